@@ -1,0 +1,1 @@
+# Libraries each benchmark links, by the NAME in bench_NAME.cpp.

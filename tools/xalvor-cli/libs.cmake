@@ -1,0 +1,1 @@
+# Libraries the probe's commands link (one line per command file).
