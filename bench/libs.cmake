@@ -1,1 +1,2 @@
 # Libraries each benchmark links, by the NAME in bench_NAME.cpp.
+set(XALVOR_BENCH_LIBS_scan xalvor_board)

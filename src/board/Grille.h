@@ -2,6 +2,7 @@
 // The 7 x 6 board of a game scene and its winning-run record.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace xalvor {
@@ -25,11 +26,13 @@ struct Grille {
   int32_t CouleurJeu = kJaune;
 
   /// Cell of column c (1..7) and row r (1..6).
-  int32_t& Case(int c, int r) { return Cases[static_cast<size_t>(6 * (c - 1) + (r - 1))]; }
-  int32_t Case(int c, int r) const { return Cases[static_cast<size_t>(6 * (c - 1) + (r - 1))]; }
+  int32_t& Case(int c, int r) { return Cases[static_cast<std::size_t>(6 * (c - 1) + (r - 1))]; }
+  int32_t Case(int c, int r) const {
+    return Cases[static_cast<std::size_t>(6 * (c - 1) + (r - 1))];
+  }
   /// Fill count of column c (1..7).
-  int32_t& HauteurColonne(int c) { return Hauteurs[static_cast<size_t>(c - 1)]; }
-  int32_t HauteurColonne(int c) const { return Hauteurs[static_cast<size_t>(c - 1)]; }
+  int32_t& HauteurColonne(int c) { return Hauteurs[static_cast<std::size_t>(c - 1)]; }
+  int32_t HauteurColonne(int c) const { return Hauteurs[static_cast<std::size_t>(c - 1)]; }
 
   /// Empties the cells, counts and NombreJetons; CouleurJeu is kept.
   void Vide();

@@ -1,1 +1,2 @@
 # Libraries the probe's commands link (one line per command file).
+list(APPEND XALVOR_CLI_LIBS xalvor_board)  # cmd_scan
