@@ -1,0 +1,57 @@
+#pragma once
+// Small drawing helpers over Cairo shared by the picture makers.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace assets {
+
+/// An sRGB colour given as 0xRRGGBB plus an alpha from 0 to 1.
+struct Rgb {
+  uint32_t hex = 0;
+  double a = 1.0;
+};
+
+/// Sets the source colour.
+void set(cairo_t* cr, Rgb c);
+/// Adds a rounded rectangle path.
+void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+/// Adds a full circle path.
+void circle(cairo_t* cr, double cx, double cy, double r);
+/// Adds a five-pointed star path.
+void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points = 5);
+/// Fills the current path with a vertical two-colour gradient.
+void fillVertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom);
+
+/// A picture maker draws in logical pixels on a w x h canvas.
+using Painter = std::function<void(cairo_t*, double w, double h)>;
+
+/// One picture: the name the game uses, its logical size and, when it is shown
+/// much larger than its size, the factor of a sharper copy written to hd/.
+struct Picture {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  int hdFactor = 0;
+  Painter paint;
+};
+
+/// Every picture of the game.
+std::vector<Picture> gamePictures();
+std::vector<Picture> menuPictures();
+std::vector<Picture> flagPictures();
+
+/// One sound: the name the game uses and its samples (mono, kSampleRate, -1..1).
+struct Sound {
+  std::string name;
+  std::vector<float> samples;
+};
+inline constexpr int kSampleRate = 22050;
+/// Every sound of the game.
+std::vector<Sound> allSounds();
+
+}  // namespace assets
