@@ -1,0 +1,36 @@
+#include "platform/core/LabelNode.h"
+
+namespace platform {
+
+LabelNodePtr LabelNode::create(const std::string& fontName) {
+    auto l = std::make_shared<LabelNode>();
+    l->fontName_ = fontName;
+    return l;
+}
+
+void LabelNode::setText(std::string t) {
+    if (t != text_) ++revision_;
+    text_ = std::move(t);
+}
+void LabelNode::setFontName(std::string f) {
+    if (f != fontName_) ++revision_;
+    fontName_ = std::move(f);
+}
+void LabelNode::setFontSize(double s) {
+    if (s != fontSize_) ++revision_;
+    fontSize_ = s;
+}
+void LabelNode::setFontColor(Color c) {
+    if (c != fontColor_) ++revision_;
+    fontColor_ = c;
+}
+void LabelNode::setHorizontalAlignment(HorizontalAlignment a) {
+    if (a != hAlign_) ++revision_;
+    hAlign_ = a;
+}
+void LabelNode::setVerticalAlignment(VerticalAlignment a) {
+    if (a != vAlign_) ++revision_;
+    vAlign_ = a;
+}
+
+}  // namespace platform

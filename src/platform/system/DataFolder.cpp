@@ -1,0 +1,100 @@
+#include "platform/system/DataFolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+std::string& chosenFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void reportOnce(const std::string& message) {
+    static std::set<std::string> said;
+    if (said.insert(message).second) std::cerr << "xalvor: " << message << '\n';
+}
+
+std::string defaultFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/xalvor";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/xalvor";
+    return "xalvor-data";
+}
+}  // namespace
+
+std::string dataFolder() {
+    std::string folder = chosenFolder().empty() ? defaultFolder() : chosenFolder();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (ec) reportOnce("cannot create the data folder " + folder + ": " + ec.message());
+    }
+    return folder;
+}
+
+void setDataFolder(const std::string& path) { chosenFolder() = path; }
+
+std::string dataFile(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return {};
+    return dataFolder() + "/" + name;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool removeFile(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::remove(path, ec);
+    return !fs::exists(path, ec);
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return s.str();
+}
+
+bool writeFileAtomic(const std::string& path, const std::string& content) {
+    if (path.empty()) return false;
+    std::string tmp = path + ".tmpXXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    const char* p = content.data();
+    std::size_t left = content.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+}  // namespace platform

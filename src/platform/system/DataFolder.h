@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+/// The folder holding the database, photos and reminder schedule: the one set by
+/// setDataFolder (--data), else $XDG_DATA_HOME/xalvor, else ~/.local/share/xalvor.
+/// Created on first use; a folder that cannot be created is reported once on stderr.
+std::string dataFolder();
+/// Uses `path` as the data folder from now on ("" returns to the default).
+void setDataFolder(const std::string& path);
+/// Full path of a file in the data folder. `name` must be a plain file name: names with a
+/// slash, "." or ".." are refused with "" (so outside input never escapes the folder).
+std::string dataFile(const std::string& name);
+
+/// True when a regular file exists at `path`.
+bool fileExists(const std::string& path);
+/// Removes the file at `path`; true when it is gone afterwards (also when it never existed).
+bool removeFile(const std::string& path);
+/// The whole content of the file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+/// Writes `content` to `path` through a temporary file in the same folder that is then
+/// renamed over it, so readers see the old or the new file, never half of one.
+bool writeFileAtomic(const std::string& path, const std::string& content);
+
+}  // namespace platform

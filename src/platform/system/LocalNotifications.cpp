@@ -1,0 +1,90 @@
+#include "platform/system/LocalNotifications.h"
+
+#include "platform/system/DataFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+namespace platform {
+
+namespace {
+
+using Repeat = LocalNotification::Repeat;
+constexpr const char* kFile = "notifications.json";
+constexpr std::pair<Repeat, const char*> kRepeatNames[] = {
+    {Repeat::None, "none"}, {Repeat::Minute, "minute"}, {Repeat::Hour, "hour"}, {Repeat::Day, "day"},
+    {Repeat::Week, "week"}, {Repeat::Month, "month"},   {Repeat::Year, "year"}};
+
+Repeat repeatFromName(const std::string& s) {
+    for (auto& [r, n] : kRepeatNames)
+        if (s == n) return r;
+    return Repeat::None;
+}
+
+// The whole file; a missing or damaged file reads as an empty schedule and badge 0.
+nlohmann::json load() {
+    nlohmann::json doc = {{"badge", 0}, {"notifications", nlohmann::json::array()}};
+    auto text = readFile(dataFile(kFile));
+    if (!text) return doc;
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        static bool said = false;
+        if (!said) std::cerr << "xalvor: " << dataFile(kFile) << " is damaged; starting an empty schedule\n";
+        said = true;
+        return doc;
+    }
+    if (parsed.contains("badge") && parsed["badge"].is_number_integer()) doc["badge"] = parsed["badge"];
+    if (parsed.contains("notifications") && parsed["notifications"].is_array())
+        doc["notifications"] = parsed["notifications"];
+    return doc;
+}
+
+bool save(const nlohmann::json& doc) { return writeFileAtomic(dataFile(kFile), doc.dump(2) + "\n"); }
+
+}  // namespace
+
+std::string LocalNotifications::repeatName(Repeat r) {
+    for (auto& [rep, n] : kRepeatNames)
+        if (rep == r) return n;
+    return "none";
+}
+
+bool LocalNotifications::cancelAll() {
+    auto doc = load();
+    doc["notifications"] = nlohmann::json::array();
+    return save(doc);
+}
+
+bool LocalNotifications::schedule(const LocalNotification& n) {
+    auto doc = load();
+    doc["notifications"].push_back({{"fireDate", n.fireDate},
+                                    {"body", n.body},
+                                    {"repeatInterval", repeatName(n.repeatInterval)},
+                                    {"badge", n.badge}});
+    return save(doc);
+}
+
+std::vector<LocalNotification> LocalNotifications::scheduled() {
+    std::vector<LocalNotification> out;
+    for (auto& j : load()["notifications"]) {
+        if (!j.is_object()) continue;
+        LocalNotification n;
+        n.fireDate = j.value("fireDate", 0.0);
+        n.body = j.value("body", std::string());
+        n.repeatInterval = repeatFromName(j.value("repeatInterval", std::string()));
+        n.badge = j.value("badge", 0);
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+bool LocalNotifications::setBadgeNumber(int n) {
+    auto doc = load();
+    doc["badge"] = n;
+    return save(doc);
+}
+
+int LocalNotifications::badgeNumber() { return load().value("badge", 0); }
+
+}  // namespace platform

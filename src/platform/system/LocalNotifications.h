@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// One scheduled reminder.
+struct LocalNotification {
+    /// When it first fires, in seconds since 1970-01-01 UTC.
+    double fireDate = 0;
+    /// The text shown.
+    std::string body;
+    /// How it repeats.
+    enum class Repeat { None, Minute, Hour, Day, Week, Month, Year };
+    Repeat repeatInterval = Repeat::None;
+    /// The icon badge number it sets (0: leaves it).
+    int badge = 0;
+    friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
+};
+
+/// The reminder schedule and the icon badge, kept as a small JSON file
+/// ("notifications.json") in the data folder, so nothing runs in the background.
+class LocalNotifications {
+public:
+    /// Removes every scheduled notification.
+    static bool cancelAll();
+    /// Adds a notification to the schedule.
+    static bool schedule(const LocalNotification& n);
+    /// The scheduled notifications, in the order they were added (empty when the file is
+    /// missing or unreadable; a damaged file is reported once on stderr).
+    static std::vector<LocalNotification> scheduled();
+    /// Sets the icon badge number.
+    static bool setBadgeNumber(int n);
+    /// The icon badge number (0 by default).
+    static int badgeNumber();
+    /// "day" etc. as stored in the file.
+    static std::string repeatName(LocalNotification::Repeat r);
+};
+
+}  // namespace platform
