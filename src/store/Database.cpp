@@ -1,0 +1,195 @@
+// First-start set-up of the database file: its four tables and their default rows.
+#include <string>
+#include <system_error>
+
+#include "store/Acces.h"
+#include "store/Store.h"
+#include "store/TexteData.h"
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+using sql::Connection;
+using sql::Statement;
+
+std::string creationTexte() {
+  std::string sql = "create table if not exists Texte (ID integer primary key, ";
+  for (int n = 1; n <= kNombreTextes; ++n) {
+    sql += "Texte" + std::to_string(n) + " VARCHAR(50)";
+    sql += n < kNombreTextes ? ", " : ")";
+  }
+  return sql;
+}
+
+std::string insertionTexte() {
+  std::string sql = "insert or ignore into Texte values (?";
+  for (int n = 1; n <= kNombreTextes; ++n) sql += ", ?";
+  return sql + ")";
+}
+
+// Runs one statement that takes values; false with `erreur` on failure.
+template <typename Bind>
+bool execute(Connection& c, std::string_view sql, Bind bind, std::string& erreur) {
+  Statement s(c, sql);
+  bind(s);
+  if (s.step() < 0) {
+    erreur = c.lastError();
+    return false;
+  }
+  return true;
+}
+
+// Creates whatever tables and default rows are missing, in one transaction. Rows that exist
+// are left exactly as they are.
+bool completeBase(Connection& c, Dimensions vue, ChoixLangue langue, std::string& erreur) {
+  if (!c.exec("begin immediate", erreur)) return false;
+  auto echec = [&] {
+    std::string ignore;
+    c.exec("rollback", ignore);
+    return false;
+  };
+  const auto rien = [](Statement&) {};
+  if (!c.exec("create table if not exists Dimension (ID integer primary key, Longueur INT, "
+              "Largeur INT)",
+              erreur) ||
+      !execute(
+          c, "insert or ignore into Dimension values (0, ?, ?)",
+          [&](Statement& s) { s.bind(1, vue.Longueur).bind(2, vue.Largeur); }, erreur)) {
+    return echec();
+  }
+  if (!c.exec("create table if not exists Multi (ID integer primary key, Debut INT, Colonne INT, "
+              "Flag1 INT, Rank1 INT, Score1 INT, Nom1 VARCHAR(50), Flag2 INT, Rank2 INT, "
+              "Score2 INT, Nom2 VARCHAR(50))",
+              erreur) ||
+      !execute(c, "insert or ignore into Multi values (0, 0, 0, 0, 0, 0, '', 0, 0, 0, '...')",
+               rien, erreur)) {
+    return echec();
+  }
+  if (!c.exec("create table if not exists Parametre (ID integer primary key, Son INT, Jeton INT, "
+              "Langage INT, Pays INT, Pion INT, Difficulte INT, Timer INT, Round INT)",
+              erreur) ||
+      !execute(
+          c, "insert or ignore into Parametre values (0, 1, 1, ?, ?, 0, 1, 1, 1)",
+          [&](Statement& s) { s.bind(1, langue.Langage).bind(2, langue.Pays); }, erreur)) {
+    return echec();
+  }
+  if (!c.exec(creationTexte().c_str(), erreur)) return echec();
+  const std::string insertion = insertionTexte();
+  for (int id = 0; id < kNombreLangages; ++id) {
+    auto bind = [&](Statement& s) {
+      s.bind(1, id);
+      for (int n = 1; n <= kNombreTextes; ++n) s.bind(n + 1, TexteParDefaut(id, n));
+    };
+    if (!execute(c, insertion, bind, erreur)) return echec();
+  }
+  if (!c.exec("commit", erreur)) return echec();
+  return true;
+}
+
+// Counts rows of a query that returns one number; -1 when the query fails.
+long long compte(Connection& c, std::string_view sql, std::string& erreur) {
+  Statement s(c, sql);
+  if (s.step() != 1) {
+    erreur = c.lastError();
+    return -1;
+  }
+  const char* texte = s.columnText(0);
+  return texte != nullptr ? std::stoll(texte) : 0;
+}
+
+enum class Examen { Complete, Manque, Illisible };
+
+// Looks at an existing file without writing to it.
+Examen examine(Connection& c, std::string& erreur) {
+  struct Attendu {
+    const char* table;
+    const char* lignes;
+    long long nombre;
+  };
+  static constexpr Attendu kAttendus[] = {
+      {"Dimension", "select count(*) from Dimension where ID = 0", 1},
+      {"Multi", "select count(*) from Multi where ID = 0", 1},
+      {"Parametre", "select count(*) from Parametre where ID = 0", 1},
+      {"Texte", "select count(*) from Texte where ID between 0 and 10", kNombreLangages},
+  };
+  // Reading the schema is what tells a database from any other file.
+  if (compte(c, "select count(*) from sqlite_master", erreur) < 0) return Examen::Illisible;
+  for (const Attendu& a : kAttendus) {
+    Statement existe(c, "select count(*) from sqlite_master where type = 'table' and name = ?");
+    existe.bind(1, std::string_view(a.table));
+    if (existe.step() != 1) {
+      erreur = c.lastError();
+      return Examen::Illisible;
+    }
+    const char* n = existe.columnText(0);
+    if (n == nullptr || std::string_view(n) == "0") return Examen::Manque;
+    long long lignes = compte(c, a.lignes, erreur);
+    if (lignes < 0) return Examen::Illisible;
+    if (lignes != a.nombre) return Examen::Manque;
+  }
+  return Examen::Complete;
+}
+
+}  // namespace
+
+ResultatBase Store::DATABASE(Dimensions vue) {
+  const std::string chemin = chemin_.string();
+  const ChoixLangue langue = choixParDefaut();
+
+  // Runs the rest of this start on an in-memory copy, leaving the file as it is.
+  auto enMemoire = [&](std::string raison) {
+    ResultatBase r{EtatBase::EnMemoire, std::move(raison)};
+    if (detail::estEnMemoire(chemin)) return r;
+    std::string erreur;
+    auto memoire = std::make_shared<Connection>(
+        Connection::open(":memory:", Connection::Mode::Create, erreur));
+    if (memoire->isOpen() && completeBase(*memoire, vue, langue, erreur)) {
+      detail::installeEnMemoire(chemin, memoire);
+    }
+    detail::rapporteUneFois("memoire:" + chemin,
+                            r.erreur + "; this run uses default settings held in memory and "
+                                       "saves nothing");
+    return r;
+  };
+
+  if (detail::estEnMemoire(chemin)) {
+    return {EtatBase::EnMemoire, "the database " + chemin + " cannot be used"};
+  }
+
+  std::error_code ec;
+  fs::create_directories(dossier_, ec);
+  if (!fs::is_directory(dossier_, ec)) {
+    return enMemoire("the data folder " + dossier_.string() + " cannot be used" +
+                     (ec ? ": " + ec.message() : std::string()));
+  }
+
+  std::string erreur;
+  const bool existait = fs::exists(fs::symlink_status(chemin_, ec));
+  if (!existait) {
+    Connection c = Connection::open(chemin, Connection::Mode::Create, erreur);
+    if (c.isOpen() && completeBase(c, vue, langue, erreur)) return {EtatBase::Creee, ""};
+    c = Connection();
+    fs::remove(chemin_, ec);  // only the file this call has just made
+    return enMemoire("the database " + chemin + " cannot be created: " + erreur);
+  }
+
+  Connection c = Connection::open(chemin, Connection::Mode::ReadWrite, erreur);
+  if (!c.isOpen()) return enMemoire("the database " + chemin + " cannot be opened: " + erreur);
+  switch (examine(c, erreur)) {
+    case Examen::Complete:
+      return {EtatBase::Intacte, ""};
+    case Examen::Illisible:
+      return enMemoire(chemin + " is not a usable database (" + erreur +
+                       "); the file is left as it is");
+    case Examen::Manque:
+      break;
+  }
+  if (completeBase(c, vue, langue, erreur)) return {EtatBase::Reparee, ""};
+  ResultatBase r{EtatBase::Incomplete,
+                 "the missing tables or rows of " + chemin + " cannot be added: " + erreur};
+  detail::rapporte(r.erreur);
+  return r;
+}
+
+}  // namespace store

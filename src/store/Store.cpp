@@ -1,0 +1,223 @@
+// Readers and writers of the four records.
+#include "store/Store.h"
+
+#include "platform/system/Languages.h"
+#include "store/Acces.h"
+
+namespace store {
+namespace {
+
+using sql::Connection;
+using sql::Statement;
+
+std::int32_t entier(const Statement& s, int colonne, std::int32_t defaut) {
+  const char* texte = s.columnText(colonne);
+  return texte != nullptr ? EntierDeTexte(texte) : defaut;
+}
+
+std::string texte(const Statement& s, int colonne, std::string_view defaut) {
+  const char* t = s.columnText(colonne);
+  return t != nullptr ? std::string(t) : std::string(defaut);
+}
+
+// Reads the row `id` of a "select * ... where ID = ?" query into `lis`. False, with the
+// reason in `erreur`, when no row could be read.
+template <typename Lis>
+bool litRangee(const std::string& chemin, std::string_view sql, std::int64_t id, Lis lis,
+               std::string& erreur) {
+  detail::Acces acces(chemin, Connection::Mode::ReadOnly, erreur);
+  if (acces.connexion() == nullptr) return false;
+  Statement s(*acces.connexion(), sql);
+  s.bind(1, id);
+  switch (s.step()) {
+    case 1:
+      lis(s);
+      return true;
+    case 0:
+      erreur = "the row is missing";
+      return false;
+    default:
+      erreur = acces.connexion()->lastError();
+      return false;
+  }
+}
+
+// Runs one writing statement; a failure, or a statement that changed no row, is reported.
+template <typename Bind>
+bool ecrit(const std::string& chemin, std::string_view sql, Bind bind, const char* quoi) {
+  std::string erreur;
+  detail::Acces acces(chemin, Connection::Mode::ReadWrite, erreur);
+  if (acces.connexion() != nullptr) {
+    Statement s(*acces.connexion(), sql);
+    bind(s);
+    if (s.step() == 0) {
+      if (acces.connexion()->changes() > 0) return true;
+      erreur = "the row is missing";
+    } else {
+      erreur = acces.connexion()->lastError();
+    }
+  }
+  detail::rapporte(std::string("could not save ") + quoi + " in " + chemin + ": " + erreur);
+  return false;
+}
+
+void rapporteLecture(const std::string& chemin, const char* quoi, const std::string& erreur) {
+  detail::rapporteUneFois(std::string("lecture:") + quoi + ":" + chemin,
+                          std::string("cannot read ") + quoi + " from " + chemin + " (" +
+                              erreur + "); using the defaults");
+}
+
+}  // namespace
+
+Store::Store(std::filesystem::path dossier)
+    : dossier_(std::move(dossier)), chemin_(dossier_ / kNomFichier) {}
+
+Store::Store(std::filesystem::path dossier, std::vector<std::string> languesPreferees)
+    : dossier_(std::move(dossier)),
+      chemin_(dossier_ / kNomFichier),
+      langues_(std::move(languesPreferees)) {}
+
+std::vector<std::string> Store::langues() const {
+  return langues_ ? *langues_ : platform::preferredLanguages();
+}
+
+ChoixLangue Store::choixParDefaut() const { return ChoixLangage(langues()); }
+
+Parametres Store::Parametre() const {
+  const ChoixLangue choix = choixParDefaut();
+  Parametres p;
+  p.Langage = choix.Langage;
+  p.Pays = choix.Pays;
+  std::string erreur;
+  auto lis = [&](const Statement& s) {
+    p.Son = entier(s, 1, p.Son);
+    p.Jeton = entier(s, 2, p.Jeton);
+    p.Langage = entier(s, 3, p.Langage);
+    p.Pays = entier(s, 4, p.Pays);
+    p.Pion = entier(s, 5, p.Pion);
+    p.Difficulte = entier(s, 6, p.Difficulte);
+    p.Timer = entier(s, 7, p.Timer);
+    p.Round = entier(s, 8, p.Round);
+  };
+  if (!litRangee(chemin_.string(), "select * from Parametre where ID = ?", 0, lis, erreur)) {
+    rapporteLecture(chemin_.string(), "the settings", erreur);
+  }
+  if (p.Langage < 0 || p.Langage >= kNombreLangages) p.Langage = choix.Langage;
+  if (p.Difficulte < 1 || p.Difficulte > 4) p.Difficulte = 1;
+  return p;
+}
+
+bool Store::MAJParametre(Parametres& p) {
+  bool ok = ecrit(
+      chemin_.string(),
+      "UPDATE Parametre set Son = ?, Jeton = ?, Langage = ?, Pays = ?, Pion = ?, "
+      "Difficulte = ?, Timer = ?, Round = ?",
+      [&](Statement& s) {
+        s.bind(1, p.Son).bind(2, p.Jeton).bind(3, p.Langage).bind(4, p.Pays);
+        s.bind(5, p.Pion).bind(6, p.Difficulte).bind(7, p.Timer).bind(8, p.Round);
+      },
+      "the settings");
+  p = Parametre();
+  return ok;
+}
+
+Textes Store::Texte(int langage) const {
+  if (langage < 0 || langage >= kNombreLangages) langage = choixParDefaut().Langage;
+  Textes t;
+  t.definitLangage(langage);
+  std::string erreur;
+  auto lis = [&](const Statement& s) {
+    for (int n = 1; n <= kNombreTextes; ++n) {
+      if (Textes::colonneChargee(n)) t.definit(n, texte(s, n, TexteParDefaut(langage, n)));
+    }
+  };
+  if (!litRangee(chemin_.string(), "select * from Texte where ID = ?", langage, lis, erreur)) {
+    rapporteLecture(chemin_.string(), "the texts", erreur);
+    for (int n = 1; n <= kNombreTextes; ++n) {
+      if (Textes::colonneChargee(n)) t.definit(n, std::string(TexteParDefaut(langage, n)));
+    }
+  }
+  return t;
+}
+
+Multi Store::Multijoueur() const {
+  Multi m;
+  std::string erreur;
+  auto lis = [&](const Statement& s) {
+    m.Debut = entier(s, 1, m.Debut);
+    m.Colonne = entier(s, 2, m.Colonne);
+    m.Flag1 = entier(s, 3, m.Flag1);
+    m.Rank1 = entier(s, 4, m.Rank1);
+    m.Score1 = entier(s, 5, m.Score1);
+    m.Nom1 = texte(s, 6, m.Nom1);
+    m.Flag2 = entier(s, 7, m.Flag2);
+    m.Rank2 = entier(s, 8, m.Rank2);
+    m.Score2 = entier(s, 9, m.Score2);
+    m.Nom2 = texte(s, 10, m.Nom2);
+  };
+  if (!litRangee(chemin_.string(), "select * from Multi where ID = ?", 0, lis, erreur)) {
+    rapporteLecture(chemin_.string(), "the online match record", erreur);
+  }
+  return m;
+}
+
+bool Store::MAJMultijoueurColonne(std::int32_t Colonne) {
+  return ecrit(
+      chemin_.string(), "UPDATE Multi set Colonne = ? where ID = 0",
+      [&](Statement& s) { s.bind(1, Colonne); }, "the move code");
+}
+
+bool Store::MAJMultijoueurDebut(std::int32_t Debut) {
+  return ecrit(
+      chemin_.string(), "UPDATE Multi set Debut = ? where ID = 0",
+      [&](Statement& s) { s.bind(1, Debut); }, "the starting side");
+}
+
+bool Store::MAJMultijoueur(std::int32_t Debut, std::int32_t Colonne, std::int32_t Score1,
+                           std::int32_t Score2) {
+  return ecrit(
+      chemin_.string(),
+      "UPDATE Multi set Debut = ?, Colonne = ?, Score1 = ?, Score2 = ? where ID = 0",
+      [&](Statement& s) { s.bind(1, Debut).bind(2, Colonne).bind(3, Score1).bind(4, Score2); },
+      "the online match record");
+}
+
+bool Store::MAJMultijoueurOnline1(std::int32_t Flag1, std::int64_t Rank1, std::int64_t Score1,
+                                  std::string_view Nom1) {
+  return ecrit(
+      chemin_.string(),
+      "UPDATE Multi set Flag1 = ?, Rank1 = ?, Score1 = ?, Nom1 = ? where ID = 0",
+      [&](Statement& s) { s.bind(1, Flag1).bind(2, Rank1).bind(3, Score1).bind(4, Nom1); },
+      "the local player's entry");
+}
+
+bool Store::MAJMultijoueurOnline2(std::int32_t Flag2, std::int64_t Rank2, std::int64_t Score2,
+                                  std::string_view Nom2) {
+  return ecrit(
+      chemin_.string(),
+      "UPDATE Multi set Flag2 = ?, Rank2 = ?, Score2 = ?, Nom2 = ? where ID = 0",
+      [&](Statement& s) { s.bind(1, Flag2).bind(2, Rank2).bind(3, Score2).bind(4, Nom2); },
+      "the opponent's entry");
+}
+
+bool Store::MAJOnline() {
+  return ecrit(
+      chemin_.string(),
+      "UPDATE Multi set Flag2 = 0, Rank2 = 0, Score2 = 0, Nom2 = '...' where ID = 0",
+      [](Statement&) {}, "the opponent's entry");
+}
+
+Dimensions Store::Dimension(Dimensions vue) const {
+  Dimensions d;
+  std::string erreur;
+  auto lis = [&](const Statement& s) {
+    d.Longueur = entier(s, 1, 0);
+    d.Largeur = entier(s, 2, 0);
+  };
+  if (!litRangee(chemin_.string(), "select * from Dimension where ID = ?", 0, lis, erreur)) {
+    rapporteLecture(chemin_.string(), "the screen size", erreur);
+  }
+  return d.vide() ? vue : d;
+}
+
+}  // namespace store
