@@ -80,12 +80,17 @@ public:
     /// is not a button's.
     bool answerAlert(int index);
 
-    /// Queues a touch going down at a point in scene coordinates (delivered next frame).
+    /// Queues a touch going down at a point in scene coordinates (delivered at the start of
+    /// the next frame, to the open alert if there is one, else to the scene; touches that
+    /// arrive during a transition are dropped).
     void touchDown(Point p);
     /// Queues a touch moving.
     void touchMove(Point p);
     /// Queues a touch being lifted.
     void touchUp(Point p);
+    /// Delivers the queued touches now instead of at the start of the next frame (the
+    /// headless driver does this so each touch command takes effect at once).
+    void flushInput() { deliverInput(); }
     /// Converts a window point (pixels, y down) into scene points (y up) with aspect-fill.
     Point windowToScene(Point windowPoint, Size windowSize) const;
 

@@ -1,0 +1,79 @@
+#include "platform/headless/Dump.h"
+
+#include "platform/core/Events.h"
+#include "platform/core/LabelNode.h"
+#include "platform/core/ShapeNode.h"
+#include "platform/core/SpriteNode.h"
+#include "platform/core/View.h"
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class JsonFieldWriter final : public FieldWriter {
+public:
+    explicit JsonFieldWriter(Json& out) : out_(out) {}
+    void integer(const std::string& name, std::int64_t v) override { out_[name] = v; }
+    void real(const std::string& name, double v) override { out_[name] = v; }
+    void text(const std::string& name, const std::string& v) override { out_[name] = v; }
+    void ints(const std::string& name, const std::vector<int>& v) override { out_[name] = v; }
+
+private:
+    Json& out_;
+};
+
+Json describe(Node& n) {
+    Json j;
+    j["name"] = n.name();
+    j["kind"] = n.kind();
+    j["x"] = n.position().x;
+    j["y"] = n.position().y;
+    j["z"] = n.zPosition();
+    j["scale"] = n.xScale();
+    j["alpha"] = n.alpha();
+    j["hidden"] = n.isHidden();
+    if (auto* s = dynamic_cast<SpriteNode*>(&n)) {
+        j["image"] = s->imageName();
+    } else if (auto* l = dynamic_cast<LabelNode*>(&n)) {
+        j["text"] = l->text();
+        j["font"] = l->fontName();
+        j["fontSize"] = l->fontSize();
+    } else if (auto* sh = dynamic_cast<ShapeNode*>(&n)) {
+        j["lineWidth"] = sh->lineWidth();
+    }
+    return j;
+}
+
+}  // namespace
+
+std::string dumpView(View& view) {
+    Json d;
+    d["t"] = view.now();
+    Scene* scene = view.scene();
+    d["scene"] = scene ? Json(scene->className()) : Json(nullptr);
+    Json fields = Json::object();
+    if (scene) {
+        JsonFieldWriter w(fields);
+        scene->dumpFields(w);
+    }
+    d["fields"] = std::move(fields);
+    Json nodes = Json::array();
+    if (scene) {
+        std::vector<Node*> order = scene->drawOrder();
+        for (std::size_t i = 1; i < order.size(); ++i) nodes.push_back(describe(*order[i]));  // [0] is the scene
+    }
+    d["nodes"] = std::move(nodes);
+    if (const Alert* a = view.alert())
+        d["alert"] = Json{{"title", a->title}, {"message", a->message}, {"buttons", a->buttons}};
+    else
+        d["alert"] = nullptr;
+    d["events"] = EventLog::instance().takeAll();
+    // Texts come from files and the network: never let bad UTF-8 abort a dump.
+    return d.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace platform

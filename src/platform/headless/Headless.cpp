@@ -1,0 +1,239 @@
+#include "platform/headless/Headless.h"
+
+#include "platform/core/Events.h"
+#include "platform/core/Renderer.h"
+#include "platform/core/SceneRegistry.h"
+#include "platform/core/View.h"
+#include "platform/headless/Dump.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/Languages.h"
+#include "platform/system/OpenUrl.h"
+#include "platform/system/Random.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kFrameTicks = View::kTicksPerSecond / 60;
+
+// A script line that cannot run: the driver reports "line N: reason" and stops.
+struct ScriptError {
+    std::string reason;
+    int status;
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+double real(const std::string& s, const char* what) {
+    double v = 0;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
+        throw ScriptError{std::string(what) + " must be a number, got \"" + s + "\"", 2};
+    return v;
+}
+
+long long whole(const std::string& s, const char* what) {
+    long long v = 0;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, v);
+    if (r.ec != std::errc() || r.ptr != end) throw ScriptError{std::string(what) + " must be a whole number, got \"" + s + "\"", 2};
+    return v;
+}
+
+void expectArgs(const std::vector<std::string>& w, std::size_t n, const char* usage) {
+    if (w.size() != n + 1) throw ScriptError{std::string("usage: ") + usage, 2};
+}
+
+// A data folder made for one run and removed after it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::error_code ec;
+        std::string base = std::filesystem::temp_directory_path(ec).string();
+        if (ec || base.empty()) base = "/tmp";
+        std::string pattern = base + "/xalvor-headless-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class Driver {
+public:
+    Driver(View& view, std::ostream& out) : view_(view), out_(out) {}
+
+    // Runs one command; false after "quit".
+    bool run(const std::vector<std::string>& w) {
+        const std::string& c = w[0];
+        if (c == "wait") {
+            expectArgs(w, 1, "wait SECONDS");
+            double s = real(w[1], "the time");
+            if (s < 0) throw ScriptError{"the time must not be negative", 2};
+            advanceTicks(static_cast<std::int64_t>(std::llround(s * View::kTicksPerSecond)));
+        } else if (c == "frames") {
+            expectArgs(w, 1, "frames N");
+            long long n = whole(w[1], "the frame count");
+            if (n < 0) throw ScriptError{"the frame count must not be negative", 2};
+            for (long long i = 0; i < n; ++i) view_.frame(1.0 / 60);
+        } else if (c == "frame") {
+            expectArgs(w, 1, "frame SECONDS");
+            double dt = real(w[1], "the frame length");
+            if (dt < 0) throw ScriptError{"the frame length must not be negative", 2};
+            view_.frame(dt);
+        } else if (c == "down" || c == "move" || c == "up" || c == "tap") {
+            std::string usage = c + " X Y";
+            expectArgs(w, 2, usage.c_str());
+            Point p{real(w[1], "X"), real(w[2], "Y")};
+            touch(c, p);
+        } else if (c == "alert") {
+            expectArgs(w, 1, "alert BUTTON_INDEX");
+            long long i = whole(w[1], "the button index");
+            const Alert* a = view_.alert();
+            if (!a) throw ScriptError{"no alert is open", 2};
+            if (i < 0 || i >= static_cast<long long>(a->buttons.size()))
+                throw ScriptError{"the alert has no button " + w[1] + " (it has " +
+                                      std::to_string(a->buttons.size()) + ")",
+                                  2};
+            view_.answerAlert(static_cast<int>(i));
+        } else if (c == "dump") {
+            expectArgs(w, 0, "dump");
+            out_ << dumpView(view_) << '\n' << std::flush;
+        } else if (c == "screenshot") {
+            expectArgs(w, 1, "screenshot FILE");
+            FrameRenderer* r = frameRenderer();
+            if (!r) throw ScriptError{"screenshot: no renderer in this build (screenshots need the SDL renderer)", 1};
+            std::string error;
+            if (!r->renderToPng(view_, w[1], error)) throw ScriptError{"screenshot: " + error, 1};
+        } else if (c == "quit") {
+            expectArgs(w, 0, "quit");
+            return false;
+        } else {
+            throw ScriptError{"unknown command \"" + c + "\"", 2};
+        }
+        return true;
+    }
+
+private:
+    void advanceTicks(std::int64_t ticks) {
+        while (ticks >= kFrameTicks) {
+            view_.frame(1.0 / 60);
+            ticks -= kFrameTicks;
+        }
+        if (ticks > 0) view_.frame(static_cast<double>(ticks) / View::kTicksPerSecond);
+    }
+
+    void touch(const std::string& c, Point p) {
+        if (c == "down" || c == "tap") view_.touchDown(p);
+        if (c == "move") view_.touchMove(p);
+        if (c == "up") view_.touchUp(p);
+        view_.flushInput();
+        if (c == "tap") {
+            view_.frame(1.0 / 60);
+            view_.touchUp(p);
+            view_.flushInput();
+        }
+    }
+
+    View& view_;
+    std::ostream& out_;
+};
+
+std::string knownScenes() {
+    std::string s;
+    for (auto& n : SceneRegistry::names()) s += (s.empty() ? "" : ", ") + n;
+    return s.empty() ? "none" : s;
+}
+
+}  // namespace
+
+int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<TempFolder> temp;
+    if (options.dataDir.empty()) {
+        temp = std::make_unique<TempFolder>();
+        if (temp->path().empty()) {
+            err << "xalvor: cannot make a temporary data folder\n";
+            return 1;
+        }
+        setDataFolder(temp->path());
+    } else {
+        setDataFolder(options.dataDir);
+    }
+    if (options.seed) seedRandom(*options.seed);
+    if (!options.languages.empty()) setPreferredLanguages(options.languages);
+    setUrlLauncher([](const std::string&) { return true; });  // logged as open:ADDRESS only
+    EventLog::instance().clear();
+
+    int status = 0;
+    {
+        View view(options.size);
+        if (const auto& hook = startHook()) hook(view, options);
+        std::string first = !options.scene.empty() ? options.scene : (view.scene() ? "" : SceneRegistry::firstScene());
+        if (!first.empty()) {
+            auto scene = SceneRegistry::create(first, view.size());
+            if (!scene) {
+                err << "xalvor: unknown scene \"" << first << "\" (known: " << knownScenes() << ")\n";
+                return 1;
+            }
+            view.presentScene(std::move(scene));
+        }
+        if (!view.scene()) {
+            err << "xalvor: no scene to present\n";
+            return 1;
+        }
+
+        Driver driver(view, out);
+        std::string line;
+        int number = 0;
+        while (std::getline(script, line)) {
+            ++number;
+            if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+            auto w = words(line);
+            if (w.empty()) continue;
+            try {
+                if (!driver.run(w)) break;
+            } catch (const ScriptError& e) {
+                err << "line " << number << ": " << e.reason << '\n';
+                status = e.status;
+                break;
+            }
+        }
+    }
+    setUrlLauncher(nullptr);
+    if (temp) setDataFolder("");
+    return status;
+}
+
+int runHeadless(const AppOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.script.empty() || options.script == "-") return runHeadlessScript(options, std::cin, out, err);
+    std::ifstream in(options.script);
+    if (!in) {
+        err << "xalvor: cannot read the script " << options.script << '\n';
+        return 1;
+    }
+    return runHeadlessScript(options, in, out, err);
+}
+
+}  // namespace platform
