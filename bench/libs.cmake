@@ -1,2 +1,3 @@
 # Libraries each benchmark links, by the NAME in bench_NAME.cpp.
 set(XALVOR_BENCH_LIBS_scan xalvor_board)
+set(XALVOR_BENCH_LIBS_store xalvor_store)

@@ -159,9 +159,10 @@ ResultatBase Store::DATABASE(Dimensions vue) {
 
   std::error_code ec;
   fs::create_directories(dossier_, ec);
-  if (!fs::is_directory(dossier_, ec)) {
-    return enMemoire("the data folder " + dossier_.string() + " cannot be used" +
-                     (ec ? ": " + ec.message() : std::string()));
+  std::error_code ecDossier;
+  if (!fs::is_directory(dossier_, ecDossier)) {
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    return enMemoire("the data folder " + dossier_.string() + " cannot be used: " + ec.message());
   }
 
   std::string erreur;

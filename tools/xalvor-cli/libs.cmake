@@ -1,2 +1,3 @@
 # Libraries the probe's commands link (one line per command file).
 list(APPEND XALVOR_CLI_LIBS xalvor_board)  # cmd_scan
+list(APPEND XALVOR_CLI_LIBS xalvor_store)  # cmd_db_init
