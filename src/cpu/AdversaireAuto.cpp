@@ -47,18 +47,27 @@ void DifficileOuExtreme(Coup& coup, int32_t cpu, int32_t joueur, std::span<const
 
 }  // namespace
 
-void AdversaireAuto(const Grille& grille, int32_t difficulte, int32_t couleurJoueur,
-                    EtatCpu& etat, CpuHost& hote, RandomSource& alea) {
+void AdversaireAuto(const Grille& grille, int32_t difficulte, int32_t couleurJoueur, EtatCpu& etat,
+                    CpuHost& hote, RandomSource& alea) {
   etat.Vide();
   const int32_t cpu = couleurJoueur == kJaune ? kRouge : kJaune;
   const int32_t joueur = cpu == kRouge ? kJaune : kRouge;
   Coup coup(grille, etat, hote, alea);
   switch (difficulte) {
-    case kFacile: Facile(coup, cpu, joueur); break;
-    case kNormal: Normal(coup, cpu, joueur); break;
-    case kDifficile: DifficileOuExtreme(coup, cpu, joueur, cpu::TableDifficile()); break;
-    case kExtreme: DifficileOuExtreme(coup, cpu, joueur, cpu::TableExtreme()); break;
-    default: break;
+    case kFacile:
+      Facile(coup, cpu, joueur);
+      break;
+    case kNormal:
+      Normal(coup, cpu, joueur);
+      break;
+    case kDifficile:
+      DifficileOuExtreme(coup, cpu, joueur, cpu::TableDifficile());
+      break;
+    case kExtreme:
+      DifficileOuExtreme(coup, cpu, joueur, cpu::TableExtreme());
+      break;
+    default:
+      break;
   }
 }
 

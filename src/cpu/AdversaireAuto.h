@@ -21,7 +21,7 @@ constexpr int32_t kFacile = 1, kNormal = 2, kDifficile = 3, kExtreme = 4;
 /// `hote.TombeColonne(c)`, and only one with room; `alea` is drawn at most once.
 /// Allocates nothing. The board must hold no full-board position: then a column
 /// is always played at strengths 1 to 4.
-void AdversaireAuto(const Grille& grille, int32_t difficulte, int32_t couleurJoueur,
-                    EtatCpu& etat, CpuHost& hote, RandomSource& alea);
+void AdversaireAuto(const Grille& grille, int32_t difficulte, int32_t couleurJoueur, EtatCpu& etat,
+                    CpuHost& hote, RandomSource& alea);
 
 }  // namespace xalvor

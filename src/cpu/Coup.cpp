@@ -9,10 +9,17 @@ Coup::Coup(const Grille& grille, EtatCpu& etat, CpuHost& hote, RandomSource& ale
   for (size_t i = 0; i < grille.Cases.size(); ++i) {
     const uint64_t bit = uint64_t{1} << i;
     switch (grille.Cases[i]) {
-      case kVide: vide_ |= bit; break;
-      case kJaune: jaune_ |= bit; break;
-      case kRouge: rouge_ |= bit; break;
-      default: break;  // not a colour: neither empty nor either colour
+      case kVide:
+        vide_ |= bit;
+        break;
+      case kJaune:
+        jaune_ |= bit;
+        break;
+      case kRouge:
+        rouge_ |= bit;
+        break;
+      default:
+        break;  // not a colour: neither empty nor either colour
     }
   }
 }
@@ -28,11 +35,17 @@ void Coup::PremierQuiTient(std::span<const Test> tests, int32_t x) {
   if (i >= 0) Joue(tests[static_cast<size_t>(i)].colonne);
 }
 
-void Coup::DetectionTroisEnLigne(int32_t x) { PremierQuiTient(TestsTroisEnLigne(), x); }
+void Coup::DetectionTroisEnLigne(int32_t x) {
+  PremierQuiTient(TestsTroisEnLigne(), x);
+}
 
-void Coup::DetectionDiagonale(int32_t x) { PremierQuiTient(TestsDiagonale(), x); }
+void Coup::DetectionDiagonale(int32_t x) {
+  PremierQuiTient(TestsDiagonale(), x);
+}
 
-void Coup::Blocage(std::span<const Test> table, int32_t x) { PremierQuiTient(table, x); }
+void Coup::Blocage(std::span<const Test> table, int32_t x) {
+  PremierQuiTient(table, x);
+}
 
 void Coup::Interdiction(int32_t x) {
   if (etat_.CoupJoue == 1) return;

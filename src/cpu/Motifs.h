@@ -12,7 +12,9 @@
 namespace xalvor::cpu {
 
 /// Bit of cell (c, r) in a board mask, in the order of Grille::Cases.
-constexpr uint64_t Bit(int c, int r) { return uint64_t{1} << (6 * (c - 1) + (r - 1)); }
+constexpr uint64_t Bit(int c, int r) {
+  return uint64_t{1} << (6 * (c - 1) + (r - 1));
+}
 
 /// Direction of a window named by its first cell (c, r): H (c+i, r) with four
 /// cells, H5 the same with five, V (c, r+i), R rising (c+i, r+i), F falling (c+i, r-i).
@@ -72,10 +74,22 @@ namespace detail {
 constexpr void Cellule(Fenetre f, int c, int r, int i, int& cc, int& rr) {
   switch (f) {
     case Fenetre::H:
-    case Fenetre::H5: cc = c + i; rr = r; break;
-    case Fenetre::V: cc = c; rr = r + i; break;
-    case Fenetre::R: cc = c + i; rr = r + i; break;
-    case Fenetre::F: cc = c + i; rr = r - i; break;
+    case Fenetre::H5:
+      cc = c + i;
+      rr = r;
+      break;
+    case Fenetre::V:
+      cc = c;
+      rr = r + i;
+      break;
+    case Fenetre::R:
+      cc = c + i;
+      rr = r + i;
+      break;
+    case Fenetre::F:
+      cc = c + i;
+      rr = r - i;
+      break;
   }
 }
 
@@ -103,7 +117,8 @@ constexpr bool Construit(const Bloc& b, int c, int r, const Essai& e, Test& t) {
   if (gc == 0) throw "target outside the shape";
   switch (b.soutien) {
     case Soutien::Aucun:
-    case Soutien::VidesDuMotif: break;
+    case Soutien::VidesDuMotif:
+      break;
     case Soutien::Cible:
       if (gr > 1) t.occupe |= Bit(gc, gr - 1);
       break;
@@ -189,12 +204,10 @@ inline int PremierTest(std::span<const Test> tests, const Masques& m,
                        const std::array<int32_t, 7>& interdictions) {
   for (size_t i = 0; i < tests.size(); ++i) {
     const Test& t = tests[i];
-    if (Tient(t, m) &&
-        !(t.interdiction && interdictions[static_cast<size_t>(t.colonne - 1)] != 0))
+    if (Tient(t, m) && !(t.interdiction && interdictions[static_cast<size_t>(t.colonne - 1)] != 0))
       return static_cast<int>(i);
   }
   return -1;
 }
-
 
 }  // namespace xalvor::cpu

@@ -5,6 +5,7 @@
 namespace xalvor::cpu {
 namespace {
 
+// clang-format off
 constexpr auto H = Fenetre::H, H5 = Fenetre::H5, V = Fenetre::V, R = Fenetre::R, F = Fenetre::F;
 constexpr auto Rangees = Boucle::RangeesDabord, Colonnes = Boucle::ColonnesDabord;
 constexpr auto ParColonne = Ordre::ParColonneCible;
@@ -83,6 +84,8 @@ constexpr Bloc kBlocsExtreme[] = {
     {V,        1, 7, 1, 3, Colonnes, kPaireVerticale,              Soutien::Aucun,        Interdit},
 };
 
+// clang-format on
+
 constexpr auto kTroisEnLigne = Developpe<117>(kBlocsTroisEnLigne);
 constexpr auto kDiagonale = Developpe<96>(kBlocsDiagonale);
 constexpr auto kInterdiction = Developpe<168>(kBlocsInterdiction);
@@ -93,12 +96,26 @@ constexpr auto kExtreme = Developpe<408>(kBlocsExtreme);
 
 }  // namespace
 
-std::span<const Test> TestsTroisEnLigne() { return kTroisEnLigne; }
-std::span<const Test> TestsDiagonale() { return kDiagonale; }
-std::span<const Test> TestsInterdiction() { return kInterdiction; }
-std::span<const Test> TableFacile() { return kFacile; }
-std::span<const Test> TableNormal() { return kNormal; }
-std::span<const Test> TableDifficile() { return kDifficile; }
-std::span<const Test> TableExtreme() { return kExtreme; }
+std::span<const Test> TestsTroisEnLigne() {
+  return kTroisEnLigne;
+}
+std::span<const Test> TestsDiagonale() {
+  return kDiagonale;
+}
+std::span<const Test> TestsInterdiction() {
+  return kInterdiction;
+}
+std::span<const Test> TableFacile() {
+  return kFacile;
+}
+std::span<const Test> TableNormal() {
+  return kNormal;
+}
+std::span<const Test> TableDifficile() {
+  return kDifficile;
+}
+std::span<const Test> TableExtreme() {
+  return kExtreme;
+}
 
 }  // namespace xalvor::cpu

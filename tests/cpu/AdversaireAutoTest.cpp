@@ -23,7 +23,6 @@ Resultat Coup(const Grille& g, int difficulte, int couleurJoueur,
   return {hote.Colonne(), Interdites(etat), alea.draws()};
 }
 
-
 using V = std::vector<int>;
 
 TEST(AdversaireAuto, EasyOnAnEmptyBoardPlaysTheDrawnColumn) {
@@ -62,9 +61,9 @@ TEST(AdversaireAuto, OwnWinBeforeBlockAtEveryStrength) {
 TEST(AdversaireAuto, PatternStepsTestThePlayerThenTheCpu) {
   // A yellow pair on row 1 (column 3 completes it) and a draw that gives column 6.
   const Grille g = Plateau("1/1/////");
-  EXPECT_EQ(Coup(g, kFacile, kJaune, {5}).colonne, 3);   // the player's pair
-  EXPECT_EQ(Coup(g, kFacile, kRouge, {5}).colonne, 6);   // easy never tests its own colour
-  EXPECT_EQ(Coup(g, kNormal, kRouge, {5}).colonne, 3);   // normal does, at the second pattern step
+  EXPECT_EQ(Coup(g, kFacile, kJaune, {5}).colonne, 3);  // the player's pair
+  EXPECT_EQ(Coup(g, kFacile, kRouge, {5}).colonne, 6);  // easy never tests its own colour
+  EXPECT_EQ(Coup(g, kNormal, kRouge, {5}).colonne, 3);  // normal does, at the second pattern step
   EXPECT_EQ(Coup(Inverse(g), kNormal, kJaune, {5}).colonne, 3);
   // A yellow pair (column 3) and a red pair (column 5): the player's pair first.
   EXPECT_EQ(Coup(Plateau("1/1////2/2"), kNormal, kJaune, {5}).colonne, 3);

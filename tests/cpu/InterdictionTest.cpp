@@ -15,7 +15,9 @@ struct Cas {
 
 std::vector<int> Passe(const Grille& g, int32_t x, std::initializer_list<int> avant = {}) {
   EtatCpu etat;
-  EXPECT_EQ(UneEtape(g, [&](cpu::Coup& c) { c.Interdiction(x); }, avant, &etat), 0);
+  EXPECT_EQ(UneEtape(
+                g, [&](cpu::Coup& c) { c.Interdiction(x); }, avant, &etat),
+            0);
   return Interdites(etat);
 }
 

@@ -22,7 +22,8 @@ struct Cas {
 };
 
 int Blocage(TableFn table, const Grille& g, int32_t x, std::initializer_list<int> interdites) {
-  return UneEtape(g, [&](cpu::Coup& c) { c.Blocage(table(), x); }, interdites);
+  return UneEtape(
+      g, [&](cpu::Coup& c) { c.Blocage(table(), x); }, interdites);
 }
 
 constexpr TableFn Facile = cpu::TableFacile, Normal = cpu::TableNormal,
