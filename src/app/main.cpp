@@ -1,6 +1,7 @@
 // Entry point: parses the command line, registers the scenes, then runs the window or the
 // headless driver.
 
+#include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneRegistry.h"
@@ -19,7 +20,7 @@ namespace {
 // Every scene the game can present, by the name --scene uses.
 void registerScenes() {
     platform::DemoScene::registerScene();
-    platform::SceneRegistry::setFirstScene("Demo");
+    app::installApplication();
 }
 
 int runWindow(const platform::AppOptions& options) {
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     registerScenes();
-    if (options.headless) return platform::runHeadless(options, std::cout, std::cerr);
-    return runWindow(options);
+    const int status =
+        options.headless ? platform::runHeadless(options, std::cout, std::cerr) : runWindow(options);
+    app::terminateApplication();
+    return status;
 }

@@ -1,0 +1,44 @@
+#include "app/Start.h"
+
+#include <memory>
+
+#include "app/GameNetwork.h"
+#include "app/Menu.h"
+#include "app/ViewController.h"
+#include "platform/core/SceneRegistry.h"
+
+namespace app {
+
+namespace {
+struct Application {
+    AppDelegate delegate;
+    UnavailableGameNetwork network;
+    std::unique_ptr<ViewController> host;
+};
+
+Application& application() {
+    static Application app;
+    return app;
+}
+}  // namespace
+
+void installApplication() {
+    registerMenuScene();
+    platform::SceneRegistry::setFirstScene("Menu");
+    platform::setStartHook([](platform::View& view, const platform::AppOptions&) {
+        Application& a = application();
+        a.delegate.didFinishLaunching();
+        a.host = std::make_unique<ViewController>(&view, a.network);
+        a.host->viewDidLoad();
+        a.host->viewDidAppear();
+    });
+}
+
+void terminateApplication() {
+    Application& a = application();
+    if (!a.host) return;
+    a.delegate.willTerminate();
+    a.host.reset();
+}
+
+}  // namespace app
