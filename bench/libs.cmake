@@ -1,3 +1,5 @@
 # Libraries each benchmark links, by the NAME in bench_NAME.cpp.
 set(XALVOR_BENCH_LIBS_scan xalvor_board)
 set(XALVOR_BENCH_LIBS_store xalvor_store)
+set(XALVOR_BENCH_LIBS_cpu xalvor_cpu xalvor_board)
+set(XALVOR_BENCH_LIBS_physics xalvor_platform_physics)

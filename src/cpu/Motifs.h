@@ -202,8 +202,10 @@ inline bool Tient(const Test& t, const Masques& m) {
 /// `interdictions` (seven flags) where the test checks it; -1 when none holds.
 inline int PremierTest(std::span<const Test> tests, const Masques& m,
                        const std::array<int32_t, 7>& interdictions) {
+  const uint64_t horsX = ~m.x;
   for (size_t i = 0; i < tests.size(); ++i) {
     const Test& t = tests[i];
+    if ((t.x & horsX) != 0) continue;  // most tests stop here
     if (Tient(t, m) && !(t.interdiction && interdictions[static_cast<size_t>(t.colonne - 1)] != 0))
       return static_cast<int>(i);
   }
