@@ -1,0 +1,208 @@
+#include "platform/sdl/Fonts.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <vector>
+
+namespace platform::sdl {
+
+namespace {
+
+// Where Debian installs the fonts of scripts/setup.
+const char* const kFontDirs[] = {
+    "/usr/share/fonts/truetype/roboto/unhinted/", "/usr/share/fonts/truetype/roboto/hinted/",
+    "/usr/share/fonts/truetype/roboto/",          "/usr/share/fonts/truetype/dejavu/",
+    "/usr/share/fonts/opentype/urw-base35/",
+};
+
+struct Mapping {
+    const char* gameName;
+    std::vector<const char*> files;  // first installed one wins
+    bool smallCaps;
+};
+
+// A wide bold serif in small capitals stands for the engraved capitals face; a condensed
+// italic sans for the condensed italic faces.
+const std::vector<Mapping>& mappings() {
+    static const std::vector<Mapping> table = {
+        {"Copperplate-Bold", {"DejaVuSerif-Bold.ttf", "NimbusRoman-Bold.otf"}, true},
+        {"Copperplate", {"DejaVuSerif.ttf", "NimbusRoman-Regular.otf"}, true},
+        {"AvenirNextCondensed-HeavyItalic",
+         {"RobotoCondensed-BoldItalic.ttf", "NimbusSansNarrow-BoldOblique.otf",
+          "DejaVuSansCondensed-BoldOblique.ttf"},
+         false},
+        {"AvenirNextCondensed-BoldItalic",
+         {"RobotoCondensed-MediumItalic.ttf", "RobotoCondensed-BoldItalic.ttf",
+          "NimbusSansNarrow-BoldOblique.otf", "DejaVuSansCondensed-BoldOblique.ttf"},
+         false},
+        {"System-Bold", {"DejaVuSans-Bold.ttf", "NimbusSans-Bold.otf"}, false},
+        {"System", {"DejaVuSans.ttf", "NimbusSans-Regular.otf"}, false},
+    };
+    return table;
+}
+
+std::string findFile(const std::vector<const char*>& names) {
+    for (const char* name : names)
+        for (const char* dir : kFontDirs) {
+            std::string path = std::string(dir) + name;
+            std::error_code ec;
+            if (std::filesystem::exists(path, ec)) return path;
+        }
+    return {};
+}
+
+bool reportOnce(const std::string& key) {
+    static std::set<std::string> seen;
+    return seen.insert(key).second;
+}
+
+// UTF-8 decoding of one code point; invalid bytes come back as themselves.
+char32_t decode(const std::string& s, std::size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    ++i;
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return cp;
+}
+
+void encode(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The capital of a Latin lower-case letter, or 0 when cp is not one.
+char32_t capitalOf(char32_t cp) {
+    if (cp >= 'a' && cp <= 'z') return cp - 32;
+    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+    if (cp == 0xFF) return 0x178;
+    bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
+    bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+    if (evenUpper && cp % 2 == 1) return cp - 1;
+    if (oddUpper && cp % 2 == 0) return cp - 1;
+    return 0;
+}
+
+}  // namespace
+
+FontFace fontFaceFor(const std::string& gameFontName) {
+    static std::map<std::string, FontFace> resolved;
+    if (auto it = resolved.find(gameFontName); it != resolved.end()) return it->second;
+    FontFace face;
+    bool known = false;
+    for (const auto& m : mappings())
+        if (gameFontName == m.gameName) {
+            face = {findFile(m.files), m.smallCaps};
+            known = true;
+        }
+    if (!known && reportOnce("font:" + gameFontName))
+        std::cerr << "xalvor: no font mapped to \"" << gameFontName << "\"; using a plain sans-serif\n";
+    if (face.file.empty()) face.file = findFile({"DejaVuSans.ttf", "NimbusSans-Regular.otf"});
+    if (face.file.empty() && reportOnce("nofont"))
+        std::cerr << "xalvor: no usable font is installed (run scripts/setup); text is not drawn\n";
+    resolved[gameFontName] = face;
+    return face;
+}
+
+FontCache::~FontCache() {
+    for (auto& [key, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+}
+
+TTF_Font* FontCache::font(const std::string& file, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 2000);
+    auto key = std::make_pair(file, pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    if (!f && !file.empty() && reportOnce("open:" + file))
+        std::cerr << "xalvor: cannot open font \"" << file << "\": " << TTF_GetError() << '\n';
+    fonts_[key] = f;
+    return f;
+}
+
+RenderedText FontCache::render(const std::string& gameFontName, const std::string& text,
+                               int pixelSize) {
+    if (text.empty() || pixelSize <= 0) return {};
+    FontFace face = fontFaceFor(gameFontName);
+    if (face.smallCaps) return renderSmallCaps(face.file, text, pixelSize);
+    TTF_Font* f = font(face.file, pixelSize);
+    if (!f) return {};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    return {s, TTF_FontAscent(f)};
+}
+
+RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& text,
+                                      int pixelSize, int widthPixels) {
+    if (text.empty() || pixelSize <= 0) return {};
+    TTF_Font* f = font(fontFaceFor(gameFontName).file, pixelSize);
+    if (!f) return {};
+    TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(1, widthPixels)));
+    return {s, TTF_FontAscent(f)};
+}
+
+// Capitals and other characters at full size, lower-case letters as capitals at 80 %,
+// all on one baseline.
+RenderedText FontCache::renderSmallCaps(const std::string& file, const std::string& text,
+                                        int pixelSize) {
+    TTF_Font* big = font(file, pixelSize);
+    TTF_Font* small = font(file, std::max(1, static_cast<int>(pixelSize * 0.8 + 0.5)));
+    if (!big || !small) return {};
+    struct Run {
+        std::string text;
+        bool small;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = decode(text, i);
+        char32_t cap = capitalOf(cp);
+        bool isSmall = cap != 0;
+        if (runs.empty() || runs.back().small != isSmall) runs.push_back({"", isSmall});
+        encode(isSmall ? cap : cp, runs.back().text);
+    }
+    std::vector<SDL_Surface*> parts;
+    int width = 0;
+    const int ascent = TTF_FontAscent(big);
+    const int height = ascent - TTF_FontDescent(big);
+    for (const auto& r : runs) {
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended(r.small ? small : big, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+        parts.push_back(s);
+        if (s) width += s->w;
+    }
+    SDL_Surface* out = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                                 : nullptr;
+    int x = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        SDL_Surface* s = parts[k];
+        if (!s) continue;
+        if (out) {
+            TTF_Font* f = runs[k].small ? small : big;
+            SDL_Rect at{x, ascent - TTF_FontAscent(f), s->w, s->h};
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(s, nullptr, out, &at);
+        }
+        x += s->w;
+        SDL_FreeSurface(s);
+    }
+    return {out, ascent};
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,365 @@
+#include "platform/sdl/SceneDrawer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "platform/core/Alert.h"
+#include "platform/core/LabelNode.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/ShapeNode.h"
+#include "platform/core/SpriteNode.h"
+#include "platform/sdl/ShapeRaster.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Kept textures unused for this many frames are released.
+constexpr std::uint64_t kKeepFrames = 90;
+
+Uint8 byte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+bool reportOnce(const std::string& key) {
+    static std::set<std::string> seen;
+    return seen.insert(key).second;
+}
+
+// Scene points (y up) to output pixels (y down) with aspect-fill.
+Affine baseTransform(Size scene, const AspectFill& f) {
+    return {f.scale, 0, 0, -f.scale, f.offsetX, f.offsetY + scene.height * f.scale};
+}
+
+}  // namespace
+
+SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+SceneDrawer::~SceneDrawer() {
+    for (auto& [name, t] : images_)
+        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, c] : nodeTextures_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+    for (auto& [key, c] : texts_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
+}
+
+std::size_t SceneDrawer::cachedTextures() const {
+    return images_.size() + nodeTextures_.size() + texts_.size();
+}
+
+SDL_Texture* SceneDrawer::upload(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    // The software renderer blends fastest between surfaces of the same format.
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? surface
+                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = argb ? SDL_CreateTextureFromSurface(renderer_, argb) : nullptr;
+    if (argb && argb != surface) SDL_FreeSurface(argb);
+    SDL_FreeSurface(surface);
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    return t;
+}
+
+SDL_Texture* SceneDrawer::imageTexture(const std::string& name) {
+    if (auto it = images_.find(name); it != images_.end()) return it->second;
+    SDL_Texture* t = nullptr;
+    std::string path = Resources::imagePath(name);  // reports a missing image itself
+    if (!path.empty()) {
+        // A sharper copy of the same picture, for pictures shown much enlarged.
+        std::filesystem::path p(path);
+        std::filesystem::path hd = p.parent_path() / "hd" / (p.stem().string() + ".png");
+        std::error_code ec;
+        SDL_Surface* s = nullptr;
+        if (std::filesystem::exists(hd, ec)) s = IMG_Load(hd.c_str());
+        if (!s) s = IMG_Load(path.c_str());
+        if (!s && reportOnce("image:" + path))
+            std::cerr << "xalvor: cannot read picture \"" << path << "\": " << IMG_GetError() << '\n';
+        t = upload(s);
+    }
+    images_[name] = t;
+    return t;
+}
+
+SDL_Texture* SceneDrawer::photoTexture(const std::shared_ptr<Image>& image) {
+    if (!image || image->width <= 0 || image->height <= 0 ||
+        image->rgba.size() < static_cast<std::size_t>(image->width) * image->height * 4)
+        return nullptr;
+    const void* key = image.get();
+    auto it = nodeTextures_.find(key);
+    if (it != nodeTextures_.end() && it->second.owner.lock().get() == key) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image->rgba.data()), image->width, image->height, 32,
+        image->width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* copy = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (view) SDL_FreeSurface(view);
+    Cached& c = nodeTextures_[key];
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    c = {std::weak_ptr<const void>(image), "", upload(copy), {}, 0, frame_};
+    return c.texture;
+}
+
+void SceneDrawer::drawQuad(SDL_Texture* texture, double x0, double y0, double x1, double y1,
+                           const Affine& m, Color mod, int shift) {
+    const Uint8 r = byte(mod.r), g = byte(mod.g), b = byte(mod.b), a = byte(mod.a);
+    if (a == 0) return;
+    Point p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
+    for (Point& q : p) q.x += shift;
+    if (m.axisAligned()) {
+        const double left = std::min(p[0].x, p[3].x), right = std::max(p[0].x, p[3].x);
+        const double top = std::min(p[0].y, p[3].y), bottom = std::max(p[0].y, p[3].y);
+        SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                      static_cast<float>(bottom - top)};
+        if (texture) {
+            int flip = SDL_FLIP_NONE;
+            if (p[1].x < p[0].x) flip |= SDL_FLIP_HORIZONTAL;
+            if (p[2].y > p[0].y) flip |= SDL_FLIP_VERTICAL;
+            SDL_SetTextureColorMod(texture, r, g, b);
+            SDL_SetTextureAlphaMod(texture, a);
+            SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, 0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+            SDL_RenderFillRectF(renderer_, &dst);
+        }
+        return;
+    }
+    // Rotated or skewed: two textured triangles.
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{static_cast<float>(p[i].x), static_cast<float>(p[i].y)}, {r, g, b, a}, {uv[i][0], uv[i][1]}};
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+}
+
+void SceneDrawer::drawSprite(SpriteNode& sprite, const Affine& m, double alpha, int shift) {
+    const Size size = sprite.size();
+    if (size.width <= 0 || size.height <= 0) return;
+    const Point anchor = sprite.anchorPoint();
+    const double x0 = -anchor.x * size.width, y0 = -anchor.y * size.height;
+    SDL_Texture* t = nullptr;
+    if (sprite.image())
+        t = photoTexture(sprite.image());
+    else if (!sprite.imageName().empty())
+        t = imageTexture(sprite.imageName());
+    const bool plain = !sprite.image() && sprite.imageName().empty();
+    if (!t && !plain) return;  // a missing picture draws nothing
+    Color c = plain ? sprite.color() : Color::white();
+    c.a *= alpha;
+    drawQuad(t, x0, y0, x0 + size.width, y0 + size.height, m, c, shift);
+}
+
+void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int shift) {
+    const double k = m.yUnit();
+    if (label.fontSize() <= 0 || label.text().empty() || k <= 0) return;
+    const long pixelSize = std::lround(label.fontSize() * k);
+    if (pixelSize < 1 || pixelSize > 2000) return;
+    const std::string key = label.fontName() + '\x1f' + label.text() + '\x1f' + std::to_string(pixelSize);
+    Cached& c = nodeTextures_[&label];
+    if (c.owner.lock().get() != static_cast<const void*>(&label) || c.key != key) {
+        if (c.texture) SDL_DestroyTexture(c.texture);
+        RenderedText r = fonts_.render(label.fontName(), label.text(), static_cast<int>(pixelSize));
+        c = {std::weak_ptr<const void>(label.weak_from_this()), key, nullptr, {}, r.baseline, frame_};
+        if (r.surface) c.placed = {0, 0, r.surface->w, r.surface->h};
+        c.texture = upload(r.surface);
+    }
+    c.lastUsed = frame_;
+    if (!c.texture) return;
+    const double w = c.placed.w / k, h = c.placed.h / k, ascent = c.baseline / k;
+    double x0 = 0, top = ascent;
+    switch (label.horizontalAlignment()) {
+    case LabelNode::HorizontalAlignment::Center: x0 = -w / 2; break;
+    case LabelNode::HorizontalAlignment::Left: x0 = 0; break;
+    case LabelNode::HorizontalAlignment::Right: x0 = -w; break;
+    }
+    switch (label.verticalAlignment()) {
+    case LabelNode::VerticalAlignment::Baseline: top = ascent; break;
+    case LabelNode::VerticalAlignment::Center: top = h / 2; break;
+    case LabelNode::VerticalAlignment::Top: top = 0; break;
+    case LabelNode::VerticalAlignment::Bottom: top = h; break;
+    }
+    Color color = label.fontColor();
+    color.a *= alpha;
+    drawQuad(c.texture, x0, top - h, x0 + w, top, m, color, shift);
+}
+
+void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%llu|%.4f|%.4f|%.4f|%.4f|%.3f|%.3f",
+                  static_cast<unsigned long long>(shape.revision()), m.a, m.b, m.c, m.d, m.tx, m.ty);
+    Cached& c = nodeTextures_[&shape];
+    if (c.owner.lock().get() != static_cast<const void*>(&shape) || c.key != buf) {
+        if (c.texture) SDL_DestroyTexture(c.texture);
+        c = {std::weak_ptr<const void>(shape.weak_from_this()), buf, nullptr, {}, 0, frame_};
+        c.texture = upload(rasteriseShape(shape, m, window_, c.placed));
+    }
+    c.lastUsed = frame_;
+    if (!c.texture) return;
+    SDL_Rect dst = c.placed;
+    dst.x += shift;
+    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.texture, byte(alpha));
+    SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
+}
+
+void SceneDrawer::drawNode(Node& node, const Affine& parent, double alpha, int shift) {
+    if (node.hidden()) return;
+    const Affine m = parent * Affine::node(node.position(), node.zRotation(), node.xScale(), node.yScale());
+    const double a = alpha * std::clamp(node.alpha(), 0.0, 1.0);
+    if (a > 0) {
+        const std::string kind = node.kind();
+        if (kind == "sprite")
+            drawSprite(static_cast<SpriteNode&>(node), m, a, shift);
+        else if (kind == "label")
+            drawLabel(static_cast<LabelNode&>(node), m, a, shift);
+        else if (kind == "shape")
+            drawShape(static_cast<ShapeNode&>(node), m, a, shift);
+    }
+    for (Node* child : node.sortedChildren()) drawNode(*child, m, a, shift);
+}
+
+void SceneDrawer::drawScene(Scene& scene, const AspectFill& fill, int shift) {
+    const Affine base = baseTransform(scene.size(), fill);
+    const Color bg = scene.backgroundColor();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+    if (scene.hidden()) return;
+    const double a = std::clamp(scene.alpha(), 0.0, 1.0);
+    for (Node* child : scene.sortedChildren()) drawNode(*child, base, a, shift);
+}
+
+void SceneDrawer::drawText(const std::string& font, const std::string& text, double fontSize,
+                           Point centre, Color color, const Affine& base, double wrapWidth) {
+    const double k = base.yUnit();
+    const long px = std::lround(fontSize * k);
+    if (text.empty() || px < 1) return;
+    const int wrapPx = wrapWidth > 0 ? static_cast<int>(wrapWidth * k) : 0;
+    const std::string key = font + '\x1f' + text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrapPx);
+    Cached& c = texts_[key];
+    if (!c.texture && c.lastUsed == 0) {
+        RenderedText r = wrapPx > 0 ? fonts_.renderWrapped(font, text, static_cast<int>(px), wrapPx)
+                                    : fonts_.render(font, text, static_cast<int>(px));
+        if (r.surface) c.placed = {0, 0, r.surface->w, r.surface->h};
+        c.texture = upload(r.surface);
+    }
+    c.lastUsed = frame_;
+    if (!c.texture) return;
+    const double w = c.placed.w / k, h = c.placed.h / k;
+    drawQuad(c.texture, centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2, base,
+             color, 0);
+}
+
+void SceneDrawer::drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill) {
+    const Affine base = baseTransform(viewSize, fill);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 100);
+    SDL_RenderFillRect(renderer_, nullptr);
+
+    const AlertLayout l = layoutAlert(alert, viewSize);
+    const Point lo = base.apply(l.box.origin);
+    const Point hi = base.apply({l.box.origin.x + l.box.size.width, l.box.origin.y + l.box.size.height});
+    SDL_Rect box{static_cast<int>(std::lround(std::min(lo.x, hi.x))), static_cast<int>(std::lround(std::min(lo.y, hi.y))),
+                 static_cast<int>(std::lround(std::abs(hi.x - lo.x))), static_cast<int>(std::lround(std::abs(hi.y - lo.y)))};
+    const std::string boxKey = "\x1e" "box" + std::to_string(box.w) + "x" + std::to_string(box.h);
+    Cached& c = texts_[boxKey];
+    if (!c.texture && c.lastUsed == 0)
+        c.texture = upload(rasteriseRoundedRect(box.w, box.h, 13 * base.yUnit(), Color::rgba(0.96, 0.96, 0.97, 0.98)));
+    c.lastUsed = frame_;
+    if (c.texture) SDL_RenderCopy(renderer_, c.texture, nullptr, &box);
+
+    const double textWidth = l.box.size.width - 32;
+    drawText("System-Bold", alert.title, l.titleFontSize, l.titleCenter, Color::black(), base, textWidth);
+    drawText("System", alert.message, l.messageFontSize, l.messageCenter, Color::black(), base, textWidth);
+    const Color line = Color::rgba(0.75, 0.75, 0.78, 1);
+    for (std::size_t i = 0; i < l.buttons.size() && i < alert.buttons.size(); ++i) {
+        const Rect& b = l.buttons[i];
+        // The separator above each button, and between two side-by-side buttons.
+        drawQuad(nullptr, b.origin.x, b.origin.y + b.size.height - 0.5, b.origin.x + b.size.width,
+                 b.origin.y + b.size.height, base, line, 0);
+        if (i > 0 && l.buttons.size() == 2)
+            drawQuad(nullptr, b.origin.x, b.origin.y, b.origin.x + 0.5, b.origin.y + b.size.height, base, line, 0);
+        drawText(i + 1 == alert.buttons.size() ? "System-Bold" : "System", alert.buttons[i], 17,
+                 {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
+                 Color::rgba(0, 0.48, 1, 1), base, 0);
+    }
+}
+
+void SceneDrawer::drawView(View& view, int width, int height) {
+    ++frame_;
+    window_ = {0, 0, width, height};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const Size out{static_cast<double>(width), static_cast<double>(height)};
+    Scene* scene = view.scene();
+    Scene* outgoing = view.outgoingScene();
+    if (scene && outgoing && view.inTransition()) {
+        const double p = std::clamp(view.transitionProgress(), 0.0, 1.0);
+        const int half = width / 2;
+        const bool opening = view.transition().kind == Transition::Kind::DoorsOpen;
+        Scene& under = opening ? *scene : *outgoing;
+        Scene& doors = opening ? *outgoing : *scene;
+        drawScene(under, aspectFill(under.size(), out), 0);
+        // How far each door is from the middle, in pixels.
+        const int gap = static_cast<int>(std::lround((opening ? p : 1 - p) * half));
+        const AspectFill doorFill = aspectFill(doors.size(), out);
+        SDL_Rect left{0, 0, half - gap, height};
+        SDL_Rect right{half + gap, 0, width - half - gap, height};
+        if (left.w > 0) {
+            SDL_RenderSetClipRect(renderer_, &left);
+            drawScene(doors, doorFill, -gap);
+        }
+        if (right.w > 0) {
+            SDL_RenderSetClipRect(renderer_, &right);
+            drawScene(doors, doorFill, gap);
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else if (scene) {
+        drawScene(*scene, aspectFill(scene->size(), out), 0);
+    }
+    if (const Alert* alert = view.alert()) {
+        const Size s = scene ? scene->size() : view.size();
+        drawAlert(*alert, s, aspectFill(s, out));
+    }
+    sweep();
+}
+
+void SceneDrawer::sweep() {
+    auto stale = [this](const Cached& c) { return frame_ - c.lastUsed > kKeepFrames || c.owner.expired(); };
+    for (auto it = nodeTextures_.begin(); it != nodeTextures_.end();) {
+        if (stale(it->second)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = nodeTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,79 @@
+#pragma once
+// Draws a view's frame with an SDL renderer: the scene tree (sprites, labels, shapes), the
+// door transitions and the open alert. Used by the window and by off-screen screenshots.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/Image.h"
+#include "platform/core/Node.h"
+#include "platform/core/View.h"
+#include "platform/sdl/Affine.h"
+#include "platform/sdl/Fonts.h"
+
+namespace platform {
+class SpriteNode;
+class LabelNode;
+class ShapeNode;
+struct Alert;
+}  // namespace platform
+
+namespace platform::sdl {
+
+/// Draws views on one SDL renderer, keeping the textures it makes (pictures, texts, shapes)
+/// until their node is gone or changes. SDL_ttf must be initialised.
+class SceneDrawer {
+public:
+    /// Draws on `renderer` (not owned; must outlive the drawer).
+    explicit SceneDrawer(SDL_Renderer* renderer);
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+    /// Draws the view's frame filling an output of width x height pixels: the presented
+    /// scene scaled with aspect-fill, the running transition and the open alert.
+    void drawView(View& view, int width, int height);
+    /// Number of textures kept (pictures, texts and shapes), for tests.
+    std::size_t cachedTextures() const;
+
+private:
+    struct Cached {
+        std::weak_ptr<const void> owner;
+        std::string key;
+        SDL_Texture* texture = nullptr;
+        SDL_Rect placed{};
+        int baseline = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    void drawScene(Scene& scene, const AspectFill& fill, int shift);
+    void drawNode(Node& node, const Affine& parent, double alpha, int shift);
+    void drawSprite(SpriteNode& sprite, const Affine& m, double alpha, int shift);
+    void drawLabel(LabelNode& label, const Affine& m, double alpha, int shift);
+    void drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift);
+    void drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill);
+    void drawText(const std::string& font, const std::string& text, double fontSize, Point centre,
+                  Color color, const Affine& base, double wrapWidth);
+    /// Draws the local rectangle (x0, y0)-(x1, y1) (y up) of a texture or, without one, a
+    /// filled rectangle, through `m`, shifted right by `shift` pixels.
+    void drawQuad(SDL_Texture* texture, double x0, double y0, double x1, double y1, const Affine& m,
+                  Color mod, int shift);
+    SDL_Texture* imageTexture(const std::string& name);
+    SDL_Texture* photoTexture(const std::shared_ptr<Image>& image);
+    SDL_Texture* upload(SDL_Surface* surface);
+    void sweep();
+
+    SDL_Renderer* renderer_;
+    FontCache fonts_;
+    std::map<std::string, SDL_Texture*> images_;
+    std::map<const void*, Cached> nodeTextures_;
+    std::map<std::string, Cached> texts_;
+    SDL_Rect window_{};
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace platform::sdl

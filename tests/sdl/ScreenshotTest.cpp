@@ -1,0 +1,237 @@
+// Off-screen frames (no display needed): what a screenshot shows at chosen pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/core/Alert.h"
+#include "platform/core/LabelNode.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/ShapeNode.h"
+#include "platform/core/SpriteNode.h"
+#include "platform/core/View.h"
+#include "platform/sdl/Backend.h"
+#include "platform/sdl/Fonts.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+constexpr Color kBackground = Color::rgba(0, 0, 1, 1);
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+};
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Resources::setAssetsFolder(XALVOR_ASSETS_DIR);
+        file_ = (fs::temp_directory_path() / ("xalvor-shot-" + std::to_string(::getpid()) + ".png")).string();
+        scene_ = std::make_shared<Scene>(Size{200, 300});
+        scene_->setBackgroundColor(kBackground);
+        view_.presentScene(scene_);
+    }
+    void TearDown() override { std::remove(file_.c_str()); }
+
+    // Renders the view and decodes the PNG.
+    void shoot() {
+        std::string error;
+        ASSERT_TRUE(sdl::renderViewToPng(view_, file_, error)) << error;
+        image_ = sdl::decodeImageFile(file_);
+        ASSERT_TRUE(image_);
+        ASSERT_EQ(image_->width, 200);
+        ASSERT_EQ(image_->height, 300);
+    }
+    // The pixel at a scene point (y up).
+    Pixel at(double x, double y) const {
+        const int px = static_cast<int>(x), py = image_->height - 1 - static_cast<int>(y);
+        const auto* p = &image_->rgba[(static_cast<std::size_t>(py) * image_->width + px) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels in a scene rectangle brighter than mid-grey on all three channels.
+    int whitish(double x0, double y0, double x1, double y1) const {
+        int n = 0;
+        for (double y = y0; y < y1; ++y)
+            for (double x = x0; x < x1; ++x) {
+                Pixel p = at(x, y);
+                n += p.r > 128 && p.g > 128 && p.b > 128;
+            }
+        return n;
+    }
+    SpriteNodePtr square(double x, double y, double side, Color c, double z) {
+        auto s = SpriteNode::createEmpty({side, side}, c);
+        s->setPosition(x, y);
+        s->setZPosition(z);
+        scene_->addChild(s);
+        return s;
+    }
+
+    View view_{Size{200, 300}};
+    std::shared_ptr<Scene> scene_;
+    std::shared_ptr<Image> image_;
+    std::string file_;
+};
+
+TEST_F(Screenshot, HigherZDrawsOnTopWhateverTheInsertionOrder) {
+    square(60, 60, 40, Color::green(), 2);  // inserted first, drawn last
+    square(50, 50, 40, Color::red(), 1);
+    square(150, 60, 40, Color::red(), 3);  // equal z: the later one is on top
+    square(160, 60, 40, Color::green(), 3);
+    shoot();
+    Pixel overlap = at(65, 65), redOnly = at(35, 35), back = at(10, 290);
+    EXPECT_GT(overlap.g, 200);
+    EXPECT_LT(overlap.r, 50);
+    EXPECT_GT(redOnly.r, 200);
+    EXPECT_GT(back.b, 200);
+    EXPECT_GT(at(155, 60).g, 200);
+}
+
+TEST_F(Screenshot, EvenOddRingIsAWindowAndStrokeIsDrawn) {
+    square(140, 140, 30, Color::red(), 0);  // under the shape, seen through its window
+    Path p;
+    p.moveTo(100, 100);
+    p.lineTo(100, 180);
+    p.lineTo(180, 180);
+    p.lineTo(180, 100);
+    p.closeSubpath();
+    p.moveTo(160, 140);
+    p.addArc(140, 140, 20, 0, M_PI, true);
+    p.addArc(140, 140, 20, M_PI, 0, true);
+    auto shape = ShapeNode::create(p);
+    shape->setFillColor(Color::black());
+    shape->setStrokeColor(Color::white());
+    shape->setLineWidth(4);
+    shape->setZPosition(1);
+    scene_->addChild(shape);
+    shoot();
+    EXPECT_GT(at(140, 140).r, 200) << "the ring's inside shows what lies below";
+    Pixel panel = at(108, 108);
+    EXPECT_LT(panel.r + panel.g + panel.b, 30);
+    EXPECT_GT(whitish(98, 130, 102, 150), 10) << "the outline is stroked";
+    EXPECT_GT(at(60, 140).b, 200) << "outside the shape";
+
+    // Changing the fill redraws it.
+    shape->setFillColor(Color::yellow());
+    shoot();
+    EXPECT_GT(at(108, 108).g, 200);
+}
+
+TEST_F(Screenshot, LabelsAreDrawnOnTheirBaselineAndSizeZeroDrawsNothing) {
+    auto label = LabelNode::create("Copperplate-Bold");
+    label->setText("Wwww");
+    label->setFontSize(30);
+    label->setPosition(100, 200);
+    scene_->addChild(label);
+    auto empty = LabelNode::create("AvenirNextCondensed-HeavyItalic");
+    empty->setText("Wwww");
+    empty->setFontSize(0);
+    empty->setPosition(100, 100);
+    scene_->addChild(empty);
+    shoot();
+    EXPECT_GT(whitish(40, 200, 160, 232), 100) << "text stands above its baseline";
+    EXPECT_EQ(whitish(0, 170, 200, 197), 0) << "nothing hangs below the baseline";
+    EXPECT_EQ(whitish(0, 80, 200, 130), 0) << "a label of size 0 draws nothing";
+
+    label->setHorizontalAlignment(LabelNode::HorizontalAlignment::Left);
+    shoot();
+    EXPECT_EQ(whitish(40, 200, 98, 232), 0) << "left-aligned text starts at its position";
+    EXPECT_GT(whitish(102, 200, 200, 232), 100);
+}
+
+TEST_F(Screenshot, PicturesAreDrawnAtTheirScaleAndAlpha) {
+    auto token = SpriteNode::create("JetonRouge.png");
+    ASSERT_GT(token->size().width, 0);
+    token->setPosition(100, 150);
+    token->setScale(2);
+    scene_->addChild(token);
+    auto faded = SpriteNode::create("JetonJaune");
+    faded->setPosition(30, 30);
+    faded->setAlpha(0);
+    scene_->addChild(faded);
+    shoot();
+    Pixel centre = at(100, 150);
+    EXPECT_GT(centre.r, 180);
+    EXPECT_LT(centre.b, 100);
+    EXPECT_GT(at(100, 150 + 0.38 * 2 * token->size().height).r, 150) << "scaled up twice";
+    EXPECT_GT(at(100, 150 + 0.5 * 2 * token->size().height + 2).b, 200) << "and no larger";
+    EXPECT_GT(at(30, 30).b, 200) << "alpha 0 draws nothing";
+}
+
+TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
+    const fs::path dir = fs::temp_directory_path() / ("xalvor-assets-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        // A PNG header that promises a 10 x 10 picture, then garbage.
+        std::ofstream out(dir / "Broken.png", std::ios::binary);
+        const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                        'I', 'H', 'D', 'R', 0, 0, 0, 10, 0, 0, 0, 10};
+        out.write(reinterpret_cast<const char*>(head), 24);
+        out << "not a picture at all";
+    }
+    Resources::setAssetsFolder(dir.string());
+    testing::internal::CaptureStderr();
+    auto broken = SpriteNode::create("Broken");
+    broken->setPosition(100, 150);
+    scene_->addChild(broken);
+    auto missing = SpriteNode::create("NoSuchPicture.png");
+    missing->setSize({50, 50});
+    missing->setPosition(100, 150);
+    scene_->addChild(missing);
+    shoot();
+    const std::string err = testing::internal::GetCapturedStderr();
+    Resources::setAssetsFolder(XALVOR_ASSETS_DIR);
+    fs::remove_all(dir);
+    EXPECT_NE(err.find("NoSuchPicture"), std::string::npos) << err;
+    EXPECT_NE(err.find("Broken"), std::string::npos) << err;
+    EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
+}
+
+TEST_F(Screenshot, DoorsOpenFromTheMiddleOntoTheNewScene) {
+    auto next = std::make_shared<Scene>(Size{200, 300});
+    next->setBackgroundColor(Color::green());
+    view_.presentScene(next, Transition::doorsOpen(2));
+    view_.frame(1.0);  // half-way
+    shoot();
+    EXPECT_GT(at(100, 150).g, 200) << "the new scene shows between the doors";
+    EXPECT_GT(at(10, 150).b, 200) << "the old scene's left door";
+    EXPECT_GT(at(190, 150).b, 200) << "the old scene's right door";
+
+    auto back = std::make_shared<Scene>(Size{200, 300});
+    back->setBackgroundColor(Color::red());
+    view_.frame(1.5);
+    view_.presentScene(back, Transition::doorsClose(2));
+    view_.frame(0.5);  // a quarter closed
+    shoot();
+    EXPECT_GT(at(100, 150).g, 200) << "the old scene still shows in the middle";
+    EXPECT_GT(at(10, 150).r, 200) << "the new scene's doors come in from the sides";
+}
+
+TEST_F(Screenshot, AnOpenAlertIsDrawnOverTheScene) {
+    view_.presentAlert({"Quit", "Really leave the game?", {"No", "Yes"}, nullptr});
+    shoot();
+    const AlertLayout l = layoutAlert(*view_.alert(), {200, 300});
+    const Point inside{l.box.origin.x + 6, l.box.origin.y + l.box.size.height - 6};
+    Pixel box = at(inside.x, inside.y);
+    EXPECT_GT(box.r, 200);
+    EXPECT_GT(box.g, 200);
+    Pixel dimmed = at(5, 5);
+    EXPECT_LT(dimmed.b, 200) << "the scene behind is dimmed";
+    EXPECT_GT(dimmed.b, 80);
+}
+
+TEST(Fonts, TheGameFontNamesMapToInstalledFonts) {
+    for (const char* name : {"Copperplate-Bold", "AvenirNextCondensed-HeavyItalic", "AvenirNextCondensed-BoldItalic"}) {
+        const auto face = sdl::fontFaceFor(name);
+        EXPECT_TRUE(fs::exists(face.file)) << name;
+    }
+    EXPECT_TRUE(sdl::fontFaceFor("Copperplate-Bold").smallCaps);
+}
+
+}  // namespace
