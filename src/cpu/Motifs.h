@@ -94,7 +94,8 @@ constexpr void Cellule(Fenetre f, int c, int r, int i, int& cc, int& rr) {
 }
 
 /// Builds the test of shape e on window (c, r); false when the support rule
-/// rules the test out (Aterrissage with the target on row 1).
+/// rules the test out (Aterrissage with the target on row 1). Runs at compile
+/// time only: a table that breaks one of the checks below does not compile.
 constexpr bool Construit(const Bloc& b, int c, int r, const Essai& e, Test& t) {
   t = Test{};
   int gc = 0, gr = 0;
