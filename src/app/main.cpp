@@ -10,6 +10,7 @@
 #include "platform/system/DataFolder.h"
 #include "platform/system/Languages.h"
 #include "platform/system/Random.h"
+#include "scene/Scenes.h"
 
 #include <iostream>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 // Every scene the game can present, by the name --scene uses.
 void registerScenes() {
     platform::DemoScene::registerScene();
+    scene::registerGameScenes();
     app::installApplication();
 }
 
