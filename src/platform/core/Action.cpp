@@ -7,6 +7,8 @@
 
 namespace platform {
 
+std::uint64_t currentActionFrame();  // Node.cpp
+
 namespace {
 
 // The running action whose step is under way; composites stop early when a block they ran
@@ -22,20 +24,23 @@ public:
     ActionPtr clone() const override { return std::make_shared<MoveBy>(dx_, dy_, duration()); }
     void start(Node& n) override {
         IntervalAction::start(n);
-        applied_ = 0;
+        start_ = last_ = n.position();
     }
 
 protected:
     void update(double t) override {
-        // Moves by the change since the last update, so other moves of the node add up.
-        Point p = target_->position();
-        double d = t - applied_;
-        target_->setPosition(p.x + dx_ * d, p.y + dy_ * d);
-        applied_ = t;
+        // Moves made by others since the last update shift the path, so moves add up; with
+        // none, the node lands exactly on start + (dx, dy).
+        Point now = target_->position();
+        start_.x += now.x - last_.x;
+        start_.y += now.y - last_.y;
+        last_ = {start_.x + dx_ * t, start_.y + dy_ * t};
+        target_->setPosition(last_);
     }
 
 private:
-    double dx_, dy_, applied_ = 0;
+    double dx_, dy_;
+    Point start_, last_;
 };
 
 class MoveTo final : public IntervalAction {
@@ -102,17 +107,18 @@ public:
     ActionPtr clone() const override { return std::make_shared<RotateBy>(by_, duration()); }
     void start(Node& n) override {
         IntervalAction::start(n);
-        applied_ = 0;
+        start_ = last_ = n.zRotation();
     }
 
 protected:
     void update(double t) override {
-        target_->setZRotation(target_->zRotation() + by_ * (t - applied_));
-        applied_ = t;
+        start_ += target_->zRotation() - last_;  // rotations by others add up
+        last_ = start_ + by_ * t;
+        target_->setZRotation(last_);
     }
 
 private:
-    double by_, applied_ = 0;
+    double by_, start_ = 0, last_ = 0;
 };
 
 class Wait final : public IntervalAction {
@@ -346,10 +352,9 @@ void runActionPass(Node& root, double dt) {
             if (top != &root) continue;  // left the tree during this pass
             double step = dt;
             if (!r.started) {
-                // A new action counts from the frame in which it was started.
                 r.started = true;
                 r.action->start(*p.node);
-                step = 0;
+                if (r.frame == currentActionFrame()) step = 0;  // run during this frame
             }
             const Node::RunningAction* outer = currentRun;
             currentRun = &r;

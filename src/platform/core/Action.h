@@ -115,6 +115,11 @@ inline ActionPtr group(std::vector<ActionPtr> a) { return Action::group(std::mov
 inline ActionPtr removeFromParent() { return Action::removeFromParent(); }
 }  // namespace act
 
+/// Marks the start of a frame (View::frame calls it first). An action run before the frame
+/// began gets the whole frame in its first step; one run during the frame (by input or
+/// update) starts with a 0-second step, so every action counts from the moment it was run.
+void beginActionFrame();
+
 /// Runs one action pass over a scene tree: every running action of every node in the tree,
 /// in start order. Actions started during the pass get their first (0-second) step in the
 /// same pass. Nodes removed from the tree during the pass stop running their actions.

@@ -12,6 +12,13 @@ namespace {
 std::uint64_t nextActionOrder = 1;
 }
 
+std::uint64_t& actionFrameCounter() {
+    static std::uint64_t frame = 0;
+    return frame;
+}
+std::uint64_t currentActionFrame() { return actionFrameCounter(); }
+void beginActionFrame() { ++actionFrameCounter(); }
+
 NodePtr Node::create() { return std::make_shared<Node>(); }
 
 Node::Node() = default;
@@ -136,6 +143,7 @@ void Node::runAction(const ActionPtr& action, const std::string& key) {
     run->action = action->clone();
     run->key = key;
     run->order = nextActionOrder++;
+    run->frame = currentActionFrame();
     actions_.push_back(std::move(run));
 }
 

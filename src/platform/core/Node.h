@@ -126,6 +126,7 @@ public:
         std::uint64_t order = 0;
         bool stopped = false;
         bool started = false;
+        std::uint64_t frame = 0;  ///< the action frame in which it was run
     };
     /// The node's running actions in start order (for the action runner).
     const std::vector<std::shared_ptr<RunningAction>>& runningActions() const { return actions_; }

@@ -1,5 +1,7 @@
 #include "platform/core/View.h"
 
+#include "platform/core/Action.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,6 +141,7 @@ void View::deliverInput() {
 void View::frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     std::int64_t ticks = toTicks(dt);
+    beginActionFrame();
     clockTicks_ += ticks;
     ++frames_;
     // A scene runs this frame's time only if it was already active when the frame began; a

@@ -67,7 +67,8 @@ bool LocalNotifications::schedule(const LocalNotification& n) {
 
 std::vector<LocalNotification> LocalNotifications::scheduled() {
     std::vector<LocalNotification> out;
-    for (auto& j : load()["notifications"]) {
+    const nlohmann::json doc = load();
+    for (auto& j : doc["notifications"]) {
         if (!j.is_object()) continue;
         LocalNotification n;
         n.fireDate = j.value("fireDate", 0.0);

@@ -1,0 +1,119 @@
+#include "platform/core/Events.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/LocalNotifications.h"
+#include "platform/system/OpenUrl.h"
+#include "platform/system/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("xalvor-sys-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        setDataFolder((root / "data").string());
+    }
+    void TearDown() override {
+        setDataFolder("");
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+TEST_F(DataFolderTest, DefaultsToXdgDataHomeAndIsCreatedOnDemand) {
+    setDataFolder("");
+    std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+    EXPECT_EQ(dataFolder(), (root / "xdg" / "xalvor").string());
+    EXPECT_TRUE(fs::is_directory(root / "xdg" / "xalvor"));
+    if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST_F(DataFolderTest, FilesAreWrittenAtomicallyReadAndRemoved) {
+    std::string file = dataFile("JeuXalvor100.db");
+    EXPECT_EQ(file, (root / "data" / "JeuXalvor100.db").string());
+    EXPECT_FALSE(fileExists(file));
+    EXPECT_FALSE(readFile(file).has_value());
+    ASSERT_TRUE(writeFileAtomic(file, std::string("old\0bytes", 9)));
+    ASSERT_TRUE(writeFileAtomic(file, "new"));
+    EXPECT_EQ(readFile(file), "new");
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "data"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(removeFile(file));
+    EXPECT_FALSE(fileExists(file));
+    EXPECT_TRUE(removeFile(file));  // already gone
+    EXPECT_FALSE(writeFileAtomic((root / "missing-folder" / "x").string(), "x"));
+}
+
+TEST_F(DataFolderTest, FileNamesCannotLeaveTheFolder) {
+    for (const char* bad : {"", ".", "..", "../escape", "a/b", "/etc/passwd"}) EXPECT_EQ(dataFile(bad), "") << bad;
+}
+
+TEST_F(DataFolderTest, NotificationScheduleAndBadgeLiveInAJsonFile) {
+    EXPECT_TRUE(LocalNotifications::scheduled().empty());
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
+    LocalNotification daily{1.8e9, "Come back and play!", LocalNotification::Repeat::Day, 1};
+    ASSERT_TRUE(LocalNotifications::schedule(daily));
+    ASSERT_TRUE(LocalNotifications::setBadgeNumber(3));
+    auto got = LocalNotifications::scheduled();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], daily);
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 3);
+    ASSERT_TRUE(LocalNotifications::cancelAll());
+    EXPECT_TRUE(LocalNotifications::scheduled().empty());
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 3);  // cancelling keeps the badge
+
+    ASSERT_TRUE(writeFileAtomic(dataFile("notifications.json"), "{ broken"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LocalNotifications::scheduled().empty());
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(LocalNotifications::schedule(daily));  // a damaged file is replaced, not a crash
+    EXPECT_EQ(LocalNotifications::scheduled().size(), 1u);
+}
+
+TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {
+    seedRandom(7);
+    std::vector<std::uint32_t> first;
+    for (int i = 0; i < 5; ++i) first.push_back(uniform32());
+    seedRandom(7);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(uniform32(), first[i]);
+    EXPECT_EQ(uniform(0), 0u);
+    EXPECT_EQ(uniform(1), 0u);
+    std::set<std::uint32_t> seen;
+    for (int i = 0; i < 2000; ++i) {
+        std::uint32_t v = uniform(7);
+        ASSERT_LT(v, 7u);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 7u);
+    for (int i = 0; i < 100; ++i) ASSERT_LT(uniform(100000), 100000u);
+}
+
+TEST(OpenUrlTest, OpensOnlyWebAddressesAsOneArgumentAndLogsThem) {
+    std::vector<std::string> opened;
+    setUrlLauncher([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    EventLog::instance().clear();
+    EXPECT_TRUE(openUrl("https://example.org/apps?id=1&x=$(reboot)"));
+    for (const char* bad : {"", "file:///etc/passwd", "-h", "javascript:alert(1)", "https://a b", "https://a\nb"})
+        EXPECT_FALSE(openUrl(bad)) << bad;
+    setUrlLauncher(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/apps?id=1&x=$(reboot)"});
+    EXPECT_EQ(EventLog::instance().takeAll(), std::vector<std::string>{"open:https://example.org/apps?id=1&x=$(reboot)"});
+}
+
+}  // namespace
