@@ -62,8 +62,8 @@ bool completeBase(Connection& c, Dimensions vue, ChoixLangue langue, std::string
               "Flag1 INT, Rank1 INT, Score1 INT, Nom1 VARCHAR(50), Flag2 INT, Rank2 INT, "
               "Score2 INT, Nom2 VARCHAR(50))",
               erreur) ||
-      !execute(c, "insert or ignore into Multi values (0, 0, 0, 0, 0, 0, '', 0, 0, 0, '...')",
-               rien, erreur)) {
+      !execute(c, "insert or ignore into Multi values (0, 0, 0, 0, 0, 0, '', 0, 0, 0, '...')", rien,
+               erreur)) {
     return echec();
   }
   if (!c.exec("create table if not exists Parametre (ID integer primary key, Son INT, Jeton INT, "
@@ -148,8 +148,9 @@ ResultatBase Store::DATABASE(Dimensions vue) {
       detail::installeEnMemoire(chemin, memoire);
     }
     detail::rapporteUneFois("memoire:" + chemin,
-                            r.erreur + "; this run uses default settings held in memory and "
-                                       "saves nothing");
+                            r.erreur +
+                                "; this run uses default settings held in memory and "
+                                "saves nothing");
     return r;
   };
 

@@ -57,9 +57,13 @@ bool Connection::exec(const char* sqlText, std::string& error) {
   return true;
 }
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const {
+  return sqlite3_changes(db_);
+}
 
-std::string Connection::lastError() const { return db_ != nullptr ? sqlite3_errmsg(db_) : ""; }
+std::string Connection::lastError() const {
+  return db_ != nullptr ? sqlite3_errmsg(db_) : "";
+}
 
 Statement::Statement(Connection& connection, std::string_view sqlText) : connection_(connection) {
   if (!connection.isOpen()) return;
@@ -70,7 +74,9 @@ Statement::Statement(Connection& connection, std::string_view sqlText) : connect
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::bind(int index, std::int64_t value) {
   if (stmt_ == nullptr || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) bindOk_ = false;
@@ -94,13 +100,17 @@ int Statement::step() {
   return -1;
 }
 
-int Statement::columnCount() const { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
+int Statement::columnCount() const {
+  return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0;
+}
 
 const char* Statement::columnText(int column) const {
   if (stmt_ == nullptr || column < 0 || column >= sqlite3_column_count(stmt_)) return nullptr;
   return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
 }
 
-std::string Statement::error() const { return connection_.lastError(); }
+std::string Statement::error() const {
+  return connection_.lastError();
+}
 
 }  // namespace store::sql

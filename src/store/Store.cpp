@@ -63,25 +63,27 @@ bool ecrit(const std::string& chemin, std::string_view sql, Bind bind, const cha
 
 void rapporteLecture(const std::string& chemin, const char* quoi, const std::string& erreur) {
   detail::rapporteUneFois(std::string("lecture:") + quoi + ":" + chemin,
-                          std::string("cannot read ") + quoi + " from " + chemin + " (" +
-                              erreur + "); using the defaults");
+                          std::string("cannot read ") + quoi + " from " + chemin + " (" + erreur +
+                              "); using the defaults");
 }
 
 }  // namespace
 
 Store::Store(std::filesystem::path dossier)
-    : dossier_(std::move(dossier)), chemin_(dossier_ / kNomFichier) {}
+    : dossier_(std::move(dossier)), chemin_((dossier_ / kNomFichier).lexically_normal()) {}
 
 Store::Store(std::filesystem::path dossier, std::vector<std::string> languesPreferees)
     : dossier_(std::move(dossier)),
-      chemin_(dossier_ / kNomFichier),
+      chemin_((dossier_ / kNomFichier).lexically_normal()),
       langues_(std::move(languesPreferees)) {}
 
 std::vector<std::string> Store::langues() const {
   return langues_ ? *langues_ : platform::preferredLanguages();
 }
 
-ChoixLangue Store::choixParDefaut() const { return ChoixLangage(langues()); }
+ChoixLangue Store::choixParDefaut() const {
+  return ChoixLangage(langues());
+}
 
 Parametres Store::Parametre() const {
   const ChoixLangue choix = choixParDefaut();
@@ -185,8 +187,7 @@ bool Store::MAJMultijoueur(std::int32_t Debut, std::int32_t Colonne, std::int32_
 bool Store::MAJMultijoueurOnline1(std::int32_t Flag1, std::int64_t Rank1, std::int64_t Score1,
                                   std::string_view Nom1) {
   return ecrit(
-      chemin_.string(),
-      "UPDATE Multi set Flag1 = ?, Rank1 = ?, Score1 = ?, Nom1 = ? where ID = 0",
+      chemin_.string(), "UPDATE Multi set Flag1 = ?, Rank1 = ?, Score1 = ?, Nom1 = ? where ID = 0",
       [&](Statement& s) { s.bind(1, Flag1).bind(2, Rank1).bind(3, Score1).bind(4, Nom1); },
       "the local player's entry");
 }
@@ -194,8 +195,7 @@ bool Store::MAJMultijoueurOnline1(std::int32_t Flag1, std::int64_t Rank1, std::i
 bool Store::MAJMultijoueurOnline2(std::int32_t Flag2, std::int64_t Rank2, std::int64_t Score2,
                                   std::string_view Nom2) {
   return ecrit(
-      chemin_.string(),
-      "UPDATE Multi set Flag2 = ?, Rank2 = ?, Score2 = ?, Nom2 = ? where ID = 0",
+      chemin_.string(), "UPDATE Multi set Flag2 = ?, Rank2 = ?, Score2 = ?, Nom2 = ? where ID = 0",
       [&](Statement& s) { s.bind(1, Flag2).bind(2, Rank2).bind(3, Score2).bind(4, Nom2); },
       "the opponent's entry");
 }

@@ -11,7 +11,7 @@ enum Langue { Fr, En, Pt, Es, De, It, Sv, Nl, NombreLangues };
 // Row ID -> language. The British, Brazilian and Mexican rows carry the English,
 // Portuguese and Spanish texts unchanged.
 constexpr std::array<Langue, kNombreLangages> kLangueDeLaRangee{Fr, En, Pt, Es, De, It,
-                                                                 En, Pt, Es, Sv, Nl};
+                                                                En, Pt, Es, Sv, Nl};
 
 using Textes8 = std::array<const char*, NombreLangues>;
 
@@ -25,6 +25,7 @@ struct Colonne {
 };
 
 // Every column of every row. Spaces at the ends of a text are part of it.
+// clang-format off
 constexpr std::array<Colonne, kNombreTextes> kTable{{
     {1, Tous("Xalvor")},
     {2, {"1 Joueur", "1 Player", "1 Jogador", "1 Jugador", "1 Spieler", "1 Giocatore", "1 Spelare",
@@ -233,6 +234,7 @@ constexpr std::array<Colonne, kNombreTextes> kTable{{
     {134, Tous("134")},
     {135, Tous("135")},
 }};
+// clang-format on
 
 constexpr bool colonnesDansLOrdre() {
   for (int i = 0; i < kNombreTextes; ++i) {

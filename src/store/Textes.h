@@ -20,9 +20,7 @@ class Textes {
   const std::string& texte(int numero) const { return (*this)(numero); }
 
   /// True for the columns a load fills: 1..100 and 125.
-  static bool colonneChargee(int numero) {
-    return (numero >= 1 && numero <= 100) || numero == 125;
-  }
+  static bool colonneChargee(int numero) { return (numero >= 1 && numero <= 100) || numero == 125; }
 
   /// Sets text `numero`; used by the loader.
   void definit(int numero, std::string texte);

@@ -1,7 +1,6 @@
 // First-start set-up: the file, its tables and default rows, and what happens with files
 // that are incomplete, not databases, or read-only.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "store/Dossier.h"
@@ -60,14 +59,17 @@ TEST(Database, FirstStartMakesTheFileAsLaidOut) {
   attendComplete(base);
   EXPECT_EQ(lignes(base, "select ID || ',' || Longueur || ',' || Largeur from Dimension"),
             std::vector<std::string>{"0,568,320"});
-  EXPECT_EQ(lignes(base, "select quote(Debut) || quote(Colonne) || quote(Flag1) || quote(Rank1) "
-                         "|| quote(Score1) || quote(Nom1) || quote(Flag2) || quote(Rank2) || "
-                         "quote(Score2) || quote(Nom2) from Multi"),
+  EXPECT_EQ(lignes(base,
+                   "select quote(Debut) || quote(Colonne) || quote(Flag1) || quote(Rank1) "
+                   "|| quote(Score1) || quote(Nom1) || quote(Flag2) || quote(Rank2) || "
+                   "quote(Score2) || quote(Nom2) from Multi"),
             std::vector<std::string>{"00000''000'...'"});
-  EXPECT_EQ(lignes(base, "select Son || Jeton || Langage || Pays || Pion || Difficulte || Timer "
-                         "|| Round from Parametre"),
+  EXPECT_EQ(lignes(base,
+                   "select Son || Jeton || Langage || Pays || Pion || Difficulte || Timer "
+                   "|| Round from Parametre"),
             std::vector<std::string>{"11000111"});
-  EXPECT_EQ(lignes(base, "select typeof(Langage) from Parametre"), std::vector<std::string>{"integer"});
+  EXPECT_EQ(lignes(base, "select typeof(Langage) from Parametre"),
+            std::vector<std::string>{"integer"});
 }
 
 TEST(Database, DefaultLanguageRowFromThePreferredLanguages) {
@@ -158,8 +160,7 @@ TEST(Database, HalfMadeFilesAreCompletedWithoutTouchingRows) {
       EXPECT_EQ(lignes(dossier.base(), sql), std::vector<std::string>{attendu}) << sql;
     }
     // Whatever was already there stays; a third start finds the file complete.
-    EXPECT_EQ(Store(dossier.chemin(), {"es"}).DATABASE(Dimensions{1, 1}).etat,
-              EtatBase::Intacte);
+    EXPECT_EQ(Store(dossier.chemin(), {"es"}).DATABASE(Dimensions{1, 1}).etat, EtatBase::Intacte);
   }
 }
 
@@ -219,13 +220,12 @@ TEST(Database, ReadOnlyFiles) {
           "create table Dimension (ID integer primary key, Longueur INT, Largeur INT)");
   fs::create_directories(vide);
   for (const fs::path& d : {complet, incomplet}) {
-    fs::permissions(d / store::kNomFichier, fs::perms::owner_read | fs::perms::group_read |
-                                                fs::perms::others_read);
+    fs::permissions(d / store::kNomFichier,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   }
   for (const fs::path& d : {complet, incomplet, vide}) {
     fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                           fs::perms::group_exec | fs::perms::others_read |
-                           fs::perms::others_exec);
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   }
   const std::string avant = contenu(complet / store::kNomFichier);
 
@@ -234,22 +234,31 @@ TEST(Database, ReadOnlyFiles) {
     store::setRapport([&](const std::string& m) { lignes.push_back(m); });
     int faute = 0;
     Store s(complet, {"sv"});
-    if (s.DATABASE(Dimensions{1, 1}).etat != EtatBase::Intacte) faute = 1;
-    else if (s.Texte(9)(53) != "Är du säker ?    ") faute = 2;
+    if (s.DATABASE(Dimensions{1, 1}).etat != EtatBase::Intacte)
+      faute = 1;
+    else if (s.Texte(9)(53) != "Är du säker ?    ")
+      faute = 2;
     store::Parametres p = s.Parametre();
     p.Son = 0;
-    if (!faute && s.MAJParametre(p)) faute = 3;
-    else if (!faute && (p.Son != 1 || lignes.size() != 1)) faute = 4;  // reloaded, said once
+    if (!faute && s.MAJParametre(p))
+      faute = 3;
+    else if (!faute && (p.Son != 1 || lignes.size() != 1))
+      faute = 4;  // reloaded, said once
 
     Store h(incomplet, {"sv"});
     auto r = h.DATABASE(Dimensions{1, 1});
-    if (!faute && (r.etat != EtatBase::Incomplete || r.ok() || lignes.size() != 2)) faute = 5;
-    else if (!faute && h.Parametre().Langage != 9) faute = 6;
+    if (!faute && (r.etat != EtatBase::Incomplete || r.ok() || lignes.size() != 2))
+      faute = 5;
+    else if (!faute && h.Parametre().Langage != 9)
+      faute = 6;
 
     Store v(vide, {"sv"});
-    if (!faute && v.DATABASE(Dimensions{1, 1}).etat != EtatBase::EnMemoire) faute = 7;
-    else if (!faute && fs::exists(v.chemin())) faute = 8;
-    else if (!faute && !v.MAJOnline()) faute = 9;  // in memory
+    if (!faute && v.DATABASE(Dimensions{1, 1}).etat != EtatBase::EnMemoire)
+      faute = 7;
+    else if (!faute && fs::exists(v.chemin()))
+      faute = 8;
+    else if (!faute && !v.MAJOnline())
+      faute = 9;  // in memory
     store::setRapport(nullptr);
     return faute;
   });

@@ -1,10 +1,10 @@
-#include "platform/system/Languages.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/system/Languages.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(Languages, ReadsTheEnvironmentInOrder) {
   for (const EnvCase& c : cases) {
     gEnv = c.env;
     EXPECT_EQ(platform::languagesFromEnvironment(fakeGetenv), c.expected)
-        << "LANG=" << (gEnv.count("LANG") ? gEnv["LANG"] : "") << " LANGUAGE="
-        << (gEnv.count("LANGUAGE") ? gEnv["LANGUAGE"] : "");
+        << "LANG=" << (gEnv.count("LANG") ? gEnv["LANG"] : "")
+        << " LANGUAGE=" << (gEnv.count("LANGUAGE") ? gEnv["LANGUAGE"] : "");
   }
 }
 

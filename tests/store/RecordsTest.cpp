@@ -19,18 +19,45 @@ TEST(ChoixLangage, FirstPreferredLanguageExactly) {
     std::int32_t langage, pays;
   };
   const std::vector<Cas> cas = {
-      {{"fr-FR"}, 0, 0}, {{"fr-CA"}, 0, 0}, {{"fr-US"}, 0, 0}, {{"fr"}, 0, 0},
-      {{"en-US"}, 1, 0}, {{"en-AU"}, 1, 0}, {{"en"}, 1, 0},    {{"pt-PT"}, 2, 0},
-      {{"pt"}, 2, 0},    {{"pt-US"}, 2, 0}, {{"es-ES"}, 3, 0}, {{"es"}, 3, 0},
-      {{"de-DE"}, 4, 0}, {{"de"}, 4, 0},    {{"it-IT"}, 5, 0}, {{"it-US"}, 5, 0},
-      {{"en-GB"}, 6, 0}, {{"en-IN"}, 6, 0}, {{"pt-BR"}, 7, 0}, {{"es-MX"}, 8, 0},
-      {{"sv-SV"}, 9, 0}, {{"sv"}, 9, 0},    {{"nl-NL"}, 10, 0}, {{"nl"}, 10, 0},
-      {{"vi"}, 6, 1},    {{"vi-VI"}, 6, 1}, {{"vi-US"}, 6, 1},
+      {{"fr-FR"}, 0, 0},
+      {{"fr-CA"}, 0, 0},
+      {{"fr-US"}, 0, 0},
+      {{"fr"}, 0, 0},
+      {{"en-US"}, 1, 0},
+      {{"en-AU"}, 1, 0},
+      {{"en"}, 1, 0},
+      {{"pt-PT"}, 2, 0},
+      {{"pt"}, 2, 0},
+      {{"pt-US"}, 2, 0},
+      {{"es-ES"}, 3, 0},
+      {{"es"}, 3, 0},
+      {{"de-DE"}, 4, 0},
+      {{"de"}, 4, 0},
+      {{"it-IT"}, 5, 0},
+      {{"it-US"}, 5, 0},
+      {{"en-GB"}, 6, 0},
+      {{"en-IN"}, 6, 0},
+      {{"pt-BR"}, 7, 0},
+      {{"es-MX"}, 8, 0},
+      {{"sv-SV"}, 9, 0},
+      {{"sv"}, 9, 0},
+      {{"nl-NL"}, 10, 0},
+      {{"nl"}, 10, 0},
+      {{"vi"}, 6, 1},
+      {{"vi-VI"}, 6, 1},
+      {{"vi-US"}, 6, 1},
       // No prefix match, no case folding; Swedish of Sweden is not in the list.
-      {{"fr-BE"}, 1, 0}, {{"de-AT"}, 1, 0}, {{"FR-fr"}, 1, 0}, {{"sv-SE"}, 1, 0},
-      {{"vi-VN"}, 1, 0}, {{"zh-Hans"}, 1, 0},
+      {{"fr-BE"}, 1, 0},
+      {{"de-AT"}, 1, 0},
+      {{"FR-fr"}, 1, 0},
+      {{"sv-SE"}, 1, 0},
+      {{"vi-VN"}, 1, 0},
+      {{"zh-Hans"}, 1, 0},
       // Only the first entry counts; an empty list is English.
-      {{"de-CH", "fr-FR"}, 1, 0}, {{"fr-FR", "de"}, 0, 0}, {{}, 1, 0}, {{""}, 1, 0},
+      {{"de-CH", "fr-FR"}, 1, 0},
+      {{"fr-FR", "de"}, 0, 0},
+      {{}, 1, 0},
+      {{""}, 1, 0},
   };
   for (const Cas& c : cas) {
     store::ChoixLangue choix = store::ChoixLangage(c.langues);
@@ -41,10 +68,19 @@ TEST(ChoixLangage, FirstPreferredLanguageExactly) {
 
 TEST(Records, IntegersFromStoredText) {
   const std::vector<std::pair<std::string, std::int32_t>> cas = {
-      {"42", 42},          {"  -7", -7},        {"+3x", 3},          {"\t\n12", 12},
-      {"", 0},             {"abc", 0},          {"-", 0},            {"2.9", 2},
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"5000000000", INT_MAX},
-      {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
+      {"42", 42},
+      {"  -7", -7},
+      {"+3x", 3},
+      {"\t\n12", 12},
+      {"", 0},
+      {"abc", 0},
+      {"-", 0},
+      {"2.9", 2},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MAX},
+      {"5000000000", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"-99999999999999999999", INT_MIN},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(store::EntierDeTexte(texte), attendu) << texte;
 }
@@ -66,7 +102,8 @@ TEST(Records, ViewSizesAndTimerSetting) {
   EXPECT_TRUE(Dimensions::fromView(-5, 10).vide());
 
   const std::int32_t attendu[] = {7, 60, 20, 15, 10, 5, 7};
-  for (int timer = 0; timer <= 6; ++timer) EXPECT_EQ(store::DureeTimerPour(timer, 7), attendu[timer]);
+  for (int timer = 0; timer <= 6; ++timer)
+    EXPECT_EQ(store::DureeTimerPour(timer, 7), attendu[timer]);
 }
 
 class RecordsBase : public ::testing::Test {
@@ -88,8 +125,9 @@ TEST_F(RecordsBase, SettingsWrittenAndReadBack) {
   EXPECT_EQ(p, (Parametres{0, 2, 10, 1, 3, 4, 5, 2}));
   // Another object made later (a new scene) reads the same values.
   EXPECT_EQ(Store(dossier_.chemin(), {"en"}).Parametre(), p);
-  EXPECT_EQ(sqlBrut(dossier_.base(), "select Son || Jeton || Langage || Pays || Pion || "
-                                     "Difficulte || Timer || Round from Parametre"),
+  EXPECT_EQ(sqlBrut(dossier_.base(),
+                    "select Son || Jeton || Langage || Pays || Pion || "
+                    "Difficulte || Timer || Round from Parametre"),
             std::vector<std::string>{"021013452"});
 }
 
@@ -100,7 +138,7 @@ TEST_F(RecordsBase, OutOfRangeLanguageAndStrengthAreMended) {
     std::int32_t langageLu, difficulteLue;
   };
   const std::vector<Cas> cas = {
-      {"42", "0", 0, 1},  {"-1", "5", 0, 1}, {"11", "-3", 0, 1},
+      {"42", "0", 0, 1},  {"-1", "5", 0, 1},    {"11", "-3", 0, 1},
       {"10", "4", 10, 4}, {"'x'", "'2'", 0, 2},  // text without digits reads as 0
   };
   for (const Cas& c : cas) {

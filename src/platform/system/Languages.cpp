@@ -11,7 +11,9 @@ std::optional<std::vector<std::string>>& overrideList() {
   return list;
 }
 
-const char* systemGetenv(const char* name) { return std::getenv(name); }
+const char* systemGetenv(const char* name) {
+  return std::getenv(name);
+}
 
 }  // namespace
 
@@ -67,8 +69,12 @@ std::vector<std::string> preferredLanguages() {
   return languagesFromEnvironment();
 }
 
-void setPreferredLanguages(std::vector<std::string> tags) { overrideList() = std::move(tags); }
+void setPreferredLanguages(std::vector<std::string> tags) {
+  overrideList() = std::move(tags);
+}
 
-void clearPreferredLanguages() { overrideList().reset(); }
+void clearPreferredLanguages() {
+  overrideList().reset();
+}
 
 }  // namespace platform
