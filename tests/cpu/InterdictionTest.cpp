@@ -46,6 +46,26 @@ TEST(Interdiction, FlagsEveryColumnBelowACompletingGap) {
   }
 }
 
+// The rule in plain words: column c is forbidden when the cell right above its
+// next landing cell completes a horizontal, rising or falling four of x.
+std::vector<int> Reference(const Grille& g, int32_t x) {
+  std::vector<int> v;
+  for (int c = 1; c <= kColonnes; ++c) {
+    const int r = RangeeLibre(g, c) + 1;
+    if (r < 2 || r > kRangees) continue;
+    if (CompleteQuatre(g, c, r, 1, 0, x) || CompleteQuatre(g, c, r, 1, 1, x) ||
+        CompleteQuatre(g, c, r, 1, -1, x))
+      v.push_back(c);
+  }
+  return v;
+}
+
+TEST(Interdiction, AgreesWithTheRuleOnPlayedBoards) {
+  for (const Grille& g : PlateauxAuHasard(3000, 23))
+    for (int32_t x : {kJaune, kRouge})
+      ASSERT_EQ(Passe(g, x), Reference(g, x)) << FormatBoardText(g) << " x=" << x;
+}
+
 TEST(Interdiction, OnlyEverSetsFlags) {
   // A flag set earlier in the move stays, whatever the pass finds.
   EXPECT_EQ(Passe(Plateau("//////"), kJaune, {2}), (std::vector<int>{2}));

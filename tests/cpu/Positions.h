@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,48 @@ int UneEtape(const Grille& g, Etape etape, std::initializer_list<int> interdites
   EXPECT_TRUE(hote.coupJoueAvant);
   if (etatSortie) *etatSortie = etat;
   return hote.Colonne();
+}
+
+/// Boards that play produces: `nombre` boards of random moves, fixed by `graine`.
+inline std::vector<Grille> PlateauxAuHasard(int nombre, unsigned graine) {
+  std::mt19937 rng(graine);
+  std::vector<Grille> plateaux;
+  while (static_cast<int>(plateaux.size()) < nombre) {
+    Grille g;
+    const int jetons = std::uniform_int_distribution<int>(0, 40)(rng);
+    int32_t couleur = kJaune;
+    for (int i = 0; i < jetons; ++i) {
+      const int c = std::uniform_int_distribution<int>(1, kColonnes)(rng);
+      if (g.HauteurColonne(c) == kRangees) continue;
+      g.Case(c, ++g.HauteurColonne(c)) = couleur;
+      ++g.NombreJetons;
+      couleur = couleur == kJaune ? kRouge : kJaune;
+    }
+    plateaux.push_back(g);
+  }
+  return plateaux;
+}
+
+/// The lowest empty row of column c with every cell below occupied, 0 when none.
+inline int RangeeLibre(const Grille& g, int c) {
+  for (int r = 1; r <= kRangees; ++r)
+    if (g.Case(c, r) == kVide) return r;
+  return 0;
+}
+
+/// True when a horizontal (dc 1, dr 0), rising (1, 1) or falling (1, -1) window
+/// through (c, r) holds x in its three other cells.
+inline bool CompleteQuatre(const Grille& g, int c, int r, int dc, int dr, int32_t x) {
+  for (int debut = -3; debut <= 0; ++debut) {
+    int n = 0;
+    for (int i = debut; i < debut + 4; ++i) {
+      const int cc = c + i * dc, rr = r + i * dr;
+      if (cc < 1 || cc > kColonnes || rr < 1 || rr > kRangees) break;
+      if (i != 0 && g.Case(cc, rr) == x) ++n;
+    }
+    if (n == 3) return true;
+  }
+  return false;
 }
 
 }  // namespace xalvor::test

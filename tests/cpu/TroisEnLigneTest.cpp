@@ -62,6 +62,36 @@ TEST(TroisEnLigne, TopGapNeedsEveryCellBelowItOccupied) {
   EXPECT_EQ(Detection(g, Op::Diagonale, kJaune), 0);
 }
 
+// The rule in plain words: the line operation plays the leftmost column with
+// three x stacked under an empty cell, else the leftmost column whose lowest
+// empty cell completes a horizontal four; the diagonal operation the same for
+// rising and falling fours.
+int Reference(const Grille& g, Op op, int32_t x) {
+  if (op == Op::Ligne) {
+    for (int c = 1; c <= kColonnes; ++c)
+      for (int r = 1; r <= 3; ++r)
+        if (g.Case(c, r) == x && g.Case(c, r + 1) == x && g.Case(c, r + 2) == x &&
+            g.Case(c, r + 3) == kVide)
+          return c;
+  }
+  for (int c = 1; c <= kColonnes; ++c) {
+    const int r = RangeeLibre(g, c);
+    if (r == 0) continue;
+    if (op == Op::Ligne && CompleteQuatre(g, c, r, 1, 0, x)) return c;
+    if (op == Op::Diagonale &&
+        (CompleteQuatre(g, c, r, 1, 1, x) || CompleteQuatre(g, c, r, 1, -1, x)))
+      return c;
+  }
+  return 0;
+}
+
+TEST(TroisEnLigne, AgreesWithTheRuleOnPlayedBoards) {
+  for (const Grille& g : PlateauxAuHasard(3000, 17))
+    for (int32_t x : {kJaune, kRouge})
+      for (Op op : {Op::Ligne, Op::Diagonale})
+        ASSERT_EQ(Detection(g, op, x), Reference(g, op, x)) << FormatBoardText(g) << " x=" << x;
+}
+
 TEST(TroisEnLigne, DoesNothingOnceTheMoveIsPlayed) {
   const Grille g = Plateau("111//////");
   EtatCpu etat;
