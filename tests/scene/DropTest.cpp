@@ -63,7 +63,7 @@ TEST_F(Chute, SecondTokenOfColumnOneLandsOnADeadBottomToken) {
 // Plays whole columns by touches and follows the watch frame by frame: each move gets one
 // end of fall, 0.75 s after the last contact that moved the watch on.
 TEST_F(Chute, EachMoveEndsOnce075SecondsAfterItsLastCountedContact) {
-    for (const auto [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
+    for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
         Ouvre(longueur, largeur);
         const int colonnes[] = {3, 3, 3, 3, 3, 3, 1, 1, 7, 4};
         for (int c : colonnes) {
@@ -155,10 +155,11 @@ TEST_F(Chute, EntryForTheOtherSidePlaysAWholeMoveButNotIntoAFullColumn) {
 // ---------------------------------------------------------------- clearing
 
 TEST_F(Chute, ClearingThrowsEveryTokenOffTheScreenThenRemovesThem) {
-    for (const auto [longueur, largeur] : {std::pair{480, 320}, std::pair{667, 375}}) {
+    for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{667, 375}}) {
         Ouvre(longueur, largeur);
         for (int c : {4, 4, 3, 5, 4, 1, 7, 7, 2, 4, 4, 4}) ASSERT_TRUE(Joue(c));
         scene->JoueurActif = 0;
+        platform::EventLog::instance().clear();
         scene->EnleveGround();
         EXPECT_FLOAT_EQ(float(scene->physicsWorld()->gravity().y), longueur == 480 ? -50.0f : -44.375f);
         for (int c = 1; c <= 7; ++c) EXPECT_FALSE(scene->Ground(c)->inScene());

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                    -430.72f, 770.231f}));
 
 TEST(Capsule, PathIsTwoHalfTurnsJoinedByTwoSidesAndEndsWhereItStarts) {
-    for (const auto [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
+    for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
         const Unites u = Unites::Calcul(longueur, largeur);
         for (int k = 0; k < scene::kNombreContours; ++k) {
             SCOPED_TRACE(scene::NomContour(k));
@@ -120,7 +120,7 @@ TEST_F(Lignes, ScanOutlinesEachRunOnItsCells) {
         {"1/1/1/1/1/1/1", {"ShapeHorizontal7"}, {0, 7, 0, 0}, {0, 0}},
         {"2/2/2/2/2/2/2", {}, {0, 0, 0, 0}, {}},  // the other colour's run is not outlined
     };
-    for (const auto [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
+    for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
         Ouvre(longueur, largeur);
         for (const auto& p : positions) {
             SCOPED_TRACE(testing::Message() << longueur << " " << p.board);
@@ -183,11 +183,12 @@ TEST_F(Lignes, WonGamesOutlineTheirRunsOnTheTokens) {
         {{4, 3, 3, 2, 2, 1, 1, 1, 2, 6, 1}, "ShapeDiagonaleHaut4", 1, 4, 4, 1},
         {{2, 2, 3, 3, 4, 4, 6, 6, 7, 7, 5}, "ShapeHorizontal6", 2, 1, 7, 1},
     };
-    for (const auto [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
+    for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
         for (const auto& p : parties) {
             SCOPED_TRACE(testing::Message() << longueur << " " << p.contour);
             Ouvre(longueur, largeur);
             for (int c : p.coups) ASSERT_TRUE(Joue(c)) << "column " << c;
+            Frame();  // the outline's moves run in the next action pass
             const auto noms = Montrees();
             ASSERT_EQ(noms, std::vector<std::string>{p.contour});
             int k = 0;

@@ -21,6 +21,7 @@ protected:
     /// frame, after which the player has the touches.
     template <class T = scene::JeuDouble>
     void Ouvre(int longueur, int largeur) {
+        fs::remove(dossier / store::kNomFichier);  // the stored screen size is the first one
         view = std::make_unique<platform::View>(platform::Size{double(largeur), double(longueur)});
         auto s = Scene<T>(longueur, largeur);
         scene = s;
