@@ -122,6 +122,7 @@ private:
     Point anchorMetres_;
     double anchorRotation_ = 0;
     double anchorAngle_ = 0;
+    bool swept_ = false;  // gets swept collisions in the coming step
 };
 
 }  // namespace platform

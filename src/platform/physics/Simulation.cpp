@@ -15,6 +15,8 @@ constexpr double kMinHalfExtent = 0.001;
 // rectangles' faces within half a slop (0.4 points) of touching either way, instead of
 // floating 3 points apart at every level of a stack.
 constexpr double kSkinInset = b2_polygonRadius - 0.25 * b2_linearSlop;
+// Speed in m/s above which a body's collisions are swept (about 2.5 points per step).
+constexpr float kSweepSpeed = 1.0f;
 constexpr float kFriction = 0.2f;
 constexpr float kLinearDamping = 0.1f;
 constexpr float kAngularDamping = 0.1f;
@@ -64,10 +66,6 @@ void Simulation::add(PhysicsBody& body, const ScenePose& pose) {
     def.position = toMetres({finiteOr(pose.position.x, 0), finiteOr(pose.position.y, 0)});
     def.angle = static_cast<float>(finiteOr(pose.rotation, 0));
     def.fixedRotation = !body.allowsRotation_;
-    // Tokens are narrow: one falling at full speed onto another would sink into it further
-    // than it is wide in a single step, and Box2D would push the two apart sideways. Swept
-    // collisions stop it where it first touches.
-    def.bullet = true;
     def.gravityScale = body.affectedByGravity_ ? 1.0f : 0.0f;
     def.linearDamping = kLinearDamping;
     def.angularDamping = kAngularDamping;
@@ -134,7 +132,32 @@ ScenePose Simulation::pose(const PhysicsBody& body) const {
 }
 
 void Simulation::step() {
+    markSweptBodies();
     world_.Step(static_cast<float>(kStepSeconds), kVelocityIterations, kPositionIterations);
+}
+
+// Tokens are narrow. One that falls fast onto another would sink into it further than it is
+// wide in a single step, and Box2D would then push the two apart sideways; the token it hits
+// can in turn be shoved as deep into the one below. So for the coming step a fast body and
+// every body it may reach get swept collisions (Box2D bullets), which stop each where it
+// first touches. Bodies at rest elsewhere do without: sweeping a whole resting board costs
+// ten times the step.
+void Simulation::markSweptBodies() {
+    auto sweep = [](b2Body* b) {
+        PhysicsBody* pb = bodyOf(b);
+        if (pb->dynamic_) pb->swept_ = true;
+    };
+    for (PhysicsBody* pb : bodies_) pb->swept_ = false;
+    for (PhysicsBody* pb : bodies_) {
+        if (!pb->dynamic_ ||
+            pb->body_->GetLinearVelocity().LengthSquared() <= kSweepSpeed * kSweepSpeed)
+            continue;
+        sweep(pb->body_);
+        // Box2D keeps a contact for every pair whose margins overlap: the bodies it may reach.
+        for (b2ContactEdge* ce = pb->body_->GetContactList(); ce; ce = ce->next) sweep(ce->other);
+    }
+    for (PhysicsBody* pb : bodies_)
+        if (pb->dynamic_) pb->body_->SetBullet(pb->swept_);
 }
 
 std::vector<BeganContact> Simulation::takeContacts() {

@@ -74,6 +74,7 @@ public:
 
 private:
     static void anchor(PhysicsBody& body, const ScenePose& pose);
+    void markSweptBodies();
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
     void BeginContact(b2Contact* contact) override;
 
@@ -83,9 +84,12 @@ private:
     std::vector<BeganContact> began_;
 };
 
-/// The PhysicsBody behind a Box2D fixture.
+/// The PhysicsBody behind a Box2D fixture or body.
 inline PhysicsBody* bodyOf(b2Fixture* fixture) {
     return reinterpret_cast<PhysicsBody*>(fixture->GetUserData().pointer);
+}
+inline PhysicsBody* bodyOf(b2Body* body) {
+    return reinterpret_cast<PhysicsBody*>(body->GetUserData().pointer);
 }
 
 }  // namespace platform::detail
