@@ -50,8 +50,10 @@ void Coup::Blocage(std::span<const Test> table, int32_t x) {
 void Coup::Interdiction(int32_t x) {
   if (etat_.CoupJoue == 1) return;
   const Masques m = Pour(x);
-  for (const Test& t : TestsInterdiction())
-    if (Tient(t, m)) etat_.InterdictionColonne(t.colonne) = 1;
+  const auto tests = TestsInterdiction();
+  for (size_t i = ProchainCandidat(tests, 0, ~m.x); i < tests.size();
+       i = ProchainCandidat(tests, i + 1, ~m.x))
+    if (Tient(tests[i], m)) etat_.InterdictionColonne(tests[i].colonne) = 1;
 }
 
 void Coup::JoueurAuto() {

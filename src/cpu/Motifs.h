@@ -199,14 +199,26 @@ inline bool Tient(const Test& t, const Masques& m) {
   return ((t.x & ~m.x) | (t.vide & ~m.vide) | (t.occupe & m.vide)) == 0;
 }
 
+/// From index i on, the first test whose x cells all hold the tested colour
+/// (horsX = cells that do not); tests.size() when there is none. Most tests
+/// fail there, so they are skipped four at a time without branching on each.
+inline size_t ProchainCandidat(std::span<const Test> tests, size_t i, uint64_t horsX) {
+  const size_t n = tests.size();
+  while (i + 4 <= n && (((tests[i].x & horsX) != 0) & ((tests[i + 1].x & horsX) != 0) &
+                        ((tests[i + 2].x & horsX) != 0) & ((tests[i + 3].x & horsX) != 0)))
+    i += 4;
+  while (i < n && (tests[i].x & horsX) != 0) ++i;
+  return i;
+}
+
 /// Index of the first test that holds, its target column allowed by
 /// `interdictions` (seven flags) where the test checks it; -1 when none holds.
 inline int PremierTest(std::span<const Test> tests, const Masques& m,
                        const std::array<int32_t, 7>& interdictions) {
   const uint64_t horsX = ~m.x;
-  for (size_t i = 0; i < tests.size(); ++i) {
+  for (size_t i = ProchainCandidat(tests, 0, horsX); i < tests.size();
+       i = ProchainCandidat(tests, i + 1, horsX)) {
     const Test& t = tests[i];
-    if ((t.x & horsX) != 0) continue;  // most tests stop here
     if (Tient(t, m) && !(t.interdiction && interdictions[static_cast<size_t>(t.colonne - 1)] != 0))
       return static_cast<int>(i);
   }
