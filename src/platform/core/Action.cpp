@@ -8,6 +8,7 @@
 namespace platform {
 
 std::uint64_t currentActionFrame();  // Node.cpp
+std::uint64_t actionsRunSoFar();     // Node.cpp
 
 namespace {
 
@@ -339,11 +340,14 @@ void collect(Node& n, std::vector<Pending>& out, bool freshOnly) {
 void runActionPass(Node& root, double dt) {
     std::vector<Pending> pending;
     collect(root, pending, false);
+    auto byOrder = [](const Pending& a, const Pending& b) { return a.run->order < b.run->order; };
     // Several rounds: actions started by blocks of this pass get their first step in it too
     // (bounded, so a block that keeps starting blocks cannot hang the frame).
     for (int round = 0; round < 8 && !pending.empty(); ++round) {
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.run->order < b.run->order; });
+        if (!std::is_sorted(pending.begin(), pending.end(), byOrder))
+            std::stable_sort(pending.begin(), pending.end(), byOrder);
+        std::uint64_t runsBefore = actionsRunSoFar();
+        bool anyEnded = false;
         for (auto& p : pending) {
             auto& r = *p.run;
             if (r.stopped || r.action->isDone()) continue;
@@ -360,9 +364,12 @@ void runActionPass(Node& root, double dt) {
             currentRun = &r;
             r.action->step(step);
             currentRun = outer;
+            anyEnded = anyEnded || r.action->isDone();
         }
-        for (auto& p : pending) p.node->pruneActions();
+        if (anyEnded)
+            for (auto& p : pending) p.node->pruneActions();
         pending.clear();
+        if (actionsRunSoFar() == runsBefore) break;  // no block started a new action
         collect(root, pending, true);
     }
 }

@@ -17,6 +17,7 @@ std::uint64_t& actionFrameCounter() {
     return frame;
 }
 std::uint64_t currentActionFrame() { return actionFrameCounter(); }
+std::uint64_t actionsRunSoFar() { return nextActionOrder; }
 void beginActionFrame() { ++actionFrameCounter(); }
 
 NodePtr Node::create() { return std::make_shared<Node>(); }
