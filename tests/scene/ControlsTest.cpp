@@ -129,6 +129,21 @@ TEST_F(Controls, AnsweringYesLeavesForTheMainMenu) {
     }
 }
 
+TEST_F(Controls, LeavingEndsTheScenesTimersAndObservers) {
+    auto s = Build(Mode::JeuOnline);
+    platform::View vue({320, 480});
+    vue.presentScene(s);
+    bool fini = false;
+    s->Chute = s->schedule(0.75, "FinChute", [&] { fini = true; });
+    s->alertViewClickedButtonAtIndex(1);
+    std::weak_ptr<GameScene> faible = s;
+    s.reset();
+    for (int i = 0; i < 240; ++i) vue.frame(1.0 / 60);
+    EXPECT_FALSE(fini);
+    EXPECT_TRUE(faible.expired());
+    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount("ReceptionMAJAdversaire"), 0u);
+}
+
 TEST_F(Controls, TheRegisteredMainMenuIsTheOnePresented) {
     class MenuTest : public platform::Scene {
     public:
