@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -23,7 +23,7 @@ constexpr std::array<double, 7> kColumnX{27.2, 71.2, 115.2, 159.6, 204.0, 248.4,
 constexpr std::array<double, 6> kRowMass{100, 80, 60, 40, 20, 10};
 constexpr double kFloorY = 78.4;
 constexpr Size kFloorSize{20, 57.792};
-constexpr double kTokenHeight = 34 * 1.39 * 0.93;
+constexpr double kTokenHeight = 35 * 1.39 * 0.93;
 
 struct Board {
     std::shared_ptr<Scene> scene = std::make_shared<Scene>(Size{320, 480});
@@ -46,7 +46,7 @@ struct Board {
             for (int row = 1; row <= 6; ++row) {
                 auto token = Node::create();
                 token->setPosition(x, 150 + row * (kTokenHeight + 25));
-                auto tb = PhysicsBody::rectangle({34 * 0.125, 34});
+                auto tb = PhysicsBody::rectangle({35 * 0.125, 35});
                 tb->setCategoryBitMask(1);
                 tb->setCollisionBitMask(1);
                 tb->setContactTestBitMask(1);
@@ -61,10 +61,17 @@ struct Board {
     }
 };
 
+double threadMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 // One iteration drops the 42 tokens and runs three seconds of steps; every step is timed.
-// Counters: the median step; the slowest step of the episode (each step's time taken as its
-// median over the iterations, so that the machine's own hiccups do not count); and the
-// slowest single step observed, hiccups included.
+// Steps are timed in this thread's CPU time, so that other programs on a busy machine do not
+// count. Counters: the median step; the slowest step of the episode (each step's time taken
+// as its median over the iterations, so that cache and scheduler hiccups do not count); and
+// the slowest single step observed, hiccups included.
 void BM_DropAndSettle(benchmark::State& state) {
     constexpr int kSteps = 180;
     std::vector<std::vector<double>> byStep(kSteps);
@@ -74,10 +81,9 @@ void BM_DropAndSettle(benchmark::State& state) {
         auto board = std::make_unique<Board>();
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
+            double t0 = threadMicros();
             board->scene->runPhysics(kStepSeconds);
-            auto t1 = std::chrono::steady_clock::now();
-            double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            double us = threadMicros() - t0;
             byStep[i].push_back(us);
             all.push_back(us);
         }

@@ -46,9 +46,9 @@ inline constexpr double kFloorTop = kFloorY + 57.792 / 2;
 inline constexpr double kTokenStartY = 0.5 * 32 + 8 * 44.8;
 inline constexpr double kPlayGravity = -15;
 inline constexpr double kClearGravity = -50;
-// A 34-point token picture (scaled, about one row of the board high): the body is an eighth
+// A 35-point token picture (scaled, about one row of the board high): the body is an eighth
 // of its width and its full height, and the node is scaled by 1.39 x 0.93.
-inline constexpr double kPicture = 34;
+inline constexpr double kPicture = 35;
 inline constexpr Size kTokenBody{kPicture * 0.125, kPicture};
 inline constexpr double kTokenScale = 1.39 * 0.93;
 inline constexpr double kTokenHeight = kPicture * kTokenScale;

@@ -15,7 +15,7 @@ constexpr double kMinHalfExtent = 0.001;
 // rectangles' faces within half a slop (0.4 points) of touching either way, instead of
 // floating 3 points apart at every level of a stack.
 constexpr double kSkinInset = b2_polygonRadius - 0.25 * b2_linearSlop;
-// Speed in m/s above which a body's collisions are swept (about 2.5 points per step).
+// Closing speed in m/s above which two bodies' collisions are swept (2.5 points per step).
 constexpr float kSweepSpeed = 1.0f;
 constexpr float kFriction = 0.2f;
 constexpr float kLinearDamping = 0.1f;
@@ -137,24 +137,24 @@ void Simulation::step() {
 }
 
 // Tokens are narrow. One that falls fast onto another would sink into it further than it is
-// wide in a single step, and Box2D would then push the two apart sideways; the token it hits
-// can in turn be shoved as deep into the one below. So for the coming step a fast body and
-// every body it may reach get swept collisions (Box2D bullets), which stop each where it
-// first touches. Bodies at rest elsewhere do without: sweeping a whole resting board costs
-// ten times the step.
+// wide in a single step, and Box2D would then push the two apart sideways. So for the coming
+// step, two dynamic bodies that may meet and close in on each other faster than kSweepSpeed
+// get swept collisions (Box2D bullets), which stop each where it first touches. Everything
+// else does without: sweeping a whole board, or a column falling together, costs up to ten
+// times the step.
 void Simulation::markSweptBodies() {
-    auto sweep = [](b2Body* b) {
-        PhysicsBody* pb = bodyOf(b);
-        if (pb->dynamic_) pb->swept_ = true;
-    };
     for (PhysicsBody* pb : bodies_) pb->swept_ = false;
-    for (PhysicsBody* pb : bodies_) {
-        if (!pb->dynamic_ ||
-            pb->body_->GetLinearVelocity().LengthSquared() <= kSweepSpeed * kSweepSpeed)
+    // Box2D keeps a contact for every pair whose margins overlap: the pairs that may meet in
+    // the coming step. Dynamic against static is always swept by Box2D itself.
+    for (b2Contact* c = world_.GetContactList(); c; c = c->GetNext()) {
+        b2Body* a = c->GetFixtureA()->GetBody();
+        b2Body* b = c->GetFixtureB()->GetBody();
+        if (a->GetType() != b2_dynamicBody || b->GetType() != b2_dynamicBody) continue;
+        if ((a->GetLinearVelocity() - b->GetLinearVelocity()).LengthSquared() <=
+            kSweepSpeed * kSweepSpeed)
             continue;
-        sweep(pb->body_);
-        // Box2D keeps a contact for every pair whose margins overlap: the bodies it may reach.
-        for (b2ContactEdge* ce = pb->body_->GetContactList(); ce; ce = ce->next) sweep(ce->other);
+        bodyOf(a)->swept_ = true;
+        bodyOf(b)->swept_ = true;
     }
     for (PhysicsBody* pb : bodies_)
         if (pb->dynamic_) pb->body_->SetBullet(pb->swept_);
