@@ -64,7 +64,7 @@ TEST_F(DataFolderTest, FileNamesCannotLeaveTheFolder) {
 TEST_F(DataFolderTest, NotificationScheduleAndBadgeLiveInAJsonFile) {
     EXPECT_TRUE(LocalNotifications::scheduled().empty());
     EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
-    LocalNotification daily{1.8e9, "Come back and play!", LocalNotification::Repeat::Day, 1};
+    LocalNotification daily{1.8e9, "Come back and play!", LocalNotification::Repeat::Day, 1, "default"};
     ASSERT_TRUE(LocalNotifications::schedule(daily));
     ASSERT_TRUE(LocalNotifications::setBadgeNumber(3));
     auto got = LocalNotifications::scheduled();
@@ -81,6 +81,13 @@ TEST_F(DataFolderTest, NotificationScheduleAndBadgeLiveInAJsonFile) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(LocalNotifications::schedule(daily));  // a damaged file is replaced, not a crash
     EXPECT_EQ(LocalNotifications::scheduled().size(), 1u);
+
+    ASSERT_TRUE(writeFileAtomic(dataFile("notifications.json"),
+                                R"({"badge": "x", "notifications": [{"fireDate": "soon"}, 7, {"body": "ok"}]})"));
+    auto kept = LocalNotifications::scheduled();
+    ASSERT_EQ(kept.size(), 1u);  // entries of the wrong shape are skipped
+    EXPECT_EQ(kept[0].body, "ok");
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
 }
 
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {

@@ -61,7 +61,8 @@ bool LocalNotifications::schedule(const LocalNotification& n) {
     doc["notifications"].push_back({{"fireDate", n.fireDate},
                                     {"body", n.body},
                                     {"repeatInterval", repeatName(n.repeatInterval)},
-                                    {"badge", n.badge}});
+                                    {"badge", n.badge},
+                                    {"sound", n.sound}});
     return save(doc);
 }
 
@@ -70,12 +71,17 @@ std::vector<LocalNotification> LocalNotifications::scheduled() {
     const nlohmann::json doc = load();
     for (auto& j : doc["notifications"]) {
         if (!j.is_object()) continue;
-        LocalNotification n;
-        n.fireDate = j.value("fireDate", 0.0);
-        n.body = j.value("body", std::string());
-        n.repeatInterval = repeatFromName(j.value("repeatInterval", std::string()));
-        n.badge = j.value("badge", 0);
-        out.push_back(std::move(n));
+        try {
+            LocalNotification n;
+            n.fireDate = j.value("fireDate", 0.0);
+            n.body = j.value("body", std::string());
+            n.repeatInterval = repeatFromName(j.value("repeatInterval", std::string()));
+            n.badge = j.value("badge", 0);
+            n.sound = j.value("sound", std::string());
+            out.push_back(std::move(n));
+        } catch (const nlohmann::json::exception&) {
+            // An entry with values of the wrong type is skipped; the others still count.
+        }
     }
     return out;
 }

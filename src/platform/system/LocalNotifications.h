@@ -17,6 +17,8 @@ struct LocalNotification {
     Repeat repeatInterval = Repeat::None;
     /// The icon badge number it sets (0: leaves it).
     int badge = 0;
+    /// The sound it plays: "" none, "default" the desktop's default sound.
+    std::string sound;
     friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
 };
 
