@@ -83,6 +83,40 @@ TEST_F(PhysicsFixture, RemovingTheFloorDropsWhatSleepsOnIt) {
     for (const NodePtr& t : column) EXPECT_LT(t->position().y, 0);
 }
 
+TEST_F(PhysicsFixture, BodiesFollowTheirNodesInAndOutOfTheScene) {
+    NodePtr token = addToken(kColumnX[0], 20);
+    std::shared_ptr<PhysicsBody> body = token->physicsBody();
+    EXPECT_TRUE(body->isSimulated());
+    token->removeFromParent();
+    EXPECT_EQ(world.bodyCount(), 0u);
+    EXPECT_FALSE(body->isSimulated());
+
+    // Out of the scene it keeps what it is given, and comes back where its node now is.
+    body->applyImpulse(0, 20);
+    token->setPosition(kColumnX[2], 300);
+    scene->addChild(token);
+    run(0.5);
+    EXPECT_DOUBLE_EQ(token->position().x, kColumnX[2]);
+    EXPECT_NEAR(token->position().y, 300 + 75, 4);  // 1 m/s up for half a second, no gravity
+
+    // A new body takes the old one's place; a body given to a second node follows that node.
+    token->setPhysicsBody(PhysicsBody::rectangle(kTokenBody));
+    EXPECT_FALSE(body->isSimulated());
+    NodePtr other = Node::create();
+    other->setPhysicsBody(token->physicsBody());
+    scene->addChild(other);
+    token->removeFromParent();
+    EXPECT_EQ(world.bodyCount(), 1u);
+    EXPECT_TRUE(other->physicsBody()->isSimulated());
+
+    // A world that goes away leaves its bodies usable and unsimulated.
+    std::shared_ptr<PhysicsBody> kept = other->physicsBody();
+    scene->setPhysicsWorld(nullptr);
+    EXPECT_FALSE(kept->isSimulated());
+    kept->setRestitution(0.5);
+    kept->applyImpulse(1, 1);
+}
+
 TEST_F(PhysicsFixture, ClearingSendsEveryTokenOffTheBottom) {
     std::vector<NodePtr> floors, tokens;
     for (double x : kColumnX) floors.push_back(addFloor(x));

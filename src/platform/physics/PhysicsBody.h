@@ -113,6 +113,7 @@ private:
     b2Body* body_ = nullptr;
     b2Fixture* fixture_ = nullptr;
     std::weak_ptr<Node> node_;
+    const Node* nodeIdentity_ = nullptr;  // the node it was added with, compared only
     Point lastPosition_;  // node position written by (or read into) the world
     double lastRotation_ = 0;
     double scaleX_ = 1, scaleY_ = 1;  // scale the fixture was built for

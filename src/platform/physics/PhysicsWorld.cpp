@@ -86,16 +86,17 @@ std::vector<Contact> PhysicsWorld::takeContacts() {
 }
 
 void PhysicsWorld::bodyAdded(Node& node, PhysicsBody& body) {
-    if (body.simulation_ == sim_.get() && body.node_.lock().get() == &node) return;
+    if (body.simulation_ == sim_.get() && body.nodeIdentity_ == &node) return;
+    // A body given to a second node follows the node that got it last.
     sim_->add(body, scenePose(node));
     body.node_ = node.weak_from_this();
+    body.nodeIdentity_ = &node;
     body.lastPosition_ = node.position();
     body.lastRotation_ = node.zRotation();
 }
 
 void PhysicsWorld::bodyRemoved(Node& node, PhysicsBody& body) {
-    (void)node;
-    if (body.simulation_ == sim_.get()) sim_->remove(body);
+    if (body.simulation_ == sim_.get() && body.nodeIdentity_ == &node) sim_->remove(body);
 }
 
 void PhysicsWorld::takeOverMovedNodes() {

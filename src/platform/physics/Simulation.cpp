@@ -46,6 +46,7 @@ Simulation::~Simulation() {
         body->body_ = nullptr;
         body->fixture_ = nullptr;
         body->node_.reset();
+        body->nodeIdentity_ = nullptr;
     }
 }
 
@@ -99,6 +100,7 @@ void Simulation::remove(PhysicsBody& body) {
     body.fixture_ = nullptr;
     body.simulation_ = nullptr;
     body.node_.reset();
+    body.nodeIdentity_ = nullptr;
     bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &body));
 }
 
