@@ -20,7 +20,7 @@ class Simulation;
 ///
 /// Sizes, positions and velocities are in scene points; mass is in kilograms, impulses in
 /// kilogram-metres per second and gravity in metres per second squared, with
-/// `kPointsPerMetre` points to the metre (see PhysicsWorld.h). Every property can be changed
+/// `kPointsPerMetre` points to the metre (PhysicsConstants.h). Every property can be changed
 /// at any time, before or after the node joins a scene; a change wakes the body, and a mask
 /// change also wakes the bodies touching it.
 class PhysicsBody {
@@ -46,6 +46,7 @@ public:
     /// Mass in kilograms: the one set, or one kilogram per square metre of the scaled area.
     double mass() const;
     /// Fixes the mass; the density becomes mass / area and follows later scale changes.
+    /// A mass that is not a positive number is ignored.
     void setMass(double kilograms);
 
     /// Whether the world's gravity pulls this body.
@@ -58,7 +59,8 @@ public:
     /// Lets collisions turn the body or keeps its angle fixed.
     void setAllowsRotation(bool on);
 
-    /// Bounciness, 0 (none) to 1; two touching bodies bounce with the larger of the two.
+    /// Bounciness, 0 (none) to 1; two touching bodies bounce with the larger of the two, and
+    /// impacts slower than 1 m/s do not bounce at all.
     double restitution() const { return restitution_; }
     /// Sets the bounciness; contacts already touching take it at once.
     void setRestitution(double restitution);

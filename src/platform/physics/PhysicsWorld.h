@@ -23,6 +23,8 @@ class Simulation;
 ///
 /// Each step first takes over the position, rotation and scale of any node that code has
 /// changed since the last step, then simulates, then moves every dynamic node to its body.
+/// Bodies live in scene space: a body's node may sit inside other nodes, but moving those
+/// parents afterwards does not move the body.
 /// Contacts that began during the steps of a frame are handed to the scene after them (the
 /// core's frame calls takeContacts() and Scene::didBeginContact).
 class PhysicsWorld final : public PhysicsWorldBase {
