@@ -269,7 +269,6 @@ void Menu::dumpFields(platform::FieldWriter& w) const {
     w.field("UniteColonneMenu", layout_.UniteColonneMenu);
     w.field("TaillePoliceMenu", layout_.TaillePoliceMenu);
     w.field("EchelleMenu", layout_.EchelleMenu);
-    w.text("Titre", Texte(1));
 }
 
 void registerMenuScene() {
