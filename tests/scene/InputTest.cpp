@@ -222,3 +222,68 @@ TEST_F(Input, HighlightRectanglesTileTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace scenetest;
+
+class Boutons : public PartieTest {
+protected:
+    // Middle of the Replay/Continue button's zone, and of the quit button's.
+    platform::Point Rejouer() const {
+        return {4 * U(), (0.5 * scene->unites.MargeHaut + 0.75 * scene->unites.UniteRangee + yB()) / 2};
+    }
+    platform::Point Quitter() const { return {U(), (0.5 * scene->unites.MargeHaut + yB()) / 2}; }
+};
+
+TEST_F(Boutons, QuitButtonAsksWhateverTheTurn) {
+    Ouvre<scene::Jeu>(480, 320);
+    scene->JoueurActif = 0;
+    Down(Quitter());
+    EXPECT_EQ(scene->AlerteQuitter, 1);
+    ASSERT_NE(view->alert(), nullptr);
+}
+
+TEST_F(Boutons, ReplayButtonActsOnlyWhenShown) {
+    Ouvre<scene::Jeu>(480, 320);
+    Down(Rejouer());
+    EXPECT_EQ(scene->EtatManche, 0);  // no button shown: nothing
+    scene->EtatManche = 1;
+    scene->DisplayRejouer();
+    Down(Rejouer());
+    EXPECT_EQ(scene->EtatManche, 2);
+    EXPECT_FALSE(scene->BoutonRejouer->inScene());
+}
+
+TEST_F(Boutons, OnlineReplayAsksTheOpponentOnce) {
+    Ouvre<scene::JeuOnline>(480, 320);
+    auto& log = platform::EventLog::instance();
+    scene->EtatManche = 1;
+    scene->DisplayRejouer();
+    log.clear();
+    Down(Rejouer());
+    Frame();
+    EXPECT_EQ(scene->EtatManche, 98);
+    EXPECT_EQ(scene->AttenteAdversaire, 5);
+    EXPECT_EQ(scene->RejouerJoueur, 1);
+    EXPECT_EQ(scene->CodeEnvoi, 10);
+    EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), 1);
+    EXPECT_EQ(Compte(log.events(), "sound:Rejouer"), 1);
+    EXPECT_TRUE(scene->BoutonRejouer->inScene());  // now captioned "Waiting"
+    Down(Rejouer());  // again: nothing
+    EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), 1);
+
+    // The opponent asked first: no sound. After an abandon: nothing at all.
+    for (const int attente : {0, 3}) {
+        scene->EtatManche = 1;
+        scene->AttenteAdversaire = attente;
+        scene->RejouerAdversaire = 1;
+        log.clear();
+        Down(Rejouer());
+        Frame();
+        EXPECT_EQ(Compte(log.events(), "sound:Rejouer"), 0);
+        EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), attente == 3 ? 0 : 1);
+    }
+}
+
+}  // namespace
