@@ -59,6 +59,7 @@ const Coef kYRound{.mh = 0.5, .ur = 0.3, .s = 0.75, .c4 = -0.175};
 const Coef kYTimer{.mh = 0.5, .ur = 1, .s = 0.6, .c4 = -0.25};
 const Coef kXTimer{.uc = 7, .ur = -0.1};
 const Coef kX4{.uc = 4};
+const Coef kYDisques{.mh = 0.5, .ur = 9.125, .s = -0.8, .c4 = 0.225};  // online point discs
 const Coef kYPoints{.mh = 0.5, .ur = 9, .s = -0.8, .c4 = 0.225};
 const Coef kYScores{.mh = 0.5, .ur = 9.15, .s = -0.3, .c4 = 0.2};
 const Coef kTailleScores{.t = 0.85, .s = 0.15, .c4 = -0.05};
@@ -66,6 +67,10 @@ const Coef kYRanks{.mh = 0.5, .ur = 8.8, .s = -0.75, .c4 = 0.25};
 const Coef kTailleRanks{.t = 0.95, .c4 = -0.05};
 
 std::string Vide(const GameScene&) { return ""; }
+std::string DeuxManches(const GameScene&) { return ": 2"; }  // fixed: MancheGagnante starts at 2
+std::string Cpu(const GameScene&) { return "CPU"; }
+std::string Rank1(const GameScene& s) { return GameScene::TexteRank(s.Score1); }
+std::string Rank2(const GameScene& s) { return GameScene::TexteRank(s.Score2); }
 std::string Espace(const GameScene&) { return " "; }
 std::string Vs(const GameScene&) { return "Vs"; }
 template <int N>
@@ -76,7 +81,7 @@ std::string Colonne(const GameScene& s) {
 // Every label of the three screens (a label's row is looked up by name and scene).
 const LabelDef kLabels[] = {
     {"LabelCoupeRound", J, &GameScene::LabelCoupeRound, kPoliceAvenir, {.uc = 3.925, .c4 = 0.05},
-     kYCoupe, {.t = 1.4, .c4 = -0.125}, 10, Align::Left, [](const GameScene&) -> std::string { return ": 2"; }},
+     kYCoupe, {.t = 1.4, .c4 = -0.125}, 10, Align::Left, DeuxManches},
     {"LabelCoupeRound", D, &GameScene::LabelCoupeRound, kPoliceAvenir, kX4, kYCoupe,
      {.t = 2, .c4 = -0.125}, 10, Align::Center, Vs},
     {"LabelNom1", J, &GameScene::LabelNom1, kPoliceCopperplate, {.uc = 1.15, .s = 0.3, .c4 = -0.1},
@@ -87,7 +92,7 @@ const LabelDef kLabels[] = {
      {.t = 0.8}, 10, Align::Left, [](const GameScene& s) { return CoupeNom(s.Nom1); }},
     {"LabelNom2", J, &GameScene::LabelNom2, kPoliceCopperplate,
      {.uc = 6.15, .s = 0.3, .c4 = -0.35}, kYNomsJD, {.t = 1.2}, 10, Align::Left,
-     [](const GameScene&) -> std::string { return "CPU"; }},
+     Cpu},
     {"LabelNom2", D, &GameScene::LabelNom2, kPoliceCopperplate,
      {.uc = 6.15, .s = 0.3, .c4 = -0.35}, kYNomsJD, {.t = 0.8, .s = -0.05}, 10, Align::Left,
      Colonne<57>},
@@ -124,9 +129,9 @@ const LabelDef kLabels[] = {
     {"LabelScore2", O, &GameScene::LabelScore2, kPoliceAvenir, {.uc = 7, .s = 0.85}, kYScores,
      kTailleScores, 10, Align::Right, Colonne<75>},
     {"LabelRank1", O, &GameScene::LabelRank1, kPoliceAvenir, {.uc = 2, .s = -0.1}, kYRanks,
-     kTailleRanks, 10, Align::Right, [](const GameScene& s) { return GameScene::TexteRank(s.Score1); }},
+     kTailleRanks, 10, Align::Right, Rank1},
     {"LabelRank2", O, &GameScene::LabelRank2, kPoliceAvenir, {.uc = 7, .s = -0.1}, kYRanks,
-     kTailleRanks, 10, Align::Right, [](const GameScene& s) { return GameScene::TexteRank(s.Score2); }},
+     kTailleRanks, 10, Align::Right, Rank2},
     {"LabelVs", O, &GameScene::LabelVs, kPoliceAvenir, kX4,
      {.mh = 0.5, .ur = 9.4, .s = -0.6, .c4 = 0.275}, {.t = 1.6, .c1 = 0.25, .c4 = -0.2}, 15,
      Align::Center, Vs},
@@ -268,12 +273,13 @@ void GameScene::ConstruitNoeud(const std::string& nom) {
         for (const SpritePtr& photo : {PhotoAdversaire, PhotoJoueur})
             if (photo) Cercle(p, photo->position().x, photo->position().y, rho);
         if (online) {
-            const double yd = L({.mh = 0.5, .ur = 9.125, .s = -0.8, .c4 = 0.225});
+            const double yd = L(kYDisques);
             Cercle(p, L({.uc = 7.5}), yd, L({.ur = 0.3}));
             Cercle(p, L({.uc = 2.5}), yd, L({.ur = 0.3}));
         }
-        MaskAdversaire = Forme(std::move(p), "MaskAdversaire", online ? 2 + 0.01 * c4 : 2 + 0.025 * c4,
-                               platform::Color::white(), platform::Color::black(), 1);
+        const double trait = online ? 2 + 0.01 * c4 : 2 + 0.025 * c4;
+        MaskAdversaire = Forme(std::move(p), "MaskAdversaire", trait, platform::Color::white(),
+                               platform::Color::black(), 1);
         addChild(MaskAdversaire);
         return;
     }
@@ -317,8 +323,8 @@ void GameScene::ConstruitNoeud(const std::string& nom) {
         const bool gauche = nom == "MaskPoint1";
         const bool jaune = (CouleurJoueur == 1) == gauche;
         platform::Path p;
-        Cercle(p, L({.uc = gauche ? 2.5 : 7.5}), L({.mh = 0.5, .ur = 9.125, .s = -0.8, .c4 = 0.225}),
-               L({.ur = 0.3}));
+        const double yd = L(kYDisques);
+        Cercle(p, L({.uc = gauche ? 2.5 : 7.5}), yd, L({.ur = 0.3}));
         auto disque = Forme(std::move(p), nom.c_str(), 2, platform::Color::white(),
                             jaune ? platform::Color::rgba(0.9, 0.9, 0, 1)
                                   : platform::Color::rgba(0.9, 0, 0, 1),

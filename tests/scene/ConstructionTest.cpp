@@ -109,8 +109,9 @@ TEST_F(Construction, ResetClearsExactlyTheRoundFieldsOfEachScene) {
     const std::set<std::string> tous = {"TotalCombinaisons", "ColonnePleine", "EtatChute",
                                         "CodeContact",       "AlerteQuitter", "TourAdversaire",
                                         "EtatManche"};
-    const std::set<std::string> online = {"PartieGagnee",  "PartiePerdue",    "RejouerJoueur",
-                                          "RejouerAdversaire", "CompteurSonInit", "CompteurSonPerdu"};
+    const std::set<std::string> online = {"PartieGagnee",      "PartiePerdue",
+                                          "RejouerJoueur",     "RejouerAdversaire",
+                                          "CompteurSonInit",   "CompteurSonPerdu"};
     std::shared_ptr<GameScene> scenes[] = {Scene<scene::Jeu>(667, 375),
                                            Scene<scene::JeuDouble>(667, 375),
                                            Scene<scene::JeuOnline>(667, 375)};

@@ -25,7 +25,9 @@ protected:
         }
         return nullptr;
     }
-    static std::vector<std::string> Evenements() { return platform::EventLog::instance().takeAll(); }
+    static std::vector<std::string> Evenements() {
+        return platform::EventLog::instance().takeAll();
+    }
     static long Compte(const std::vector<std::string>& ev, const std::string& e) {
         return std::count(ev.begin(), ev.end(), e);
     }
@@ -141,7 +143,8 @@ TEST_F(Controls, LeavingEndsTheScenesTimersAndObservers) {
     for (int i = 0; i < 240; ++i) vue.frame(1.0 / 60);
     EXPECT_FALSE(fini);
     EXPECT_TRUE(faible.expired());
-    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount("ReceptionMAJAdversaire"), 0u);
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    EXPECT_EQ(centre.observerCount("ReceptionMAJAdversaire"), 0u);
 }
 
 TEST_F(Controls, TheRegisteredMainMenuIsTheOnePresented) {
@@ -150,7 +153,8 @@ TEST_F(Controls, TheRegisteredMainMenuIsTheOnePresented) {
         using platform::Scene::Scene;
         std::string className() const override { return "MenuTest"; }
     };
-    platform::SceneRegistry::add("Menu", [](platform::Size t) { return std::make_shared<MenuTest>(t); });
+    platform::SceneRegistry::add("Menu",
+                                 [](platform::Size t) { return std::make_shared<MenuTest>(t); });
     auto s = Build(Mode::Jeu);
     platform::View vue({320, 480});
     vue.presentScene(s);

@@ -22,7 +22,8 @@ protected:
         img.height = 4;
         img.format = PNG_FORMAT_RGBA;
         std::vector<unsigned char> px(static_cast<size_t>(largeur) * 4 * 4, 128);
-        ASSERT_TRUE(png_image_write_to_file(&img, (dossier / nom).c_str(), 0, px.data(), 0, nullptr));
+        const std::string chemin = (dossier / nom).string();
+        ASSERT_TRUE(png_image_write_to_file(&img, chemin.c_str(), 0, px.data(), 0, nullptr));
     }
     void Entrees(int32_t flag1, int64_t score1, const std::string& nom1, int32_t flag2,
                  int64_t score2, const std::string& nom2) {

@@ -88,7 +88,8 @@ TEST(NomCoupe, CutsAtThirteenUnitsWithoutSplittingACharacter) {
         // a combining accent after the 13th letter stays with it
         {"abcdefghijklm\xCC\x81nop", "abcdefghijklm\xCC\x81"},
         // a flag (two regional indicators, four units) that starts at unit 12
-        {"abcdefghijk\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7z", "abcdefghijk\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+        {"abcdefghijk\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7z",
+         "abcdefghijk\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& c : cases) EXPECT_EQ(scene::CoupeNom(c.nom), c.attendu) << c.nom;

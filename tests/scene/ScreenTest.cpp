@@ -172,7 +172,8 @@ TEST_F(Screen, StatusLinesNeverGetANegativeSize) {
     struct Case {
         int longueur, largeur;
         double taille;
-    } cases[] = {{480, 320, 11.2}, {568, 320, 12.8}, {667, 375, 13.6}, {736, 414, 16}, {1024, 768, 28}};
+    } cases[] = {
+        {480, 320, 11.2}, {568, 320, 12.8}, {667, 375, 13.6}, {736, 414, 16}, {1024, 768, 28}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
