@@ -155,3 +155,18 @@ TEST_F(Actions, DurationsOfComposites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ActionPass, WorksOnARootNotHeldByASharedPtr) {
+    Scene scene({10, 10});  // e.g. a scene on the stack in a tool
+    int ran = 0;
+    scene.runAction(Action::run([&] { ++ran; }));
+    auto child = Node::create();
+    scene.addChild(child);
+    child->runAction(Action::run([&] { ++ran; }));
+    scene.runActions(1.0 / 60);
+    EXPECT_EQ(ran, 2);
+}
+
+}  // namespace

@@ -325,13 +325,18 @@ ActionPtr Action::removeFromParent() { return std::make_shared<RemoveFromParent>
 namespace {
 
 struct Pending {
-    NodePtr node;
+    Node* node;
+    NodePtr keep;  // holds the node while its actions run (empty for a root not held by a shared_ptr)
     std::shared_ptr<Node::RunningAction> run;
 };
 
 void collect(Node& n, std::vector<Pending>& out, bool freshOnly) {
-    for (auto& r : n.runningActions())
-        if (!r->stopped && (!freshOnly || !r->started)) out.push_back({n.shared_from_this(), r});
+    NodePtr keep;
+    for (auto& r : n.runningActions()) {
+        if (r->stopped || (freshOnly && r->started)) continue;
+        if (!keep) keep = n.weak_from_this().lock();
+        out.push_back({&n, keep, r});
+    }
     for (auto& c : n.children()) collect(*c, out, freshOnly);
 }
 
@@ -351,7 +356,7 @@ void runActionPass(Node& root, double dt) {
         for (auto& p : pending) {
             auto& r = *p.run;
             if (r.stopped || r.action->isDone()) continue;
-            Node* top = p.node.get();
+            Node* top = p.node;
             while (top->parent()) top = top->parent();
             if (top != &root) continue;  // left the tree during this pass
             double step = dt;
