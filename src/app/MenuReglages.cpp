@@ -6,8 +6,6 @@
 namespace app {
 
 using platform::Color;
-using platform::LabelNode;
-using platform::SpriteNode;
 
 namespace {
 constexpr const char* kFontBouton = "AvenirNextCondensed-BoldItalic";

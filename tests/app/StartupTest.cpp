@@ -30,6 +30,15 @@ TEST_F(AppTest, FirstStartCreatesTheDatabaseWithTheViewsLongAndShortSide) {
     EXPECT_EQ(menu().layout().Longueur, 568);
 }
 
+TEST_F(AppTest, WithoutAViewTheSizeIsZeroAndNothingIsPresented) {
+    app::ViewController host(nullptr, network_);
+    host.viewDidLoad();
+    EXPECT_EQ(host.Longueur, 0);
+    EXPECT_EQ(host.Largeur, 0);
+    EXPECT_TRUE(platform::fileExists(dir_ + "/JeuXalvor100.db"));
+    EXPECT_EQ(platform::LocalNotifications::scheduled().size(), 1u);
+}
+
 TEST_F(AppTest, MenuIsPresentedAtTheViewsOwnSizeWithoutTransition) {
     start({375, 667});
     ASSERT_NE(view_->scene(), nullptr);
