@@ -98,6 +98,7 @@ void GameScene::dumpFields(platform::FieldWriter& w) const {
     w.field("CodeContact", CodeContact);
     w.field("AlerteQuitter", AlerteQuitter);
     DumpContours(w);  // winning-line outlines on the scene (Lines.cpp)
+    DumpFlux(w);      // cups shown and clock stamps (src/flow)
     if (mode_ == Mode::Jeu) {
         w.field("CoupJoue", cpu.CoupJoue);
         Famille(w, "InterdictionColonne", cpu.Interdictions);

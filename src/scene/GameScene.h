@@ -226,12 +226,39 @@ public:
     // <<< end of the column-input declarations
 
     // ------------------------------------------------------------------ match flow
-    // (StandinsFlow.cpp until match flow)
+    // >>> match flow (src/flow): round phases, countdown, move clock, referee, endings.
+    // The per-kind branches are the scene's rules (flow/Flux.h).
+    /// The per-frame round phases: restart, reset, round start, countdown, move clock,
+    /// time-out and the CPU's turn.
     void update(double now) override;
-    /// The end-of-fall step, run by the Chute timer 0.75 s after the last landing contact.
+    /// The end-of-fall step, run by the Chute timer 0.75 s after the last landing contact:
+    /// ends the contact watch, scans the colour that moved, then passes the turn or ends
+    /// the round.
     void FinChute();
-    /// Online: observer of "ReceptionMAJAdversaire".
+    /// Online: observer of "ReceptionMAJAdversaire" (StandinsFlow.cpp until online play).
     void ReceptionMAJAdversaire();
+    /// 1 s after a round that did not end the game: "Next round", restart requested.
+    void MancheSuivante();
+    /// 2 s after the deciding round: the local player (player 1) won the game.
+    void FinPartieGagne();
+    /// 2 s after the deciding round: the game is lost (player 2 won it).
+    void FinPartiePerdu();
+    /// One-player scene: the achievement for runs in two or more directions in one move.
+    void CombiReport();
+    /// Builds the start banner and the five countdown labels.
+    void Depart();
+    /// Leaving the scene ends every pending step of the old game.
+    void willMoveFromView(platform::View& view) override;
+    /// Dump of the flow's nodes and state (cups shown, clock stamps).
+    void DumpFlux(platform::FieldWriter& w) const;
+
+    LabelPtr LabelDepart, LabelNiveau, LabelBut, LabelTimer2;
+    std::array<LabelPtr, 4> LabelDeparts;  ///< LabelDepart1..4 (S, T, R, T of START)
+    SpritePtr ImageLevel;
+    std::array<SpritePtr, 8> ImageCoupes;  ///< ImageCoupe1..8
+    LabelPtr& LabelDepartN(int n) { return LabelDeparts[static_cast<size_t>(n - 1)]; }
+    SpritePtr& ImageCoupe(int n) { return ImageCoupes[static_cast<size_t>(n - 1)]; }
+    // <<< end of the match-flow declarations
 
     // ------------------------------------------------------------------ headless dump
     void dumpFields(platform::FieldWriter& w) const override;

@@ -134,6 +134,7 @@ TEST_F(Chute, WatchStatesAndTimers) {
 TEST_F(Chute, EntryForTheOtherSidePlaysAWholeMoveButNotIntoAFullColumn) {
     Ouvre<scene::Jeu>(480, 320);
     scene->JoueurActif = 0;
+    scene->TourAdversaire = 1;  // the CPU's move: its end of fall hands the turn back
     scene->TombeColonne(6);
     EXPECT_EQ(scene->HauteurColonne(6), 1);
     EXPECT_TRUE(scene->Jeton(6, 1)->physicsBody()->affectedByGravity());

@@ -187,7 +187,9 @@ TEST_F(Lignes, WonGamesOutlineTheirRunsOnTheTokens) {
         for (const auto& p : parties) {
             SCOPED_TRACE(testing::Message() << longueur << " " << p.contour);
             Ouvre(longueur, largeur);
-            for (int c : p.coups) ASSERT_TRUE(Joue(c)) << "column " << c;
+            for (size_t i = 0; i + 1 < p.coups.size(); ++i)
+                ASSERT_TRUE(Joue(p.coups[i])) << "column " << p.coups[i];
+            ASSERT_TRUE(Termine(p.coups.back()));
             Frame();  // the outline's moves run in the next action pass
             const auto noms = Montrees();
             ASSERT_EQ(noms, std::vector<std::string>{p.contour});

@@ -27,6 +27,8 @@ protected:
         scene = s;
         view->presentScene(s);
         Frame();
+        // The round opens with a 2 s wait and the countdown; then the player has the touches.
+        for (int i = 0; i < 480 && scene->JoueurActif != 1; ++i) Frame();
         platform::EventLog::instance().clear();
     }
 
@@ -58,6 +60,19 @@ protected:
     bool Joue(int n) {
         Tap(Colonne(n));
         return AttendTour();
+    }
+    /// Taps column n for a move that ends the round and runs frames until its end of fall
+    /// has judged it (at most 5 s); false when that never came.
+    bool Termine(int n) {
+        Tap(Colonne(n));
+        for (int i = 0; i < 300; ++i) {
+            Frame();
+            const auto& k = scene->combinaisons;
+            if (k.CombinaisonVerticale || k.CombinaisonHorizontale || k.CombinaisonDiagonaleBas ||
+                k.CombinaisonDiagonaleHaut)
+                return true;
+        }
+        return false;
     }
     /// Runs frames until the player has the touches again (at most 5 s); false if never.
     bool AttendTour() {

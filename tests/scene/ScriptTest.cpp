@@ -20,7 +20,7 @@ TEST_F(Script, WonGameDumpShowsBoardWatchAndOutlines) {
     scene::registerGameScenes();
     // 480 x 320: columns 40 points wide, board from y 94.4 to 374.4.
     std::ostringstream script;
-    script << "frames 1\n";
+    script << "frames 1\nwait 6.1\n";  // the first round's wait and countdown
     for (int c : {1, 2, 1, 2, 1, 2, 1}) {
         const double x = (c == 1 ? 0.625 : 1.75) * 40;
         script << "tap " << x << " 234\nwait 1.5\n";
@@ -38,7 +38,7 @@ TEST_F(Script, WonGameDumpShowsBoardWatchAndOutlines) {
     const auto& f = d["fields"];
     EXPECT_EQ(f["board"], "1111/222/////");
     EXPECT_EQ(f["CombinaisonVerticale"], 4);
-    EXPECT_EQ(f["EtatChute"], 0);
+    EXPECT_EQ(f["EtatChute"], 2);  // a round's last fall keeps its watch state until the reset
     EXPECT_EQ(f["CodeContact"], 13);
     for (int n = 1; n <= 7; ++n) EXPECT_EQ(f["ColonneChoisie" + std::to_string(n)], 0);
     EXPECT_NEAR(f["ShapeVertical.x1"].get<double>(), 26.8 + 0.0, 1e-3);
