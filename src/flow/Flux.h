@@ -99,6 +99,10 @@ int32_t DifficulteJouee(const GameScene& s);
 void AfficheCoupe(GameScene& s, int n);
 /// Takes cups 1..n off the scene.
 void EnleveCoupes(GameScene& s, int n);
+/// Test seam: while set, the CPU plays the column `choix` returns (through the same move
+/// path) instead of choosing one; an empty function gives the CPU its own choice back.
+void RemplaceCpu(std::function<int(const GameScene&)> choix);
+
 /// The countdown's end in every scene: the letters go blank, the banner leaves.
 void EffaceDecompte(GameScene& s);
 /// Round caption for wins needed w and round n: text 37 + n, text 46 for the last round

@@ -1,7 +1,9 @@
 // One player against the CPU: alternating first mover, the CPU's moves, rounds, the four
 // levels with their cups, and the achievement reports.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cpu/AdversaireAuto.h"
 #include "flow/Flux.h"
@@ -34,6 +36,11 @@ void Rapport(const GameScene& s, int k) {
     const std::string nom = std::string("report") + kMode[DifficulteJouee(s) - 1] +
                             std::to_string(k);
     platform::NotificationCenter::defaultCenter().post(nom);
+}
+
+std::function<int(const GameScene&)>& ChoixImpose() {
+    static std::function<int(const GameScene&)> choix;
+    return choix;
 }
 
 int32_t Adversaire(int32_t couleurJoueur) { return couleurJoueur == 1 ? 2 : 1; }
@@ -194,6 +201,12 @@ private:
     // The CPU's move, at the strength stored (easy when the stored one is out of range, so
     // that the game never waits for a move that does not come).
     static void JoueCpu(GameScene& s) {
+        if (ChoixImpose()) {
+            s.cpu.Vide();
+            s.cpu.CoupJoue = 1;
+            s.TombeColonne(ChoixImpose()(s));
+            return;
+        }
         HoteCpu hote(s);
         AleaPlateforme alea;
         xalvor::AdversaireAuto(s.grille, DifficulteJouee(s), s.CouleurJoueur, s.cpu, hote, alea);
@@ -201,6 +214,8 @@ private:
 };
 
 }  // namespace
+
+void RemplaceCpu(std::function<int(const GameScene&)> choix) { ChoixImpose() = std::move(choix); }
 
 const Regles& ReglesJeu() {
     static const ReglesDeJeu regles;

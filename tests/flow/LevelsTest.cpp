@@ -1,0 +1,127 @@
+// Whole games against the CPU (its columns given): a level won with its banner, texts, cup
+// and reports, the clearing between rounds, a lost game and its Replay.
+
+#include "FluxFixture.h"
+#include "board/BoardText.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "scene/Scenes.h"
+
+namespace {
+
+using namespace flowtest;
+
+class Niveaux : public Partie {};
+
+TEST_F(Niveaux, FirstLevelWonThenTheNextLevelStarts) {
+    Ouvre<scene::Jeu>(667, 375, 3);
+    // Round 1, the player opens: a row of four on the bottom row.
+    CpuJoue({7, 7, 7});
+    Manche({1, 2, 3, 4});
+    EXPECT_EQ(TexteDe(scene->LabelDepart), "You won this round !!");
+    EXPECT_EQ(TexteDe(scene->LabelScore), "1 : 0");
+    EXPECT_EQ(scene->NumeroManche, 2);
+    EXPECT_EQ(scene->JoueurActif, 0);
+    EXPECT_EQ(Compte("posted:reportDifficile2"), 0);
+
+    // The clearing: 1 s later "Next round", the floors go and the tokens fall away.
+    ASSERT_TRUE(JusquA([&] { return scene->EtatManche == 3; }, 1.1));
+    EXPECT_EQ(TexteDe(scene->LabelJeu), "Next round");
+    EXPECT_FALSE(Montre(scene->Ground(1)));
+    EXPECT_EQ(xalvor::FormatBoardText(scene->grille), "1/1/1/1///222");  // kept until the reset
+    Pendant(1.5);
+    for (int c : {1, 4, 7}) EXPECT_LT(scene->Jeton(c, 1)->position().y, 0) << c;
+    ASSERT_TRUE(JusquA([&] { return scene->EtatManche == 0; }, 0.6));
+    EXPECT_EQ(xalvor::FormatBoardText(scene->grille), "//////");
+    EXPECT_FALSE(Montre(scene->Jeton(1, 1)));
+    EXPECT_TRUE(Montre(scene->Ground(1)));
+    EXPECT_NEAR(scene->physicsWorld()->gravity().y, scene->unites.Gravite, 1e-9);
+    EXPECT_EQ(scene->EtapeJeu, 2);  // the second round's banner at once
+    EXPECT_EQ(TexteDe(scene->LabelBut), "2nd Round");
+
+    // Round 2, the CPU opens; the player wins it and the game.
+    CpuJoue({7, 7, 6, 6});
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 13; }));
+    EXPECT_EQ(TexteDe(scene->LabelJeu), "CPU is playing ...");
+    EXPECT_EQ(scene->grille.CouleurJeu, 2);
+    EXPECT_EQ(scene->LabelTimer2->text(), "-");
+    Manche({1, 2, 3, 4});
+    EXPECT_EQ(TexteDe(scene->LabelScore), "2 : 0");
+    EXPECT_EQ(TexteDe(scene->LabelJeu), "");
+    EXPECT_EQ(scene->ScoreJoueur + scene->ScoreAdversaire, 0);
+    EXPECT_EQ(scene->NumeroManche, 2);
+    journal.clear();
+    Pendant(1.95);
+    EXPECT_EQ(scene->EtatManche, 0);
+    ASSERT_TRUE(JusquA([&] { return scene->EtatManche == 1; }, 0.2));
+    Frame();  // the sound runs in the next action pass
+    EXPECT_EQ(Compte("sound:Gagne"), 1);
+    EXPECT_EQ(TexteDe(scene->LabelDepart), "You won the 1st game !!");
+    EXPECT_EQ(Compte("posted:reportDifficile1"), 1);
+    EXPECT_EQ(Compte("posted:reportDifficile2"), 0);
+    EXPECT_EQ(scene->Niveau, 2);
+    EXPECT_EQ(scene->MancheGagnante, 3);
+    EXPECT_EQ(scene->DureeTimer, 10);
+    EXPECT_EQ(scene->NumeroManche, 1);
+    EXPECT_EQ(scene->FinJeu, 0);
+    ASSERT_TRUE(Montre(scene->ImageCoupe(1)));
+    EXPECT_EQ(scene->ImageCoupe(1)->imageName(), "Manche.png");
+    EXPECT_NEAR(scene->ImageCoupe(1)->position().x, 32.8125, 1e-3);
+    EXPECT_NEAR(scene->ImageCoupe(1)->position().y, 552.34375, 1e-3);
+    EXPECT_NEAR(scene->ImageCoupe(1)->xScale(), 0.025 * 1.2923125, 1e-6);
+    EXPECT_EQ(TexteDe(scene->LabelRejouer), "Next level");
+
+    // Continue: level 2 opens after the 2 s wait, the cup stays.
+    ToucheBouton();
+    Frame();
+    EXPECT_EQ(scene->EtatManche, 3);
+    EXPECT_EQ(TexteDe(scene->LabelCoupeRound), ": 3");
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 1; }, 2.2));
+    Pendant(1.9);
+    EXPECT_EQ(scene->EtapeJeu, 1);
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 2; }, 0.2));
+    EXPECT_EQ(TexteDe(scene->LabelNiveau), "Level 2 - Hard");
+    EXPECT_EQ(TexteDe(scene->LabelBut), "1st Round");
+    EXPECT_TRUE(Montre(scene->ImageCoupe(1)));
+    // Round 1 of the new game: the player opens (the first mover alternates across games).
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 10; }));
+    EXPECT_EQ(scene->TourAdversaire, 0);
+}
+
+TEST_F(Niveaux, LostGameAtLevelThreeStartsAgainAtLevelOne) {
+    Ouvre<scene::Jeu>(480, 320, 1);
+    scene->Niveau = 3;
+    scene->MancheGagnante = 4;
+    scene->DureeTimer = 5;
+    scene->ScoreAdversaire = 3;
+    flow::AfficheCoupe(*scene, 1);
+    flow::AfficheCoupe(*scene, 2);
+    CpuJoue({7, 7, 7, 7});
+    Manche({1, 1, 2});
+    Joue(2);
+    ASSERT_TRUE(AttendFinChute());  // the player's move
+    ASSERT_TRUE(AttendFinChute());  // the CPU's fourth in column 7
+    EXPECT_EQ(TexteDe(scene->LabelDepart), "You lose");
+    EXPECT_EQ(TexteDe(scene->LabelScore), "0 : 4");
+    Pendant(2.05);
+    EXPECT_EQ(Compte("sound:Perdu"), 1);
+    EXPECT_EQ(scene->FinJeu, 1);
+    EXPECT_EQ(TexteDe(scene->LabelRejouer), "Restart");
+    EXPECT_EQ(scene->BoutonRejouer->imageName(), "Bouton1R.png");
+
+    ToucheBouton();
+    Frame();
+    EXPECT_FALSE(Montre(scene->BoutonRejouer));
+    EXPECT_EQ(scene->Niveau, 1);
+    EXPECT_EQ(scene->MancheGagnante, 2);
+    EXPECT_EQ(scene->DureeTimer, 20);
+    EXPECT_EQ(scene->NumeroManche, 1);
+    EXPECT_EQ(scene->FinJeu, 0);
+    EXPECT_FALSE(Montre(scene->ImageCoupe(1)));
+    EXPECT_FALSE(Montre(scene->ImageCoupe(2)));
+    EXPECT_EQ(TexteDe(scene->LabelJeu), "New game");
+    EXPECT_EQ(TexteDe(scene->LabelCoupeRound), ": 2");
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 2; }, 4.2));
+    EXPECT_EQ(TexteDe(scene->LabelNiveau), "Level 1 - Easy");
+}
+
+}  // namespace
