@@ -4,6 +4,7 @@
 
 #include "app/GameNetwork.h"
 #include "app/Menu.h"
+#include "app/NetworkGameNetwork.h"
 #include "app/ViewController.h"
 #include "platform/core/SceneRegistry.h"
 
@@ -12,7 +13,7 @@ namespace app {
 namespace {
 struct Application {
     AppDelegate delegate;
-    UnavailableGameNetwork network;
+    std::unique_ptr<GameNetwork> network;
     std::unique_ptr<ViewController> host;
 };
 
@@ -25,10 +26,13 @@ Application& application() {
 void installApplication() {
     registerMenuScene();
     platform::SceneRegistry::setFirstScene("Menu");
-    platform::setStartHook([](platform::View& view, const platform::AppOptions&) {
+    platform::setStartHook([](platform::View& view, const platform::AppOptions& options) {
         Application& a = application();
         a.delegate.didFinishLaunching();
-        a.host = std::make_unique<ViewController>(&view, a.network);
+        a.host.reset();
+        // The stand-in game network when its service runs on this machine, else "not available".
+        a.network = makeGameNetwork(view, options.headless);
+        a.host = std::make_unique<ViewController>(&view, *a.network);
         a.host->viewDidLoad();
         a.host->viewDidAppear();
     });

@@ -154,6 +154,7 @@ void View::frame(double dt) {
     }
 
     deliverInput();
+    if (eventHook_) eventHook_(*this);
 
     std::shared_ptr<Scene> s = scene_;
     if (s && !inTransition()) {

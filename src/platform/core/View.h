@@ -103,6 +103,9 @@ public:
     std::uint64_t frameCount() const { return frames_; }
     /// Installs the function called at the end of each frame to draw it.
     void setDrawHook(std::function<void(View&)> hook) { drawHook_ = std::move(hook); }
+    /// Installs the function run in each frame right after the input and before the scene's
+    /// update: where outside events (the game network's) reach the game, on the frame's thread.
+    void setEventHook(std::function<void(View&)> hook) { eventHook_ = std::move(hook); }
 
 private:
     enum class TouchPhase { Down, Move, Up };
@@ -130,6 +133,7 @@ private:
     int alertButtonDown_ = -1;
     std::vector<QueuedTouch> input_;
     std::function<void(View&)> drawHook_;
+    std::function<void(View&)> eventHook_;
 };
 
 }  // namespace platform
