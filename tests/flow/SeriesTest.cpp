@@ -9,37 +9,7 @@ namespace {
 
 using namespace flowtest;
 
-class Serie : public Partie {
-protected:
-    bool Ligne() const {
-        const auto& k = scene->combinaisons;
-        return k.CombinaisonVerticale || k.CombinaisonHorizontale || k.CombinaisonDiagonaleBas ||
-               k.CombinaisonDiagonaleHaut;
-    }
-    /// Plays a round that `gagnant` (1 or 2) wins with four in column 1, the other player
-    /// spreading tokens on the right.
-    void GagneManche(int gagnant) {
-        int perdant = 0;
-        ASSERT_TRUE(JusquA([&] { return !Ligne(); }, 12));  // the board of the new round
-        while (!Ligne()) {
-            ASSERT_TRUE(JusquA([&] { return scene->JoueurActif == 1 && scene->EtapeJeu == 10; }));
-            const int joueur = scene->TourAdversaire == 1 ? 2 : 1;
-            Tap(Colonne(joueur == gagnant ? 1 : 7 - perdant++ % 3));
-            ASSERT_TRUE(AttendFinChute());
-        }
-    }
-    /// A game of two rounds won by `gagnant`, up to its ending 2 s later.
-    void GagnePartie(int gagnant) {
-        for (int manche = 0; manche < 2; ++manche) {
-            GagneManche(gagnant);
-            if (manche == 0) {
-                EXPECT_EQ(TexteDe(scene->LabelDepart), "");  // a round won shows no text
-                EXPECT_EQ(TexteDe(scene->LabelScore), gagnant == 1 ? "1 : 0" : "0 : 1");
-            }
-        }
-        ASSERT_TRUE(JusquA([&] { return scene->EtatManche == 1; }, 2.1));
-    }
-};
+class Serie : public Partie {};
 
 TEST_F(Serie, DrawnRoundIsReplayedUnderTheSameNumber) {
     Ouvre<scene::JeuDouble>(480, 320);
