@@ -13,6 +13,9 @@ namespace {
 // Seconds of the countdown: phase p (1..8) moves on once the round's clock passes kSeuils[p].
 constexpr double kSeuils[9] = {0, 2, 2.5, 3, 3.5, 4, 4.5, 5, 6};
 
+// A move time of 60 s means no limit: the clock shows no countdown and never runs out.
+constexpr int32_t kSansLimite = 60;
+
 // Seconds from the clearing of a round to the reset of the board.
 constexpr double kDureeVidage = 2;
 
@@ -108,7 +111,10 @@ void GameScene::update(double now) {
     }
 
     // 8. Clock running, with its warning ticks.
-    if (EtapeJeu == 10) {
+    if (EtapeJeu == 10 && DureeTimer == kSansLimite) {
+        TempsRestant = static_cast<float>(DureeTimer);
+        flow::Ecrit(LabelTimer2, "-");
+    } else if (EtapeJeu == 10) {
         TempsRestant = static_cast<float>(DureeTimer - lastTimer);
         flow::Ecrit(LabelTimer2, UneDecimale(TempsRestant));
         if (TempsRestant < 3.01f && BipTimer[0] == 0 && MancheGagnante <= regles.BipTrois()) {
@@ -126,7 +132,7 @@ void GameScene::update(double now) {
     }
 
     // 9. Time-out: the side to move loses the round.
-    if (EtapeJeu == 10 && lastTimer > DureeTimer - 0.01) {
+    if (EtapeJeu == 10 && DureeTimer != kSansLimite && lastTimer > DureeTimer - 0.01) {
         JoueSon(SonTimer2);
         EtapeJeu = 11;
         JoueurActif = 0;

@@ -53,6 +53,18 @@ TEST_F(Horloge, TimeOutAtEachLevelTicksAsTheLevelAllows) {
     }
 }
 
+TEST_F(Horloge, SixtySecondsMeansNoLimit) {
+    Ouvre<scene::Jeu>(480, 320);
+    scene->DureeTimer = 60;
+    ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 10; }));
+    journal.clear();
+    Pendant(75);
+    EXPECT_EQ(scene->EtapeJeu, 10);
+    EXPECT_EQ(scene->JoueurActif, 1);
+    EXPECT_EQ(scene->LabelTimer2->text(), "-");
+    EXPECT_EQ(Compte("sound:Beep13") + Compte("sound:Beep17"), 0);
+}
+
 TEST_F(Horloge, TimeOutThatLosesTheGameWaitsTwoSecondsForTheEnding) {
     Ouvre<scene::Jeu>(667, 375);
     scene->ScoreJoueur = 1;
