@@ -1,8 +1,13 @@
 // Whole games against the CPU (its columns given): a level won with its banner, texts, cup
 // and reports, the clearing between rounds, a lost game and its Replay.
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "FluxFixture.h"
 #include "board/BoardText.h"
+#include "platform/headless/Headless.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "scene/Scenes.h"
 
@@ -122,6 +127,69 @@ TEST_F(Niveaux, LostGameAtLevelThreeStartsAgainAtLevelOne) {
     EXPECT_EQ(TexteDe(scene->LabelCoupeRound), ": 2");
     ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 2; }, 4.2));
     EXPECT_EQ(TexteDe(scene->LabelNiveau), "Level 1 - Easy");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace flowtest;
+
+// The real CPU with a seeded random source, through the headless driver's script: the player
+// taps a column every 3 s until the game has ended, then Replay.
+class Script : public Partie {};
+
+TEST_F(Script, SeededGameAgainstTheCpuEndsAndReplays) {
+    Base(480, 320);
+    scene::registerGameScenes();
+    const scene::Unites u = scene::Unites::Calcul(480, 320);
+    const double y = (u(scene::kBasPlateau) + u(scene::kHautPlateau)) / 2;
+    std::ostringstream script;
+    script << "wait 6.2\n";
+    for (int i = 0; i < 40; ++i) {
+        const int c = 1 + (i * 3) % 7;
+        script << "tap " << (scene::kBandes[c - 1] + scene::kBandes[c]) / 2 * u.UniteColonne << " "
+               << y << "\nwait 3\n";
+    }
+    script << "dump\n";
+    const double yBouton = (u({.mh = 0.5, .ur = 0.75}) + u(scene::kBasPlateau)) / 2;
+    script << "tap 160 " << yBouton << "\nframes 1\ndump\n";
+    platform::AppOptions options;
+    options.headless = true;
+    options.dataDir = dossier.string();
+    options.size = {320, 480};
+    options.scene = "Jeu";
+    options.seed = 11;
+    std::istringstream entree(script.str());
+    std::ostringstream sortie, erreurs;
+    ASSERT_EQ(platform::runHeadlessScript(options, entree, sortie, erreurs), 0) << erreurs.str();
+    std::istringstream lignes(sortie.str());
+    std::string ligne;
+    std::getline(lignes, ligne);
+    const auto fin = nlohmann::json::parse(ligne);
+    std::getline(lignes, ligne);
+    const auto rejoue = nlohmann::json::parse(ligne);
+
+    const auto& f = fin["fields"];
+    EXPECT_EQ(f["EtatManche"], 1);
+    EXPECT_EQ(f["FinJeu"], 1);  // lost: the CPU took two rounds
+    EXPECT_EQ(f["ScoreJoueur"], 0);
+    EXPECT_EQ(f["ScoreAdversaire"], 0);
+    std::map<std::string, std::string> textes;
+    for (const auto& n : fin["nodes"])
+        if (n["kind"] == "label") textes[n["name"]] = n["text"];
+    EXPECT_EQ(textes["LabelDepart"], "You lose");
+    EXPECT_EQ(textes["LabelRejouer"], "Restart");
+    EXPECT_EQ(textes["LabelScore"].back(), '2');  // the final score stays: "n : 2"
+
+    const auto& g = rejoue["fields"];
+    EXPECT_EQ(g["EtatManche"], 3);
+    EXPECT_EQ(g["FinJeu"], 0);
+    EXPECT_EQ(g["Niveau"], 1);
+    bool nouvelle = false;
+    for (const auto& n : rejoue["nodes"])
+        if (n["name"] == "LabelJeu") nouvelle = n["text"] == "New game";
+    EXPECT_TRUE(nouvelle);
 }
 
 }  // namespace
