@@ -235,7 +235,7 @@ public:
     /// ends the contact watch, scans the colour that moved, then passes the turn or ends
     /// the round.
     void FinChute();
-    /// Online: observer of "ReceptionMAJAdversaire" (StandinsFlow.cpp until online play).
+    /// Online: observer of "ReceptionMAJAdversaire" (online play).
     void ReceptionMAJAdversaire();
     /// 1 s after a round that did not end the game: "Next round", restart requested.
     void MancheSuivante();
