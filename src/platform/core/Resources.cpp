@@ -60,7 +60,9 @@ void index(State& s) {
     s.byBase.clear();
     if (s.folder.empty() || !isDir(s.folder)) return;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(s.folder, ec); !ec && it != fs::recursive_directory_iterator();
+    // Only the folder's own files: subfolders (such as the enlarged "hd" copies) hold
+    // variants of the same names that the renderer looks up itself.
+    for (auto it = fs::directory_iterator(s.folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         s.byBase[it->path().stem().string()].push_back(it->path().string());
