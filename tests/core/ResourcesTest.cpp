@@ -56,6 +56,16 @@ TEST_F(ResourcesTest, FindsImagesByBaseNameWhateverTheirType) {
     EXPECT_EQ(sprite->size(), (Size{300, 120}));
 }
 
+TEST_F(ResourcesTest, TheShallowestFileWinsOverEnlargedCopiesInSubfolders) {
+    fs::create_directories(dir / "hd");
+    writePng(dir / "hd" / "Plateau.png", 768, 660);
+    writePng(dir / "Plateau.png", 384, 330);
+    writePng(dir / "images" / "hd" / "Menu2.png", 600, 240);
+    Resources::setAssetsFolder(dir.string());
+    EXPECT_EQ(Resources::imageSize("Plateau"), (Size{384, 330}));
+    EXPECT_EQ(Resources::imageSize("Menu2"), (Size{300, 120}));
+}
+
 TEST_F(ResourcesTest, MissingOrBrokenImagesGiveSizeZeroAndOneMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Resources::imageSize("Nowhere.png"), (Size{}));

@@ -60,13 +60,17 @@ void index(State& s) {
     s.byBase.clear();
     if (s.folder.empty() || !isDir(s.folder)) return;
     std::error_code ec;
-    // Only the folder's own files: subfolders (such as the enlarged "hd" copies) hold
-    // variants of the same names that the renderer looks up itself.
-    for (auto it = fs::directory_iterator(s.folder, ec); !ec && it != fs::directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(s.folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         s.byBase[it->path().stem().string()].push_back(it->path().string());
     }
+    // A name found at several depths resolves to the shallowest file, whatever the directory
+    // order: subfolders such as "hd" hold enlarged variants that the renderer picks itself.
+    auto depth = [](const std::string& path) { return std::count(path.begin(), path.end(), '/'); };
+    for (auto& [base, files] : s.byBase)
+        std::stable_sort(files.begin(), files.end(),
+                         [&](const std::string& a, const std::string& b) { return depth(a) < depth(b); });
 }
 
 std::string find(const std::string& name, const std::vector<std::string>& extensions, const char* what) {
