@@ -7,6 +7,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/headless/DemoScene.h"
 #include "platform/headless/Headless.h"
+#include "platform/sdl/Backend.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Languages.h"
 #include "platform/system/Random.h"
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     registerScenes();
+    // The window runner, and the off-screen renderer behind the headless screenshot command.
+    platform::sdl::installBackend();
+    platform::sdl::setTerminateHook(app::terminateApplication);
     const int status =
         options.headless ? platform::runHeadless(options, std::cout, std::cerr) : runWindow(options);
     app::terminateApplication();
