@@ -1,18 +1,80 @@
-// Online play's branches of the shared flow. The banner, the clock label and the status
-// lines are the online scene's own; the opponent watches, the rematch, the online referee,
-// points and endings are STAND-INS (marked below) until online play replaces them.
+// Online play's branches of the shared flow: the opponent watches and the rematch, the
+// online start of a round, both move time-outs, the online referee and the game endings.
+// Each device judges every move on its own board; only move codes travel (flow/Online.h).
 
-#include "flow/Flux.h"
+#include <memory>
+
+#include "flow/Online.h"
+#include "platform/core/NotificationCenter.h"
+#include "scene/Photo.h"
 
 namespace flow {
 
 namespace {
 
+using namespace online;
+
+constexpr double kSilence = 45;        // seconds without news of the opponent in a round
+constexpr double kAttenteRejouer = 25;  // seconds for an answer to a rematch request
+
+int32_t AutreCouleur(int32_t c) { return c == 1 ? 2 : 1; }
+
+// A point label shows its side's points again and fades in.
+void MontrePoints(GameScene& s, const scene::LabelPtr& label, bool joueur) {
+    if (!label) return;
+    std::weak_ptr<GameScene> w = s.self();
+    auto texte = platform::act::run([w, label, joueur] {
+        if (auto scene = w.lock()) {
+            label->setText(Plus(joueur ? scene->PointsJoueur : scene->PointsAdversaire));
+        }
+    });
+    label->runAction(platform::act::sequence({texte, s.FadeIn}));
+}
+
 class ReglesDeJeuOnline : public Regles {
 public:
     bool Arrete(const GameScene& s) const override { return s.PartieTerminee == 1; }
     const char* HorlogeAuRedemarrage() const override { return "-"; }
-    void DebutManche(GameScene& s) const override { Ecrit(s.LabelJeu2, " "); }
+
+    // The opponent watches, then the rematch once both players asked for one.
+    void AvantEtapes(GameScene& s, double now) const override {
+        if (s.AttenteAdversaire == 1) {
+            s.TimeRebourd = now;
+            s.lastRebourd = 0;
+            s.AttenteAdversaire = 2;
+        }
+        if (s.AttenteAdversaire == 2 && s.lastRebourd > kSilence) {
+            s.AttenteAdversaire = 3;
+            FinPartieDeconnection(s);
+        }
+        if (s.AttenteAdversaire == 5) {
+            s.TimeRebourd = now;
+            s.lastRebourd = 0;
+            s.AttenteAdversaire = 6;
+        }
+        if (s.AttenteAdversaire == 6 && s.lastRebourd > kAttenteRejouer) {
+            s.AttenteAdversaire = 3;
+            FinPartieDepart(s);
+        }
+        if (s.RejouerJoueur == 1 && s.RejouerAdversaire == 1) {
+            s.CodeEnvoi = 10;
+            s.MAJMultijoueur();
+            Recharge(s);
+            s.EnleveRejouer();
+            platform::NotificationCenter::defaultCenter().post("SendNumberMulti");
+            s.TimeRejoue = now;
+            s.RejouerJoueur = 0;
+            s.RejouerAdversaire = 0;
+            s.AttenteAdversaire = 99;
+            s.EtatManche = 2;
+        }
+    }
+
+    void DebutManche(GameScene& s) const override {
+        Ecrit(s.LabelJeu2, " ");
+        MontrePoints(s, s.LabelPoint1, true);
+        MontrePoints(s, s.LabelPoint2, false);
+    }
 
     void Legendes(GameScene& s) const override {
         if (s.MancheGagnante != 2) return;
@@ -23,20 +85,25 @@ public:
         return {.t = 1.2, .c1 = -0.1, .c2 = -0.1, .c3 = -0.1, .c4 = -0.1};
     }
 
-    void MancheSuivante(GameScene& s) const override {
-        Ecrit(s.LabelJeu2, s.TexteColonne(36));
-        Ecrit(s.LabelJeu, " ");
-        s.EtatManche = 2;
-    }
-
-    // STAND-IN (online play): the stored starting side opens the round.
+    // The stored starting side opens the round; a gone opponent ends the game instead.
     void PremierCoup(GameScene& s) const override {
+        if (s.AttenteAdversaire == 3) {
+            s.EtapeJeu = 11;
+            s.JoueurActif = 0;
+            if (s.Score1 != 0 || s.Score2 != 0)
+                FinPartieAbandon(s);
+            else
+                FinPartieDepart(s);
+            return;
+        }
         EffaceDecompte(s);
+        s.AttenteAdversaire = 1;
         if (s.Debut != 0) {
             s.TourAdversaire = 1;
             s.JoueurActif = 0;
-            s.grille.CouleurJeu = s.CouleurJoueur == 1 ? 2 : 1;
+            s.grille.CouleurJeu = AutreCouleur(s.CouleurJoueur);
             s.EtapeJeu = 11;
+            Ecrit(s.LabelJeu, scene::CoupeNom(s.Nom2));
             Ecrit(s.LabelJeu2, s.TexteColonne(63));
         } else {
             s.grille.CouleurJeu = s.CouleurJoueur == 1 ? 1 : 2;
@@ -48,32 +115,116 @@ public:
         }
     }
 
-    // STAND-IN (online play): the round goes to the opponent, nothing is sent.
+    // The local move time ran out: the round goes to the other side and code 11 is sent.
     void TempsEcoule(GameScene& s) const override {
         Ecrit(s.LabelJeu2, s.TexteColonne(49));
+        Ecrit(s.LabelJeu, " ");
+        PlaceResultat(s);
+        s.CodeEnvoi = 11;
+        s.JoueurActif = 0;
+        s.AttenteAdversaire = 99;
+        if (s.TourAdversaire == 1)
+            MAJPoint1(s);
+        else
+            MAJPoint2(s);
+        FinTempsEcoule(s, true);
+    }
+
+    // The opponent's move time ran out (code 11 received): the round is the local player's.
+    void ApresEtapes(GameScene& s, double) const override {
+        if (s.EtapeJeu != 20) return;
+        s.AttenteAdversaire = 99;
+        s.JoueSon(s.SonGagne);
+        Ecrit(s.LabelTimer2, "-");
+        Ecrit(s.LabelJeu2, s.TexteColonne(49));
+        Ecrit(s.LabelJeu, " ");
+        s.EtapeJeu = 11;
+        s.JoueurActif = 0;
+        s.EffaceJeton();
+        s.EffaceColonne();
+        PlaceResultat(s);
+        if (s.TourAdversaire == 1)
+            MAJPoint1(s);
+        else
+            MAJPoint2(s);
+        FinTempsEcoule(s, false);
+    }
+
+    // The round goes on: the opponent's landed token gives the local player the turn; the
+    // local player's is sent and the opponent plays.
+    void TourSuivant(GameScene& s) const override {
+        s.AttenteAdversaire = 1;
+        if (s.TourAdversaire == 1) {
+            s.JoueSon(s.SonTour);
+            s.TourAdversaire = 0;
+            s.JoueurActif = 1;
+            Ecrit(s.LabelJeu2, s.TexteColonne(51));
+            Ecrit(s.LabelJeu, " ");
+            s.EtapeJeu = 9;
+            return;
+        }
+        s.JoueurActif = 0;
+        s.TourAdversaire = 1;
+        Ecrit(s.LabelTimer2, "-");
+        Ecrit(s.LabelJeu, scene::CoupeNom(s.Nom2));
+        Ecrit(s.LabelJeu2, s.TexteColonne(63));
+        s.EtapeJeu = 11;
+        s.MAJMultijoueur();
+        platform::NotificationCenter::defaultCenter().post("SendNumberMulti");
+    }
+
+    void FinDeManche(GameScene& s) const override { s.AttenteAdversaire = 99; }
+
+    // A full board: both devices send the last column; the same side starts the replay.
+    void Nulle(GameScene& s) const override {
+        Envoie(s);
+        Ecrit(s.LabelDepart, s.TexteColonne(27));
+        Ecrit(s.LabelJeu2, s.TexteColonne(28));
         Ecrit(s.LabelJeu, " ");
         Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
     }
 
-    // STAND-IN (online play): the turn passes between the two sides.
-    void TourSuivant(GameScene& s) const override {
-        const bool adversaire = s.TourAdversaire == 1;
-        s.TourAdversaire = adversaire ? 0 : 1;
-        s.JoueurActif = adversaire ? 1 : 0;
-        s.EtapeJeu = adversaire ? 9 : 11;
-    }
-
-    // STAND-IN (online play): the round ends without points.
-    void Nulle(GameScene& s) const override {
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
-    }
     void MancheGagnee(GameScene& s) const override {
         s.JoueurActif = 0;
         s.JoueSon(s.SonGagne);
+        const bool adversaire = s.TourAdversaire == 1;
+        if (adversaire)
+            MAJPoint2(s);
+        else
+            MAJPoint1(s);
+        if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
+            BasculeDebut(s);
+            s.MAJMultijoueur();
+            Recharge(s);
+            if (s.PartieTerminee == 0) {
+                if (adversaire) {
+                    s.Fin = Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
+                } else {
+                    s.Fin = Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne);
+                    platform::NotificationCenter::defaultCenter().post("SendNumberMulti");
+                }
+            }
+            Ecrit(s.LabelJeu, "");
+            Ecrit(s.LabelJeu2, "");
+            AfficheScore(s);
+            return;
+        }
+        ++s.NumeroManche;
+        AfficheScore(s);
         Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+        if (adversaire) s.CodeEnvoi = 8;
+        BasculeDebut(s);
+        Envoie(s);
     }
-    void FinPartieGagne(GameScene& s) const override { s.EtatManche = 1; }
-    void FinPartiePerdu(GameScene& s) const override { s.EtatManche = 1; }
+
+    void MancheSuivante(GameScene& s) const override {
+        Ecrit(s.LabelJeu2, s.TexteColonne(36));
+        Ecrit(s.LabelJeu, " ");
+        s.EtatManche = 2;
+    }
+
+    void FinPartieGagne(GameScene& s) const override { online::FinPartieGagne(s); }
+    void FinPartiePerdu(GameScene& s) const override { online::FinPartiePerdu(s); }
 };
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(Boutons, OnlineReplayAsksTheOpponentOnce) {
     Down(Rejouer());
     Frame();
     EXPECT_EQ(scene->EtatManche, 98);
-    EXPECT_EQ(scene->AttenteAdversaire, 5);
+    EXPECT_EQ(scene->AttenteAdversaire, 6);  // the frame started the 25 s answer watch
     EXPECT_EQ(scene->RejouerJoueur, 1);
     EXPECT_EQ(scene->CodeEnvoi, 10);
     EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), 1);
@@ -282,7 +282,8 @@ TEST_F(Boutons, OnlineReplayAsksTheOpponentOnce) {
         Down(Rejouer());
         Frame();
         EXPECT_EQ(Compte(log.events(), "sound:Rejouer"), 0);
-        EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), attente == 3 ? 0 : 1);
+        // Both asked: the request, then the rematch start's second code 10.
+        EXPECT_EQ(Compte(log.events(), "posted:SendNumberMulti"), attente == 3 ? 0 : 2);
     }
 }
 

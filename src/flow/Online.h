@@ -1,0 +1,50 @@
+#pragma once
+// The online scene's own steps of the match flow: the endings of an online game, the points
+// and leaderboard scores, and the sending of move codes to the opponent.
+
+#include <cstdint>
+#include <string>
+
+#include "flow/Flux.h"
+
+namespace flow::online {
+
+/// "+%d" of a side's points.
+std::string Plus(int32_t n);
+/// Reloads the scene's copies of the online-match record.
+void Recharge(GameScene& s);
+/// Writes the record, reloads it and asks the host to send the record's move code.
+void Envoie(GameScene& s);
+/// Flips the starting side of the next round (after every round that has a winner).
+void BasculeDebut(GameScene& s);
+
+/// The local player (MAJPoint1) or the opponent (MAJPoint2) takes the round: one point per
+/// direction of the winning move, one for a round won on time, and the round win.
+void MAJPoint1(GameScene& s);
+void MAJPoint2(GameScene& s);
+/// The leaderboard score labels: "%d", or "Score : -" for 0.
+void MAJScore1(GameScene& s);
+void MAJScore2(GameScene& s);
+/// Posts the online achievements that Score1 has reached (11, 51, 101).
+void VerificationGameCenter(GameScene& s);
+/// The point award after a game: achievements, point sound, the points flying into the
+/// scores, then the points and round wins zeroed.
+void AttributionScore(GameScene& s);
+
+/// The game won (own name, text 61) or lost (opponent's name, text 64), 2 s after the
+/// deciding round: points into the scores, stored and reported, the award in 1 s, Replay.
+void FinPartieGagne(GameScene& s);
+void FinPartiePerdu(GameScene& s);
+
+/// Endings of a game that was not played out: the opponent gone after a result or silent
+/// after a rematch request (text 71), an abandon (66), a disconnection (67). Each does
+/// nothing once the game has been ended this way.
+void FinPartieDepart(GameScene& s);
+void FinPartieAbandon(GameScene& s);
+void FinPartieDeconnection(GameScene& s);
+
+/// The end of a round decided by a move time-out (the local one when `envoie`, which sends
+/// code 11; the opponent's otherwise): the game's end in 2 s or the next round in 1 s.
+void FinTempsEcoule(GameScene& s, bool envoie);
+
+}  // namespace flow::online

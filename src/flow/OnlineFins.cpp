@@ -1,0 +1,230 @@
+// Endings of an online game, its points and the award that moves them into the scores.
+
+#include <cstdio>
+#include <memory>
+
+#include "flow/Online.h"
+#include "platform/core/NotificationCenter.h"
+#include "scene/Photo.h"
+#include "store/Records.h"
+
+namespace flow::online {
+
+namespace {
+
+void Poste(const char* nom) { platform::NotificationCenter::defaultCenter().post(nom); }
+
+// "NAME text" on the centre label: the name as shown (13 characters), a space, the text.
+void Annonce(GameScene& s, const std::string& nom, int texte) {
+    Ecrit(s.LabelDepart, scene::CoupeNom(nom) + " " + s.TexteColonne(texte));
+}
+
+int32_t Points(const GameScene& s) {
+    const auto& k = s.combinaisons;
+    const int32_t n = (k.CombinaisonVerticale != 0) + (k.CombinaisonHorizontale != 0) +
+                      (k.CombinaisonDiagonaleBas != 0) + (k.CombinaisonDiagonaleHaut != 0);
+    return n == 0 ? 1 : n;
+}
+
+// Adds the game's points to both leaderboard scores, held at the 32-bit limits.
+void AjoutePoints(GameScene& s) {
+    s.Score1 = store::AjoutePoints(s.Score1, s.PointsJoueur);
+    s.Score2 = store::AjoutePoints(s.Score2, s.PointsAdversaire);
+}
+
+void PlanifieAttribution(GameScene& s) {
+    std::weak_ptr<GameScene> w = s.self();
+    s.schedule(1.0, "AttributionScore", [w] {
+        if (auto scene = w.lock()) AttributionScore(*scene);
+    });
+}
+
+// Abandon and disconnection: the game ends for good, the local player may take a bonus point.
+void FinInterrompue(GameScene& s, int texte) {
+    if (s.PartieTerminee == 1) return;
+    s.JoueSon(s.SonOnline);
+    s.EnleveRejouer();
+    s.PartieTerminee = 1;
+    s.JoueurActif = 0;
+    s.EtapeJeu = 12;
+    s.EtatManche = 1;
+    EffaceDecompte(s);
+    if (s.ScoreJoueur != 2) {
+        ++s.PointsJoueur;
+        Ecrit(s.LabelPoint1, Plus(s.PointsJoueur));
+    }
+    AjoutePoints(s);
+    PlanifieAttribution(s);
+    s.MAJMultijoueur();
+    Poste("reportScore");
+    PlaceResultat(s);
+    Annonce(s, s.Nom2, texte);
+    Ecrit(s.LabelJeu2, s.TexteColonne(72));
+    Ecrit(s.LabelJeu, " ");
+}
+
+// One side's points label flies into its score, then the points and round wins go to 0.
+void AnimePoints(GameScene& s, const scene::LabelPtr& label, bool joueur) {
+    if (!label) return;
+    std::weak_ptr<GameScene> w = s.self();
+    auto zero = platform::act::run([w, joueur] {
+        if (auto scene = w.lock()) {
+            (joueur ? scene->PointsJoueur : scene->PointsAdversaire) = 0;
+            (joueur ? scene->ScoreJoueur : scene->ScoreAdversaire) = 0;
+        }
+    });
+    const int32_t points = joueur ? s.PointsJoueur : s.PointsAdversaire;
+    if (points == 0) {
+        label->runAction(platform::act::sequence({s.Zoom, s.FadeOut, zero, s.ZoomI}));
+        return;
+    }
+    auto score = platform::act::run([w, joueur] {
+        if (auto scene = w.lock()) joueur ? MAJScore1(*scene) : MAJScore2(*scene);
+    });
+    label->runAction(platform::act::sequence(
+        {s.Zoom2, s.Deplace, s.FadeOut, score, s.DeplaceI, s.ZoomI, zero}));
+    label->runAction(platform::act::sequence({s.Wait2, s.Zoom}));
+    label->runAction(platform::act::sequence({s.Wait2, s.Rotate}));
+}
+
+}  // namespace
+
+std::string Plus(int32_t n) {
+    char t[16];
+    std::snprintf(t, sizeof t, "+%d", n);
+    return t;
+}
+
+void Recharge(GameScene& s) {
+    s.InitialisationJeuOnlinejoueur();
+    s.JeuOnlinejoueur();
+}
+
+void Envoie(GameScene& s) {
+    s.MAJMultijoueur();
+    Recharge(s);
+    Poste("SendNumberMulti");
+}
+
+void BasculeDebut(GameScene& s) { s.Debut = s.Debut == 0 ? 1 : 0; }
+
+void MAJPoint1(GameScene& s) {
+    s.PointsJoueur += Points(s);
+    ++s.ScoreJoueur;
+    Ecrit(s.LabelPoint1, Plus(s.PointsJoueur));
+}
+
+void MAJPoint2(GameScene& s) {
+    s.PointsAdversaire += Points(s);
+    ++s.ScoreAdversaire;
+    Ecrit(s.LabelPoint2, Plus(s.PointsAdversaire));
+}
+
+void MAJScore1(GameScene& s) {
+    Ecrit(s.LabelRank1, s.Score1 != 0 ? std::to_string(s.Score1) : "Score : -");
+}
+
+void MAJScore2(GameScene& s) {
+    Ecrit(s.LabelRank2, s.Score2 != 0 ? std::to_string(s.Score2) : "Score : -");
+}
+
+void VerificationGameCenter(GameScene& s) {
+    if (s.Score1 < 11) return;
+    Poste("reportOnline1");
+    if (s.Score1 < 51) return;
+    Poste("reportOnline2");
+    if (s.Score1 < 101) return;
+    Poste("reportOnline3");
+}
+
+void AttributionScore(GameScene& s) {
+    VerificationGameCenter(s);
+    if (s.MaskAdversaire && s.SonPoint) {
+        s.MaskAdversaire->runAction(platform::act::sequence({s.Wait, s.SonPoint}));
+    }
+    AnimePoints(s, s.LabelPoint1, true);
+    if (s.PartieTerminee == 1) return;
+    AnimePoints(s, s.LabelPoint2, false);
+}
+
+void FinPartieDepart(GameScene& s) {
+    if (s.PartieTerminee == 1) return;
+    s.JoueSon(s.SonOnline);
+    s.EnleveRejouer();
+    s.JoueurActif = 0;
+    s.EtapeJeu = 12;
+    s.PartieTerminee = 1;
+    s.EtatManche = 1;
+    EffaceDecompte(s);
+    PlaceResultat(s);
+    Annonce(s, s.Nom2, 71);
+    Ecrit(s.LabelJeu2, s.TexteColonne(72));
+    Ecrit(s.LabelJeu, " ");
+}
+
+void FinPartieAbandon(GameScene& s) { FinInterrompue(s, 66); }
+void FinPartieDeconnection(GameScene& s) { FinInterrompue(s, 67); }
+
+void FinTempsEcoule(GameScene& s, bool envoie) {
+    if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
+        BasculeDebut(s);
+        s.MAJMultijoueur();
+        Recharge(s);
+        if (s.PartieTerminee == 0) {
+            s.Fin = s.TourAdversaire == 1
+                        ? Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne)
+                        : Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
+            if (envoie) Poste("SendNumberMulti");
+        }
+        AfficheScore(s);
+        return;
+    }
+    ++s.NumeroManche;
+    AfficheScore(s);
+    Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+    BasculeDebut(s);
+    s.MAJMultijoueur();
+    Recharge(s);
+    if (envoie) Poste("SendNumberMulti");
+}
+
+void FinPartieGagne(GameScene& s) {
+    if (s.PartieTerminee == 1) return;
+    s.JoueSon(s.SonGagne2);
+    ++s.PartieGagnee;
+    AjoutePoints(s);
+    PlanifieAttribution(s);
+    s.MAJMultijoueur();
+    Poste("reportScore");
+    Annonce(s, s.Nom1, 61);
+    s.ScoreAdversaire = 0;
+    s.ScoreJoueur = 0;
+    s.NumeroManche = 1;
+    s.EtatManche = 1;
+    s.DisplayRejouer();
+}
+
+void FinPartiePerdu(GameScene& s) {
+    if (s.PartieTerminee == 1) return;
+    switch (s.CompteurSonPerdu) {
+        case 0: s.JoueSon(s.SonPerdu), s.CompteurSonPerdu = 1; break;
+        case 1: s.JoueSon(s.SonPerdu1), s.CompteurSonPerdu = 2; break;
+        case 2: s.JoueSon(s.SonPerdu2), s.CompteurSonPerdu = 0; break;
+        default: break;
+    }
+    ++s.PartiePerdue;
+    AjoutePoints(s);
+    PlanifieAttribution(s);
+    // The raised scores are stored and reported as after a won game: a reload of the record
+    // (every received move code) would otherwise throw the loser's points away.
+    s.MAJMultijoueur();
+    Poste("reportScore");
+    Annonce(s, s.Nom2, 64);
+    s.ScoreAdversaire = 0;
+    s.ScoreJoueur = 0;
+    s.NumeroManche = 1;
+    s.EtatManche = 1;
+    s.DisplayRejouer();
+}
+
+}  // namespace flow::online

@@ -1,0 +1,301 @@
+// Two online scenes in one process, each with its own data folder and view, joined by a
+// relay that carries every move code one sends to the other's record and reception, as the
+// hosts and the game network do between two devices.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include "flow/Online.h"
+#include "platform/core/Events.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/View.h"
+#include "platform/system/DataFolder.h"
+#include "scene/Scenes.h"
+#include "scene/ZonesPlateau.h"
+#include "store/Store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Appareil {
+    std::string nom;
+    fs::path dossier;
+    std::unique_ptr<platform::View> view;
+    std::shared_ptr<scene::GameScene> scene;
+    std::vector<std::string> journal;
+    std::vector<int> envoyes;  // move codes this device sent
+
+    int Compte(const std::string& e) const {
+        return int(std::count(journal.begin(), journal.end(), e));
+    }
+    store::Multi Record() const { return store::Store(dossier, {"en-US"}).Multijoueur(); }
+};
+
+class PartieEnLigne : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prepare(A, "Ana", "Bo", 0);
+        Prepare(B, "Bo", "Ana", 1);
+        relais_ = platform::NotificationCenter::defaultCenter().addObserver("SendNumberMulti", [this] {
+            if (!courant_) return;
+            const int code = courant_->Record().Colonne;
+            courant_->envoyes.push_back(code);
+            if (relie_) envois_.push_back({courant_ == &A ? &B : &A, code});
+        });
+    }
+    void TearDown() override {
+        for (Appareil* d : {&A, &B}) {
+            d->view.reset();
+            d->scene.reset();
+            fs::remove_all(d->dossier);
+        }
+        platform::setDataFolder("");
+    }
+
+    void Prepare(Appareil& d, const std::string& moi, const std::string& autre, int debut) {
+        d.nom = moi;
+        d.dossier = fs::temp_directory_path() /
+                    ("xalvor-online-" + std::to_string(::getpid()) + "-" + moi);
+        fs::remove_all(d.dossier);
+        fs::create_directories(d.dossier);
+        store::Store base(d.dossier, {"en-US"});
+        base.DATABASE({480, 320});
+        base.MAJMultijoueurDebut(debut);
+        base.MAJMultijoueurOnline1(1, 0, 0, moi);
+        base.MAJMultijoueurOnline2(1, 0, 0, autre);
+        Comme(d, [&] {
+            d.view = std::make_unique<platform::View>(platform::Size{320, 480});
+            d.scene = scene::GameScene::cree<scene::JeuOnline>({320, 480});
+            d.view->presentScene(d.scene);
+        });
+    }
+
+    // Runs `fn` as device d: its data folder, its events.
+    void Comme(Appareil& d, const std::function<void()>& fn) {
+        platform::setDataFolder(d.dossier.string());
+        platform::EventLog::instance().takeAll();
+        courant_ = &d;
+        fn();
+        courant_ = nullptr;
+        auto e = platform::EventLog::instance().takeAll();
+        d.journal.insert(d.journal.end(), e.begin(), e.end());
+    }
+
+    // A move code reaches device d, as the host hands it over.
+    void Recoit(Appareil& d, int code) {
+        Comme(d, [&] {
+            store::Store(d.dossier, {"en-US"}).MAJMultijoueurColonne(code);
+            d.scene->ReceptionColonne();
+        });
+    }
+
+    // One frame on both devices, then what they sent arrives.
+    void Frame() {
+        for (Appareil* d : {&A, &B}) Comme(*d, [&] { d->view->frame(1.0 / 60); });
+        auto envois = std::move(envois_);
+        envois_.clear();
+        for (auto [vers, code] : envois) Recoit(*vers, code);
+    }
+    bool JusquA(const std::function<bool()>& fait, double max = 12) {
+        for (int i = 0; i < int(max * 60); ++i) {
+            if (fait()) return true;
+            Frame();
+        }
+        return fait();
+    }
+
+    static bool ATourDe(const Appareil& d) {
+        return d.scene->JoueurActif == 1 && d.scene->EtapeJeu == 10;
+    }
+    // Device d, whose clock runs, plays column n; returns once both devices judged it.
+    void Joue(Appareil& d, int n, bool lesDeux = true) {
+        ASSERT_TRUE(JusquA([&] { return ATourDe(d); })) << d.nom << " never got the turn";
+        auto& s = *d.scene;
+        const double u = s.unites.UniteColonne;
+        const platform::Point p{(scene::kBandes[n - 1] + scene::kBandes[n]) / 2 * u,
+                                (s.L(scene::kBasPlateau) + s.L(scene::kHautPlateau)) / 2};
+        const int avantA = A.Compte("timer:FinChute"), avantB = B.Compte("timer:FinChute");
+        Comme(d, [&] {
+            d.view->touchDown(p);
+            d.view->flushInput();
+            d.view->touchUp(p);
+            d.view->flushInput();
+        });
+        ASSERT_TRUE(JusquA([&] {
+            return (A.Compte("timer:FinChute") > avantA || (!lesDeux && &d != &A)) &&
+                   (B.Compte("timer:FinChute") > avantB || (!lesDeux && &d != &B));
+        })) << d.nom << " column " << n;
+    }
+    // Ana wins a round with four in column 1 against Bo's tokens on the right.
+    void AnaGagneManche() {
+        Appareil& premier = A.scene->Debut == 0 ? A : B;
+        Appareil& second = &premier == &A ? B : A;
+        for (int i = 0; i < 4; ++i) {
+            Joue(premier, &premier == &A ? 1 : 6 + i % 2);
+            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
+            Joue(second, &second == &A ? 1 : 6 + i % 2);
+            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
+        }
+    }
+    static std::string TexteDe(const scene::LabelPtr& l) { return l ? l->text() : "<none>"; }
+
+    Appareil A, B;
+    bool relie_ = true;
+
+private:
+    Appareil* courant_ = nullptr;
+    std::deque<std::pair<Appareil*, int>> envois_;
+    platform::ObserverToken relais_;
+};
+
+TEST_F(PartieEnLigne, MovesAlternateAndBothBoardsHoldTheSameTokens) {
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    EXPECT_EQ(B.scene->EtapeJeu, 11);  // Bo waits for Ana's move
+    EXPECT_EQ(TexteDe(B.scene->LabelJeu), "Ana");
+    Joue(A, 4);
+    EXPECT_EQ(A.envoyes, std::vector<int>{4});
+    EXPECT_EQ(A.scene->EtapeJeu, 11);
+    Joue(B, 5);
+    EXPECT_EQ(B.envoyes, std::vector<int>{5});
+    // Each device colours its own tokens with its own colour (both chose yellow here).
+    EXPECT_EQ(A.scene->Case(4, 1), 1);
+    EXPECT_EQ(A.scene->Case(5, 1), 2);
+    EXPECT_EQ(B.scene->Case(4, 1), 2);
+    EXPECT_EQ(B.scene->Case(5, 1), 1);
+    EXPECT_EQ(A.scene->grille.NombreJetons, 2);
+    EXPECT_EQ(B.scene->grille.NombreJetons, 2);
+    EXPECT_TRUE(ATourDe(A) || A.scene->EtapeJeu == 9);
+}
+
+TEST_F(PartieEnLigne, ARoundWonCountsOnBothDevicesSendsCode8AndFlipsTheStart) {
+    AnaGagneManche();
+    EXPECT_EQ(A.scene->ScoreJoueur, 1);
+    EXPECT_EQ(A.scene->PointsJoueur, 1);
+    EXPECT_EQ(B.scene->ScoreAdversaire, 1);
+    EXPECT_EQ(B.scene->PointsAdversaire, 1);
+    EXPECT_EQ(TexteDe(A.scene->LabelScore), "1 : 0");
+    EXPECT_EQ(TexteDe(B.scene->LabelScore), "0 : 1");
+    EXPECT_EQ(A.envoyes.back(), 1);  // the winning column
+    EXPECT_EQ(B.envoyes.back(), 8);  // the opponent's winning token landed here
+    EXPECT_EQ(A.scene->Debut, 1);
+    EXPECT_EQ(B.scene->Debut, 0);
+    // The next round: Bo moves first.
+    ASSERT_TRUE(JusquA([&] { return ATourDe(B); }));
+    EXPECT_EQ(A.scene->EtapeJeu, 11);
+    EXPECT_EQ(TexteDe(A.scene->LabelPoint1), "+1");
+}
+
+TEST_F(PartieEnLigne, AGameWonIsScoredReportedAndBothRequestsStartAnother) {
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0 && B.scene->grille.NombreJetons == 0; }));
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 1 && B.scene->EtatManche == 1; }, 3));
+    EXPECT_EQ(A.scene->PartieGagnee, 1);
+    EXPECT_EQ(B.scene->PartiePerdue, 1);
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Ana " + A.scene->TexteColonne(61));
+    EXPECT_EQ(TexteDe(B.scene->LabelDepart), "Ana " + B.scene->TexteColonne(64));
+    EXPECT_EQ(A.Record().Score1, 2);  // two rounds, one line each
+    EXPECT_EQ(B.Record().Score2, 2);
+    EXPECT_EQ(A.Compte("posted:reportScore"), 1);
+    EXPECT_EQ(B.Compte("posted:reportScore"), 1);
+    ASSERT_TRUE(JusquA([&] { return A.scene->PointsJoueur == 0; }, 8));  // the award ran
+    EXPECT_EQ(TexteDe(A.scene->LabelRank1), "2");
+
+    for (Appareil* d : {&A, &B}) Comme(*d, [&] { d->scene->DemandeRejouer(); });
+    ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 0 && B.scene->EtatManche == 0; }, 4));
+    EXPECT_EQ(A.scene->ScoreJoueur, 0);
+    EXPECT_EQ(A.scene->AttenteAdversaire, 99);
+    EXPECT_EQ(std::count(A.envoyes.begin(), A.envoyes.end(), 10), 2);  // request and start
+    // Bo started the last round, so Ana starts the new game.
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+}
+
+TEST_F(PartieEnLigne, ATimeOutSendsCode11AndTheOtherDeviceTakesTheRound) {
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    ASSERT_TRUE(JusquA([&] { return A.scene->ScoreAdversaire == 1; }, 21));
+    EXPECT_EQ(A.envoyes, std::vector<int>{11});
+    ASSERT_TRUE(JusquA([&] { return B.scene->ScoreJoueur == 1; }, 1));
+    EXPECT_EQ(B.scene->PointsJoueur, 1);
+    EXPECT_EQ(A.scene->PointsAdversaire, 1);
+    EXPECT_TRUE(B.envoyes.empty());  // the receiver sends nothing back
+    EXPECT_EQ(A.scene->Debut, 1);
+    EXPECT_EQ(B.scene->Debut, 0);
+}
+
+TEST_F(PartieEnLigne, AnAbandonEndsTheGameWithABonusPointAndLaterCodesChangeNothing) {
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    Recoit(A, 14);
+    auto& s = *A.scene;
+    EXPECT_EQ(s.PartieTerminee, 1);
+    EXPECT_EQ(s.AttenteAdversaire, 3);
+    EXPECT_EQ(s.EtapeJeu, 12);
+    EXPECT_EQ(s.PointsJoueur, 1);
+    EXPECT_EQ(TexteDe(s.LabelDepart), "Bo " + s.TexteColonne(66));
+    EXPECT_EQ(TexteDe(s.LabelJeu2), s.TexteColonne(72));
+    EXPECT_EQ(A.Record().Score1, 1);
+    EXPECT_EQ(A.Compte("posted:reportScore"), 1);
+    Recoit(A, 15);
+    EXPECT_EQ(TexteDe(s.LabelDepart), "Bo " + s.TexteColonne(66));
+    EXPECT_EQ(A.Compte("posted:reportScore"), 1);
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(s.EtapeJeu, 13);  // no round starts any more; the clock shows a dash
+}
+
+TEST_F(PartieEnLigne, ADepartureAfterAResultGivesNoPoints) {
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0; }));
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 1; }, 3));
+    const int32_t score = A.Record().Score1;
+    Recoit(A, 14);
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(71));
+    EXPECT_EQ(A.Record().Score1, score);
+    EXPECT_FALSE(A.scene->BoutonRejouer && A.scene->BoutonRejouer->inScene());
+}
+
+TEST_F(PartieEnLigne, FortyFiveSecondsOfSilenceEndAsADisconnection) {
+    relie_ = false;  // Bo's device falls silent
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    Joue(A, 3, false);
+    EXPECT_EQ(A.scene->EtapeJeu, 11);
+    ASSERT_TRUE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 46));
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(67));
+}
+
+TEST_F(PartieEnLigne, OnlineAchievementsFollowTheScoreThresholds) {
+    struct Cas {
+        int32_t score;
+        int posts;
+    } cas[] = {{10, 0}, {11, 1}, {50, 1}, {51, 2}, {100, 2}, {101, 3}};
+    for (const auto& c : cas) {
+        A.journal.clear();
+        Comme(A, [&] {
+            A.scene->Score1 = c.score;
+            flow::online::VerificationGameCenter(*A.scene);
+        });
+        const int posts = A.Compte("posted:reportOnline1") + A.Compte("posted:reportOnline2") +
+                          A.Compte("posted:reportOnline3");
+        EXPECT_EQ(posts, c.posts) << c.score;
+    }
+}
+
+TEST_F(PartieEnLigne, PointsCountOneForEachDirectionOfTheLineOrOneOnTime) {
+    auto& s = *A.scene;
+    s.combinaisons.CombinaisonHorizontale = 5;
+    s.combinaisons.CombinaisonDiagonaleBas = 4;
+    flow::online::MAJPoint1(s);
+    EXPECT_EQ(s.PointsJoueur, 2);
+    EXPECT_EQ(s.ScoreJoueur, 1);
+    s.combinaisons = {};
+    flow::online::MAJPoint2(s);
+    EXPECT_EQ(s.PointsAdversaire, 1);
+    EXPECT_EQ(TexteDe(s.LabelPoint2), "+1");
+}
+
+}  // namespace
