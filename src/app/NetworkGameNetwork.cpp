@@ -199,6 +199,7 @@ void NetworkGameNetwork::lookupPlayers() {
         if (players.empty()) {
             matchStarted_ = false;
             if (delegate_) delegate_->matchEnded();
+            post(request::Online);  // the menu stops waiting for this match
             return;
         }
         for (const auto& p : players) {

@@ -243,6 +243,8 @@ TEST_F(ServiceFixture, LosingTheServiceFailsWaitingRequestsAndSaysSo) {
         called = true;
         ok = r;
     });
+    EXPECT_FALSE(called);  // failures are told in poll(), never inside the request
+    a->client->poll();
     EXPECT_TRUE(called);
     EXPECT_FALSE(ok);
     EXPECT_FALSE(a->client->sendToAll("m1", {1}));

@@ -42,6 +42,11 @@ struct Client::Impl {
     std::int64_t nextRid = 1;
     std::map<std::int64_t, std::function<void(const json*)>> pending;  // null: failed
     std::function<void(const Event&)> onEvent;
+    // Failures found outside poll() are told in the next poll(), never inside the request
+    // that found them: requests that failed, and the loss of the connection.
+    std::vector<std::function<void(const json*)>> failedLater;
+    bool lostPending = false;
+    std::string lostReason;
 
     ~Impl() { closeSocket(); }
 
@@ -53,7 +58,7 @@ struct Client::Impl {
     // Writes a request; `done` gets the reply, or null when the connection fails first.
     void request(json r, std::function<void(const json*)> done) {
         if (fd < 0) {
-            if (done) done(nullptr);
+            if (done) failedLater.push_back(std::move(done));
             return;
         }
         if (done) {
@@ -80,19 +85,30 @@ struct Client::Impl {
         }
     }
 
-    // The connection is gone: every waiting request fails, then the owner hears Lost.
+    // The connection is gone: every waiting request fails, then the owner hears Lost (both
+    // in poll()).
     void lose(const std::string& why) {
         if (fd < 0) return;
         closeSocket();
         out.clear();
         in.clear();
-        auto waiting = std::move(pending);
+        for (auto& [rid, done] : pending) failedLater.push_back(std::move(done));
         pending.clear();
-        for (auto& [rid, done] : waiting) done(nullptr);
-        Event e;
-        e.kind = Event::Kind::Lost;
-        e.error = why;
-        if (onEvent) onEvent(e);
+        lostPending = true;
+        lostReason = why;
+    }
+
+    void tellFailures() {
+        auto failed = std::move(failedLater);
+        failedLater.clear();
+        for (auto& done : failed) done(nullptr);
+        if (lostPending) {
+            lostPending = false;
+            Event e;
+            e.kind = Event::Kind::Lost;
+            e.error = lostReason;
+            if (onEvent) onEvent(e);
+        }
     }
 
     void emit(const Event& e) {
@@ -146,6 +162,11 @@ struct Client::Impl {
     }
 
     void poll() {
+        read();
+        tellFailures();
+    }
+
+    void read() {
         if (fd < 0) return;
         flush();
         char buffer[65536];

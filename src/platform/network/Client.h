@@ -108,7 +108,8 @@ public:
 
     /// Receives the service's events (run inside poll()).
     void setEventHandler(std::function<void(const Event&)> handler);
-    /// Reads what has arrived and runs its completions and events, on this thread.
+    /// Reads what has arrived and runs its completions and events, on this thread; also
+    /// the failures of requests made since the last call and the loss of the connection.
     void poll();
     /// Waits up to `timeoutMs` for something to read (tests and tools); true when there is.
     bool waitReadable(int timeoutMs) const;
