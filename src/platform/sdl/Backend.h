@@ -23,6 +23,8 @@ struct WindowSettings {
     bool exitAfterFirstFrame = false;
     /// Opens the audio device (off: silent without a message).
     bool audio = true;
+    /// Draws with SDL's software renderer, as screenshots do, instead of the graphics card.
+    bool softwareRenderer = false;
 };
 
 /// Runs the game in a resizable window until the window is closed: makes the view at

@@ -118,7 +118,9 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
         std::cerr << "xalvor: cannot open a window: " << SDL_GetError() << '\n';
         return 1;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer = settings.softwareRenderer
+                                 ? nullptr
+                                 : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::cerr << "xalvor: cannot draw in the window: " << SDL_GetError() << '\n';

@@ -1,0 +1,267 @@
+// The real window under a virtual X display, and sound through a mixer device.
+// Display tests run Xvfb themselves when it and xdotool are installed, else skip.
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Audio.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneRegistry.h"
+#include "platform/sdl/Backend.h"
+#include "platform/sdl/SdlAudio.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+
+namespace {
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// prefix + n + suffix (built step by step: GCC 12 warns wrongly on the one-line form).
+std::string numbered(const char* prefix, int n, const char* suffix = "") {
+    std::string s(prefix);
+    s += std::to_string(n);
+    s += suffix;
+    return s;
+}
+
+// A virtual X server on a free display number, stopped when the object goes.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        for (int n = 71; n < 99 && pid_ <= 0; ++n) {
+            if (fs::exists(numbered("/tmp/.X", n, "-lock"))) continue;
+            const std::string name = numbered(":", n);
+            const std::string socket = numbered("/tmp/.X11-unix/X", n);
+            pid_ = fork();
+            if (pid_ == 0) {
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Wait until the server takes its socket.
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (fs::exists(socket)) {
+                display_ = name;
+            } else {
+                stop();
+            }
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Records the touches it receives; clicks itself through xdotool once it is on screen.
+class ProbeScene : public Scene {
+public:
+    using Scene::Scene;
+    std::vector<Point> began, ended;
+    std::thread clicker;
+    std::atomic<int> clickStatus{-1};
+
+    void update(double) override {
+        if (!clicker.joinable()) {
+            clicker = std::thread([this] {
+                clickStatus = std::system(
+                    "xdotool search --sync --name '^XalvorProbe$' mousemove --window %1 30 100 "
+                    "click 1 >/dev/null 2>&1");
+            });
+            started_ = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(15)) sdl::requestQuit();
+    }
+    void touchesBegan(const std::vector<Touch>& t) override {
+        for (const auto& touch : t) began.push_back(touch.location);
+    }
+    void touchesEnded(const std::vector<Touch>& t) override {
+        for (const auto& touch : t) ended.push_back(touch.location);
+        sdl::requestQuit();
+    }
+
+private:
+    std::chrono::steady_clock::time_point started_;
+};
+
+// What the windowed run saw, passed back from the child process that ran it.
+struct WindowRun {
+    int status = -1, clickStatus = -1, terminations = 0;
+    std::vector<Point> began, ended;
+};
+
+// Runs `body` in a child process and returns what it printed back. SDL's video start-up
+// leaves system libraries' buffers (D-Bus, X extensions) allocated for the process's life;
+// the child drops them by leaving with _exit, so the leak checker of this process sees only
+// the game's own memory.
+std::string inChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(fds[0]);
+        const std::string out = body();
+        [[maybe_unused]] auto written = write(fds[1], out.data(), out.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[512];
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 30000) > 0) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    kill(child, SIGKILL);  // no effect once it has left
+    waitpid(child, nullptr, 0);
+    return text;
+}
+
+// Opens the probe window on a display and reports what it saw.
+bool runProbeWindow(const std::string& display, WindowRun& run) {
+    const std::string text = inChild([&display] {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::shared_ptr<ProbeScene> probe;
+        SceneRegistry::add("ProbeScene", [&probe](Size s) {
+            probe = std::make_shared<ProbeScene>(s);
+            return probe;
+        });
+        int terminations = 0;
+        sdl::setTerminateHook([&terminations] { ++terminations; });
+        AppOptions options;
+        options.size = {300, 400};
+        options.scene = "ProbeScene";
+        sdl::WindowSettings settings;
+        settings.scale = 1;
+        settings.title = "XalvorProbe";
+        settings.audio = false;
+        settings.softwareRenderer = true;  // the same drawing as screenshots, without GL
+        const int status = sdl::runWindow(options, settings);
+        std::string out = std::to_string(status) + " " + std::to_string(terminations);
+        if (probe) {
+            if (probe->clicker.joinable()) probe->clicker.join();
+            out += " " + std::to_string(probe->clickStatus.load());
+            for (auto* list : {&probe->began, &probe->ended}) {
+                out += " " + std::to_string(list->size());
+                for (Point p : *list) out += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+            }
+        }
+        return out;
+    });
+    std::istringstream in(text);
+    if (!(in >> run.status >> run.terminations >> run.clickStatus)) return !text.empty();
+    for (auto* list : {&run.began, &run.ended}) {
+        std::size_t n = 0;
+        in >> n;
+        for (std::size_t i = 0; i < n && in; ++i) {
+            Point p;
+            in >> p.x >> p.y;
+            list->push_back(p);
+        }
+    }
+    return true;
+}
+
+TEST(Display, WindowOpensAndAClickReachesTheSceneAsATouch) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    WindowRun run;
+    ASSERT_TRUE(runProbeWindow(x.display(), run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.clickStatus, 0);
+    EXPECT_EQ(run.terminations, 1) << "closing the window is the application's termination";
+    ASSERT_EQ(run.began.size(), 1u);
+    ASSERT_EQ(run.ended.size(), 1u);
+    // Window pixel (30, 100) at one pixel per point is scene point (30, 400 - 100).
+    EXPECT_NEAR(run.began[0].x, 30, 1);
+    EXPECT_NEAR(run.began[0].y, 300, 1);
+    EXPECT_NEAR(run.ended[0].y, 300, 1);
+}
+
+TEST(Display, WithoutADisplayTheWindowFailsClearly) {
+    const std::string out = inChild([] {
+        setenv("DISPLAY", ":98765", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        testing::internal::CaptureStderr();
+        AppOptions options;
+        sdl::WindowSettings settings;
+        settings.audio = false;
+        const int status = sdl::runWindow(options, settings);
+        return std::to_string(status) + " " + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(out.substr(0, 2), "1 ") << out;
+    EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+}
+
+// The mixer's dummy device plays without sound hardware, so these need no real device.
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Resources::setAssetsFolder(XALVOR_ASSETS_DIR);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(Audio, EffectsOverlapAndAMissingSoundIsReportedWithoutCrash) {
+    sdl::SdlAudio audio;
+    if (!audio.hasDevice()) GTEST_SKIP() << "no audio device";
+    EXPECT_GT(audio.duration("Chute"), 0.05);
+    EXPECT_GT(audio.duration("Gagne"), audio.duration("Beep13"));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i) audio.playEffect(i % 2 ? "Chute" : "Gagne", 0.5);  // more than channels
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "never blocks";
+    testing::internal::CaptureStderr();
+    audio.playEffect("NoSuchSound", 1);
+    audio.playEffect("NoSuchSound", 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("NoSuchSound"), std::string::npos) << err;
+    EXPECT_EQ(err.find("NoSuchSound"), err.rfind("NoSuchSound")) << "said once: " << err;
+}
+
+TEST_F(Audio, NoDeviceMeansSilenceSaidOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    {
+        sdl::SdlAudio audio;
+        EXPECT_FALSE(audio.hasDevice());
+        audio.playEffect("Chute", 1);
+        EXPECT_EQ(audio.duration("Chute"), 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("silent"), std::string::npos) << err;
+}
+
+}  // namespace
