@@ -168,16 +168,17 @@ bool runProbeWindow(const std::string& display, WindowRun& run) {
         settings.audio = false;
         settings.softwareRenderer = true;  // the same drawing as screenshots, without GL
         const int status = sdl::runWindow(options, settings);
-        std::string out = std::to_string(status) + " " + std::to_string(terminations);
+        std::ostringstream out;
+        out << status << ' ' << terminations;
         if (probe) {
             if (probe->clicker.joinable()) probe->clicker.join();
-            out += " " + std::to_string(probe->clickStatus.load());
+            out << ' ' << probe->clickStatus.load();
             for (auto* list : {&probe->began, &probe->ended}) {
-                out += " " + std::to_string(list->size());
-                for (Point p : *list) out += " " + std::to_string(p.x) + " " + std::to_string(p.y);
+                out << ' ' << list->size();
+                for (Point p : *list) out << ' ' << p.x << ' ' << p.y;
             }
         }
-        return out;
+        return out.str();
     });
     std::istringstream in(text);
     if (!(in >> run.status >> run.terminations >> run.clickStatus)) return !text.empty();
@@ -219,7 +220,9 @@ TEST(Display, WithoutADisplayTheWindowFailsClearly) {
         sdl::WindowSettings settings;
         settings.audio = false;
         const int status = sdl::runWindow(options, settings);
-        return std::to_string(status) + " " + testing::internal::GetCapturedStderr();
+        std::ostringstream out;
+        out << status << ' ' << testing::internal::GetCapturedStderr();
+        return out.str();
     });
     EXPECT_EQ(out.substr(0, 2), "1 ") << out;
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
