@@ -13,6 +13,7 @@
 #include "app/Requests.h"
 #include "app/ViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Random.h"
 #include "store/Store.h"
@@ -63,7 +64,7 @@ protected:
     }
 
     Device& device(const std::string& id, const std::string& alias, const std::string& photo = "",
-                   const std::string& recipient = "") {
+                   const std::string& recipient = "", platform::View* view = nullptr) {
         auto d = std::make_unique<Device>();
         d->name = id;
         d->dir = fs::temp_directory_path() / ("xalvor-net-" + std::to_string(::getpid()) + "-" + id);
@@ -74,7 +75,7 @@ protected:
         std::string error;
         EXPECT_TRUE(client->connect(port_, error)) << error;
         d->net = std::make_unique<app::NetworkGameNetwork>(
-            std::move(client), port_, platform::network::Identity{id, alias, photo}, nullptr,
+            std::move(client), port_, platform::network::Identity{id, alias, photo}, view,
             recipient);
         d->host = std::make_unique<app::ViewController>(nullptr, *d->net);
         devices_.push_back(std::move(d));
@@ -180,6 +181,7 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     EXPECT_EQ(b.record().Nom2, "Ana");
     EXPECT_EQ(b.record().Score1, 42);
     EXPECT_FALSE(b.saw("ReceptionMAJAdversaire"));  // Ana is not on the leaderboard
+    EXPECT_EQ(b.record().Flag2, 0);
     EXPECT_FALSE(fs::exists(a.dir / "PhotoAdversaire.png"));
     auto photo = platform::readFile((b.dir / "PhotoAdversaire.png").string());
     ASSERT_TRUE(photo);
@@ -325,4 +327,43 @@ TEST_F(GameNetworkTest, ARefusedSignInTurnsTheNetworkOff) {
                                                   app::request::OnlineCenter,
                                                   app::request::AlerteGameCenter,
                                                   app::request::AchievementCenter}));
+}
+
+TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
+    platform::View viewA({320, 480}), viewB({320, 480});
+    Device& a = device("ana", "Ana", "", "", &viewA);
+    Device& b = device("bo", "Bo", "", "", &viewB);
+    signIn(a);
+    signIn(b);
+
+    // Cancelling the search releases the menu's button.
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(viewA.alert());
+    EXPECT_EQ(viewA.alert()->title, "Online");
+    as(a, [&] { viewA.answerAlert(0); });
+    EXPECT_TRUE(a.saw(app::request::Online));
+
+    // A match found closes the panel by itself, without releasing anything.
+    a.posted.clear();
+    as(a, [&] { a.host->playerAuthenticated(); });
+    as(b, [&] { b.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return a.saw(app::request::DebutMulti3) && b.saw(app::request::DebutMulti3); }));
+    EXPECT_EQ(viewA.alert(), nullptr);
+    EXPECT_EQ(viewB.alert(), nullptr);
+    EXPECT_FALSE(a.saw(app::request::Online));
+}
+
+TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
+    platform::View viewB({320, 480});
+    Device& a = device("ana", "Ana", "", "bo");
+    Device& b = device("bo", "Bo", "", "", &viewB);
+    signIn(a);
+    signIn(b);
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
+    EXPECT_EQ(viewB.alert()->title, "Invitation");
+    EXPECT_NE(viewB.alert()->message.find("Ana"), std::string::npos);
+    as(b, [&] { viewB.answerAlert(0); });  // Decline
+    ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));
+    EXPECT_FALSE(b.saw(app::request::LocalPlayerAuthenticated));
 }
