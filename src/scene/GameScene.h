@@ -4,19 +4,20 @@
 // `JeuOnline` (Scenes.h) add only what differs.
 //
 // The implementation is split by topic:
-//   GameSceneSetup.cpp  construction order, start values, textures, reset, dump
+//   GameSceneSetup.cpp  construction order, start values, textures, reset
 //   Records.cpp         settings, texts, screen size and online record (through the store)
 //   Sounds.cpp          click player, effect sounds and scene actions
 //   Floors.cpp          the seven column floors
 //   Screen.cpp          board picture, panels, labels (all three scenes)
-//   OnlineScreen.cpp    photos, names, scores and point discs of the online scene
+//   OnlineScreen.cpp    the online players' photos or default pictures
 //   Buttons.cpp         round-end buttons
 //   QuitConfirm.cpp     the quit confirmation's alert and its answer
 //   Tokens.cpp          token nodes, previews, preview clearing, drop start
-//   StandinsInput.cpp   stand-ins for touches, contacts and received moves
-//   StandinsFlow.cpp    stand-ins for the per-frame update and the end of a fall
-// Later subsystems add their operations in files of their own (column input, winning
-// lines, match flow) and declare them in the marked sections below.
+//   Dump.cpp            named fields for the headless dump
+//   Input.cpp, Highlight.cpp, Drop.cpp, Clearing.cpp, Lines.cpp   column input, fall
+//                       watch, board clearing and winning lines
+//   ../flow/*.cpp       match flow: per-frame update, referee, rounds, online play
+// Each subsystem declares its operations in its marked section below.
 
 #include <array>
 #include <cstdint>
