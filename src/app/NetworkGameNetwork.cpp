@@ -89,7 +89,8 @@ void NetworkGameNetwork::authenticateLocalPlayer() {
         authenticating_ = false;
         if (!ok) {
             enableGameCenter_ = false;
-            std::cerr << "xalvor: signing in to the game network failed: " << error << '\n';
+            std::cerr << "xalvor: signing in to the game network as " << me_.id
+                      << " failed: " << error << " (XALVOR_PLAYER chooses who plays here)\n";
             return;
         }
         authenticated_ = true;
@@ -136,7 +137,9 @@ void NetworkGameNetwork::findMatch(int, int, GameNetworkDelegate* delegate) {
     matchmakingPanel(false);
     const std::string invite = std::exchange(pendingInvite_, std::string());
     searching_ = true;
-    matchmakingPanel(true);
+    matchmakingPanel(true, invite.empty() && !recipient_.empty()
+                               ? "Waiting for " + recipient_ + " ..."
+                               : std::string("Looking for an opponent ..."));
     client_->findMatch(invite, invite.empty() ? recipient_ : std::string(),
                        [this](bool ok, const std::string& error) {
                            if (ok) return;
@@ -153,7 +156,7 @@ void NetworkGameNetwork::searchFailed() {
 }
 
 // The stand-in for the matchmaking view: a panel with a Cancel button while the search runs.
-void NetworkGameNetwork::matchmakingPanel(bool show) {
+void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message) {
     if (!view_) return;
     static std::uint64_t shown = 0;
     if (!show) {
@@ -169,9 +172,7 @@ void NetworkGameNetwork::matchmakingPanel(bool show) {
     panel_ = id;
     platform::Alert alert;
     alert.title = kPanelTitle;
-    alert.message = recipient_.empty() || !pendingInvite_.empty()
-                        ? "Looking for an opponent ..."
-                        : "Waiting for " + recipient_ + " ...";
+    alert.message = message;
     alert.buttons = {"Cancel"};
     alert.onAnswer = [this, id](int) {
         if (panel_ != id) return;
@@ -199,7 +200,7 @@ void NetworkGameNetwork::lookupPlayers() {
         if (players.empty()) {
             matchStarted_ = false;
             if (delegate_) delegate_->matchEnded();
-            post(request::Online);  // the menu stops waiting for this match
+            post(request::Online);  // a menu waiting for this match releases its button
             return;
         }
         for (const auto& p : players) {
@@ -263,6 +264,7 @@ void NetworkGameNetwork::opponentDisconnected() {
     post(request::ReceptionColonne);
     matchStarted_ = false;
     if (delegate_) delegate_->matchEnded();
+    post(request::Online);  // a menu still waiting for this match releases its button
 }
 
 void NetworkGameNetwork::onEvent(const Event& e) {

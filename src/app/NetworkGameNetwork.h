@@ -77,7 +77,7 @@ private:
                        const std::optional<platform::network::LeaderboardRead>& read);
     void retrieveMyScore();
     void opponentDisconnected();
-    void matchmakingPanel(bool show);
+    void matchmakingPanel(bool show, const std::string& message = "");
     void searchFailed();
     void showPanel(const std::string& title, const std::string& message, const char* release);
     void writeOpponentEntry();

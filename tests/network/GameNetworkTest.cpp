@@ -252,6 +252,7 @@ TEST_F(GameNetworkTest, TheOpponentLeavingGivesMoveCode15AndEndsTheMatch) {
     ASSERT_TRUE(pump([&] { return a.saw(app::request::ReceptionColonne); }));
     EXPECT_EQ(a.record().Colonne, 15);
     EXPECT_FALSE(a.net->matchStarted());
+    EXPECT_TRUE(a.saw(app::request::Online));  // a menu still waiting lets go of the button
 }
 
 TEST_F(GameNetworkTest, AnInvitationBeforeAnyDrawSendsZeroAndWaits) {
