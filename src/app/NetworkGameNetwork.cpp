@@ -134,6 +134,8 @@ void NetworkGameNetwork::findMatch(int, int, GameNetworkDelegate* delegate) {
     match_.clear();
     players_.clear();
     delegate_ = delegate;
+    early_.clear();
+    myDraw_.reset();
     matchmakingPanel(false);
     const std::string invite = std::exchange(pendingInvite_, std::string());
     searching_ = true;
@@ -218,6 +220,10 @@ void NetworkGameNetwork::lookupPlayers() {
         post(request::DebutMulti3);
         matchStarted_ = true;
         if (delegate_) delegate_->matchStarted();
+        for (const auto& data : std::exchange(early_, {})) {
+            if (match != match_) break;
+            deliver(data);
+        }
     });
 }
 
@@ -284,11 +290,14 @@ void NetworkGameNetwork::onEvent(const Event& e) {
             if (!matchStarted_ && expected_ == 0) lookupPlayers();
             return;
         case Event::Kind::Data:
-            // Only the opponent of the current match speaks, and only in well-formed messages.
-            if (fromOpponent && acceptableMatchMessage(e.data) && delegate_) {
-                delegate_->matchDidReceiveData(e.data);
+            // Only the opponent of the current match speaks, and only in well-formed messages;
+            // what comes before the match is set up waits for it.
+            if (!fromOpponent || !acceptableMatchMessage(e.data)) return;
+            if (!matchStarted_) {
+                early_.push_back(e.data);
+                return;
             }
-            return;
+            return deliver(e.data);
         case Event::Kind::PlayerState:
             if (!fromOpponent) return;
             if (e.state == 2) {
@@ -317,7 +326,24 @@ void NetworkGameNetwork::abandonne() {
 }
 
 bool NetworkGameNetwork::sendDataToAllPlayers(const std::vector<std::uint8_t>& data) {
-    return !match_.empty() && client_->sendToAll(match_, data);
+    if (match_.empty()) return false;
+    // The first draw or "no draw" sent in a match is this device's starting-side number.
+    if (const auto m = NumberMessage::decode(data); m && !myDraw_ && (m->number == 0 || m->number >= 100)) {
+        myDraw_ = m->number;
+    }
+    return client_->sendToAll(match_, data);
+}
+
+void NetworkGameNetwork::deliver(const std::vector<std::uint8_t>& data) {
+    if (!delegate_) return;
+    // Both devices drew the same number: each would wait for the other to move first. The
+    // device of the greater player id takes the opponent's number as "no draw", so it starts
+    // and the other waits.
+    const auto m = NumberMessage::decode(data);
+    if (m && myDraw_ && *myDraw_ >= 100 && m->number == *myDraw_ && me_.id > IdAdversaire_) {
+        return delegate_->matchDidReceiveData(NumberMessage{0, 0}.encode());
+    }
+    delegate_->matchDidReceiveData(data);
 }
 
 // ---- leaderboard and achievements -----------------------------------------------------

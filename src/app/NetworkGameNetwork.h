@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ private:
     void searchFailed();
     void showPanel(const std::string& title, const std::string& message, const char* release);
     void writeOpponentEntry();
+    void deliver(const std::vector<std::uint8_t>& data);
 
     std::unique_ptr<platform::network::Client> client_;
     std::uint16_t port_;
@@ -99,6 +101,8 @@ private:
     GameNetworkDelegate* delegate_ = nullptr;
     std::string pendingInvite_;
     std::uint64_t panel_ = 0;  // the matchmaking panel shown, 0 when none
+    std::vector<std::vector<std::uint8_t>> early_;  // data that came before the players
+    std::optional<std::uint32_t> myDraw_;           // the starting-side number sent
 
     std::string Nom1;
     std::string IdAdversaire_;

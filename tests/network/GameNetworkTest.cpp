@@ -368,3 +368,24 @@ TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
     ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));
     EXPECT_FALSE(b.saw(app::request::LocalPlayerAuthenticated));
 }
+
+TEST_F(GameNetworkTest, EqualDrawsStillGiveOneStartingSide) {
+    Device& a = device("ana", "Ana");
+    Device& b = device("bo", "Bo");
+    signIn(a);
+    signIn(b);
+    for (Device* d : {&a, &b}) {
+        as(*d, [&] {
+            d->host->ourRandomNumber = 4242;  // both drew the same number
+            d->host->playerAuthenticated();
+        });
+    }
+    ASSERT_TRUE(pump([&] {
+        return (a.saw(app::request::DebutMulti) || a.saw(app::request::DebutMulti2)) &&
+               (b.saw(app::request::DebutMulti) || b.saw(app::request::DebutMulti2));
+    }));
+    EXPECT_TRUE(a.saw(app::request::DebutMulti2));  // the greater id, Bo's device, starts
+    EXPECT_TRUE(b.saw(app::request::DebutMulti));
+    EXPECT_FALSE(a.saw(app::request::DebutMulti));
+    EXPECT_FALSE(b.saw(app::request::DebutMulti2));
+}
