@@ -62,8 +62,10 @@ TEST(Assets, PicturesArePngOfTheirDesignedSize) {
   EXPECT_EQ(w, static_cast<uint32_t>(assets::kBoardWidth));
   EXPECT_EQ(h, static_cast<uint32_t>(assets::kBoardHeight));
   ASSERT_TRUE(pngSize(dir / "Menu2.png", w, h));  // the game asks for "Menu2.jpg"
-  ASSERT_TRUE(pngSize(dir / "hd" / "JetonRouge.png", w, h));
+  ASSERT_TRUE(pngSize(dir / "drawn" / "JetonRouge.png", w, h));  // the sharper copy
   EXPECT_EQ(w, 3u * assets::kTokenSize);
+  ASSERT_TRUE(pngSize(dir / "drawn" / "Parametre.png", w, h));  // shown small: a smaller copy
+  EXPECT_LT(w, 200u);
 }
 
 TEST(Assets, SoundsArePlayableWaveFiles) {

@@ -164,6 +164,29 @@ TEST_F(Screenshot, PicturesAreDrawnAtTheirScaleAndAlpha) {
     EXPECT_GT(at(30, 30).b, 200) << "alpha 0 draws nothing";
 }
 
+// From the second frame on, a picture drawn at an unchanged other size uses a kept copy
+// at that size: it must land on the same pixels.
+TEST_F(Screenshot, AScaledPictureLooksTheSameOnLaterFrames) {
+    auto token = SpriteNode::create("JetonJaune");
+    token->setPosition(77.3, 140.6);
+    token->setScale(2.37);
+    scene_->addChild(token);
+    sdl::OffscreenCanvas canvas(200, 300);
+    ASSERT_TRUE(canvas.ok());
+    std::string error;
+    std::shared_ptr<Image> frames[3];
+    for (auto& frame : frames) {
+        canvas.draw(view_);
+        ASSERT_TRUE(canvas.savePng(file_, error)) << error;
+        frame = sdl::decodeImageFile(file_);
+        ASSERT_TRUE(frame);
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < frames[0]->rgba.size(); ++i)
+        differing += std::abs(frames[0]->rgba[i] - frames[2]->rgba[i]) > 40;
+    EXPECT_LT(differing, 60) << "of " << frames[0]->rgba.size() << " channel values";
+}
+
 TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     const fs::path dir = fs::temp_directory_path() / ("xalvor-assets-" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -30,13 +30,14 @@ void fillVertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom);
 /// A picture maker draws in logical pixels on a w x h canvas.
 using Painter = std::function<void(cairo_t*, double w, double h)>;
 
-/// One picture: the name the game uses, its logical size and, when it is shown
-/// much larger than its size, the factor of a sharper copy written to hd/.
+/// One picture: the name the game uses, its size (which the game's scales are made
+/// for) and, when the game shows it much larger or smaller than that, the scale of the
+/// copy the renderer draws instead, written to drawn/ (0: none).
 struct Picture {
   std::string name;
   int width = 0;
   int height = 0;
-  int hdFactor = 0;
+  double drawScale = 0;
   Painter paint;
 };
 

@@ -136,17 +136,17 @@ void mexico(cairo_t* cr, double w, double h) {
 
 std::vector<Picture> flagPictures() {
   return {
-      {"fr", kW, kH, 0, verticalThirds({0x0055A4}, {0xFFFFFF}, {0xEF4135})},
-      {"it", kW, kH, 0, verticalThirds({0x009246}, {0xFFFFFF}, {0xCE2B37})},
-      {"de", kW, kH, 0, horizontalThirds({0x000000}, {0xDD0000}, {0xFFCE00})},
-      {"nl", kW, kH, 0, horizontalThirds({0xAE1C28}, {0xFFFFFF}, {0x21468B})},
-      {"se", kW, kH, 0, sweden},
-      {"es", kW, kH, 0, spain},
-      {"pt", kW, kH, 0, portugal},
-      {"us", kW, kH, 0, unitedStates},
-      {"uk", kW, kH, 0, unitedKingdom},
-      {"br", kW, kH, 0, brazil},
-      {"mx", kW, kH, 0, mexico},
+      {"fr", kW, kH, 0.5, verticalThirds({0x0055A4}, {0xFFFFFF}, {0xEF4135})},
+      {"it", kW, kH, 0.5, verticalThirds({0x009246}, {0xFFFFFF}, {0xCE2B37})},
+      {"de", kW, kH, 0.5, horizontalThirds({0x000000}, {0xDD0000}, {0xFFCE00})},
+      {"nl", kW, kH, 0.5, horizontalThirds({0xAE1C28}, {0xFFFFFF}, {0x21468B})},
+      {"se", kW, kH, 0.5, sweden},
+      {"es", kW, kH, 0.5, spain},
+      {"pt", kW, kH, 0.5, portugal},
+      {"us", kW, kH, 0.5, unitedStates},
+      {"uk", kW, kH, 0.5, unitedKingdom},
+      {"br", kW, kH, 0.5, brazil},
+      {"mx", kW, kH, 0.5, mexico},
   };
 }
 

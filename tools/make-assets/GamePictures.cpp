@@ -189,11 +189,11 @@ std::vector<Picture> gamePictures() {
       {"JetonJaune", kTokenSize, kTokenSize, 3, token(kYellow, kYellowDark)},
       {"JetonRouge", kTokenSize, kTokenSize, 3, token(kRed, kRedDark)},
       {"Plateau", kBoardWidth, kBoardHeight, 2, board},
-      {"Bouton1", 800, 260, 0, pill(kBlue, {0x3A7FEA})},
-      {"Bouton1R", 800, 260, 0, pill(kRed, {0xEA4C4C})},
-      {"PersonneJ", 280, 280, 0, person(kYellow, {0xFFFFFF, 0.92})},
-      {"PersonneR", 280, 280, 0, person(kRed, {0xFFFFFF, 0.92})},
-      {"Manche", 960, 960, 0, cup},
+      {"Bouton1", 800, 260, 0.5, pill(kBlue, {0x3A7FEA})},
+      {"Bouton1R", 800, 260, 0.5, pill(kRed, {0xEA4C4C})},
+      {"PersonneJ", 280, 280, 0.5, person(kYellow, {0xFFFFFF, 0.92})},
+      {"PersonneR", 280, 280, 0.5, person(kRed, {0xFFFFFF, 0.92})},
+      {"Manche", 960, 960, 0.1, cup},
       {"Bouton6R", 640, 200, 0, banner},
   };
 }

@@ -251,25 +251,25 @@ Painter level(int n) {
 
 std::vector<Picture> menuPictures() {
   return {
-      {"Menu2", 360, 480, 2, background},
+      {"Menu2", 360, 480, 0, background},
       {"Bouton4", 180, 180, 0, squareButton({0xF4F6FA}, kBlue)},
       {"Bouton4R", 180, 180, 0, squareButton({0xC3D5F4}, kRed)},
       {"Bouton5", 300, 200, 2, flagBackdrop},
       {"Choix", 220, 160, 0, marker},
-      {"Joueur1R", 220, 220, 0, player(kRed)},
-      {"Joueur1J", 220, 220, 0, player(kYellow)},
-      {"Joueur2", 220, 220, 0, twoPlayers},
-      {"Planete", 220, 220, 0, planet},
-      {"Parametre", 512, 512, 0, gear},
+      {"Joueur1R", 220, 220, 0.5, player(kRed)},
+      {"Joueur1J", 220, 220, 0.5, player(kYellow)},
+      {"Joueur2", 220, 220, 0.5, twoPlayers},
+      {"Planete", 220, 220, 0.5, planet},
+      {"Parametre", 512, 512, 0.3, gear},
       {"Couronne", 120, 120, 0, crown},
-      {"Classement", 512, 512, 0, podium},
+      {"Classement", 512, 512, 0.3, podium},
       {"Jeux", 180, 180, 0, moreGames},
-      {"SonOK", 720, 720, 0, speaker(true)},
-      {"SonKO", 720, 720, 0, speaker(false)},
-      {"Niveau1", 360, 360, 0, level(1)},
-      {"Niveau2", 500, 500, 0, level(2)},
-      {"Niveau3", 500, 500, 0, level(3)},
-      {"Niveau4", 640, 640, 0, level(4)},
+      {"SonOK", 720, 720, 0.2, speaker(true)},
+      {"SonKO", 720, 720, 0.2, speaker(false)},
+      {"Niveau1", 360, 360, 0.4, level(1)},
+      {"Niveau2", 500, 500, 0.3, level(2)},
+      {"Niveau3", 500, 500, 0.3, level(3)},
+      {"Niveau4", 640, 640, 0.225, level(4)},
   };
 }
 

@@ -1,10 +1,11 @@
 // make-assets OUTDIR NAMES_FILE
 // Draws every picture and synthesises every sound of the game into OUTDIR
-// (PNG and WAV files named by the game's base names; sharper copies of the
-// pictures that are shown much enlarged go to OUTDIR/hd), writes
+// (PNG and WAV files named by the game's base names; pictures shown much larger or
+// smaller than their size also get a copy at the shown resolution in OUTDIR/drawn), writes
 // OUTDIR/manifest.txt, and fails when what it makes differs from NAMES_FILE.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,11 +21,12 @@ using namespace assets;
 
 namespace {
 
-bool writePng(const Picture& p, int factor, const fs::path& file) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width * factor, p.height * factor);
+bool writePng(const Picture& p, double factor, const fs::path& file) {
+  const int w = std::max(1, static_cast<int>(std::lround(p.width * factor)));
+  const int h = std::max(1, static_cast<int>(std::lround(p.height * factor)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, factor, factor);
+  cairo_scale(cr, static_cast<double>(w) / p.width, static_cast<double>(h) / p.height);
   p.paint(cr, p.width, p.height);
   cairo_destroy(cr);
   const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -113,14 +115,15 @@ int main(int argc, char** argv) {
   if (!same) return 1;
 
   std::error_code ec;
-  fs::create_directories(outDir / "hd", ec);
+  fs::remove_all(outDir / "hd", ec);
+  fs::create_directories(outDir / "drawn", ec);
   std::ofstream manifest(outDir / "manifest.txt.tmp");
   manifest << "# name the game uses -> file that serves it\n";
   bool ok = true;
   for (const auto& p : pictures) {
     const fs::path file = outDir / (p.name + ".png");
     ok = writePng(p, 1, file) && ok;
-    if (p.hdFactor > 1) ok = writePng(p, p.hdFactor, outDir / "hd" / (p.name + ".png")) && ok;
+    if (p.drawScale > 0) ok = writePng(p, p.drawScale, outDir / "drawn" / (p.name + ".png")) && ok;
   }
   for (const auto& s : sounds) ok = writeWav(s, outDir / (s.name + ".wav")) && ok;
   for (const auto& full : fullNames) {

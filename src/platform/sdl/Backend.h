@@ -23,7 +23,8 @@ struct WindowSettings {
     bool exitAfterFirstFrame = false;
     /// Opens the audio device (off: silent without a message).
     bool audio = true;
-    /// Draws with SDL's software renderer, as screenshots do, instead of the graphics card.
+    /// Draws with SDL's software renderer even when SDL_RENDER_DRIVER asks for another one
+    /// (without it, the software renderer is the default as well).
     bool softwareRenderer = false;
 };
 
@@ -43,6 +44,27 @@ void requestQuit();
 /// Renders a view's frame off screen (software renderer, no display needed) into a PNG of
 /// `scale` pixels per point; false with `error` set on failure.
 bool renderViewToPng(View& view, const std::string& file, std::string& error, double scale = 1);
+
+/// An off-screen drawing surface kept across frames (its textures stay cached), drawn with
+/// SDL's software renderer; for timing frames and for repeated screenshots.
+class OffscreenCanvas {
+public:
+    /// A canvas of width x height pixels; ok() tells whether it could be made.
+    OffscreenCanvas(int width, int height);
+    ~OffscreenCanvas();
+    OffscreenCanvas(const OffscreenCanvas&) = delete;
+    OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+    /// True when the canvas is usable.
+    bool ok() const;
+    /// Draws the view's frame onto the whole canvas.
+    void draw(View& view);
+    /// Writes the canvas as PNG; false with `error` set on failure.
+    bool savePng(const std::string& file, std::string& error) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 /// Decodes a PNG or JPEG file into RGBA pixels; nullptr when it cannot be read.
 std::shared_ptr<Image> decodeImageFile(const std::string& path);

@@ -12,35 +12,63 @@
 
 namespace platform::sdl {
 
-bool renderViewToPng(View& view, const std::string& file, std::string& error, double scale) {
-    const Size size = view.scene() ? view.scene()->size() : view.size();
-    const int w = static_cast<int>(std::lround(size.width * scale));
-    const int h = static_cast<int>(std::lround(size.height * scale));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        error = "the view has no drawable size";
-        return false;
+struct OffscreenCanvas::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SceneDrawer> drawer;
+    std::string error;
+};
+
+OffscreenCanvas::OffscreenCanvas(int width, int height) : impl_(std::make_unique<Impl>()) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        impl_->error = "the view has no drawable size";
+        return;
     }
     if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("cannot start the text renderer: ") + TTF_GetError();
+        impl_->error = std::string("cannot start the text renderer: ") + TTF_GetError();
+        return;
+    }
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
+    if (!impl_->renderer) {
+        impl_->error = std::string("cannot make an off-screen renderer: ") + SDL_GetError();
+        return;
+    }
+    impl_->drawer = std::make_unique<SceneDrawer>(impl_->renderer);
+}
+
+OffscreenCanvas::~OffscreenCanvas() {
+    impl_->drawer.reset();
+    if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->surface) SDL_FreeSurface(impl_->surface);
+}
+
+bool OffscreenCanvas::ok() const { return impl_->drawer != nullptr; }
+
+void OffscreenCanvas::draw(View& view) {
+    if (!ok()) return;
+    impl_->drawer->drawView(view, impl_->surface->w, impl_->surface->h);
+    SDL_RenderPresent(impl_->renderer);
+}
+
+bool OffscreenCanvas::savePng(const std::string& file, std::string& error) const {
+    if (!ok()) {
+        error = impl_->error;
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
-        error = std::string("cannot make an off-screen renderer: ") + SDL_GetError();
-        if (surface) SDL_FreeSurface(surface);
+    if (IMG_SavePNG(impl_->surface, file.c_str()) != 0) {
+        error = "cannot write \"" + file + "\": " + IMG_GetError();
         return false;
     }
-    {
-        SceneDrawer drawer(renderer);
-        drawer.drawView(view, w, h);
-        SDL_RenderPresent(renderer);
-    }
-    SDL_DestroyRenderer(renderer);
-    bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
-    if (!ok) error = "cannot write \"" + file + "\": " + IMG_GetError();
-    SDL_FreeSurface(surface);
-    return ok;
+    return true;
+}
+
+bool renderViewToPng(View& view, const std::string& file, std::string& error, double scale) {
+    const Size size = view.scene() ? view.scene()->size() : view.size();
+    OffscreenCanvas canvas(static_cast<int>(std::lround(size.width * scale)),
+                           static_cast<int>(std::lround(size.height * scale)));
+    canvas.draw(view);
+    return canvas.savePng(file, error);
 }
 
 std::shared_ptr<Image> decodeImageFile(const std::string& path) {

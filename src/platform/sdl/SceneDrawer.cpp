@@ -30,6 +30,24 @@ bool reportOnce(const std::string& key) {
     return seen.insert(key).second;
 }
 
+// A copy in ARGB8888; the decoder's usual RGB24 and RGBA32 are converted by hand, many
+// times faster than SDL's general converter.
+SDL_Surface* toArgb(SDL_Surface* in) {
+    const Uint32 format = in->format->format;
+    if (format != SDL_PIXELFORMAT_RGB24 && format != SDL_PIXELFORMAT_RGBA32)
+        return SDL_ConvertSurfaceFormat(in, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, in->w, in->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const bool rgb = format == SDL_PIXELFORMAT_RGB24;
+    for (int y = 0; y < in->h; ++y) {
+        const auto* src = static_cast<const Uint8*>(in->pixels) + y * in->pitch;
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < in->w; ++x, src += rgb ? 3 : 4)
+            dst[x] = (Uint32{rgb ? Uint8{255} : src[3]} << 24) | (Uint32{src[0]} << 16) | (Uint32{src[1]} << 8) | src[2];
+    }
+    return out;
+}
+
 // Scene points (y up) to output pixels (y down) with aspect-fill.
 Affine baseTransform(Size scene, const AspectFill& f) {
     return {f.scale, 0, 0, -f.scale, f.offsetX, f.offsetY + scene.height * f.scale};
@@ -40,8 +58,12 @@ Affine baseTransform(Size scene, const AspectFill& f) {
 SceneDrawer::SceneDrawer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SceneDrawer::~SceneDrawer() {
-    for (auto& [name, t] : images_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [name, picture] : images_) {
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.pixels) SDL_FreeSurface(picture.pixels);
+    }
+    for (auto& [key, copy] : scaled_)
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
     for (auto& [key, c] : nodeTextures_)
         if (c.texture) SDL_DestroyTexture(c.texture);
     for (auto& [key, c] : texts_)
@@ -49,18 +71,20 @@ SceneDrawer::~SceneDrawer() {
 }
 
 std::size_t SceneDrawer::cachedTextures() const {
-    return images_.size() + nodeTextures_.size() + texts_.size();
+    return images_.size() + scaled_.size() + nodeTextures_.size() + texts_.size();
 }
 
-SDL_Texture* SceneDrawer::upload(SDL_Surface* surface) {
+SDL_Texture* SceneDrawer::upload(SDL_Surface* surface, SDL_Surface** keep) {
     if (!surface) return nullptr;
     // The software renderer blends fastest between surfaces of the same format.
-    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                            ? surface
-                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? surface : toArgb(surface);
     SDL_Texture* t = argb ? SDL_CreateTextureFromSurface(renderer_, argb) : nullptr;
-    if (argb && argb != surface) SDL_FreeSurface(argb);
-    SDL_FreeSurface(surface);
+    if (argb != surface) SDL_FreeSurface(surface);
+    if (keep && t) {
+        *keep = argb;
+    } else if (argb) {
+        SDL_FreeSurface(argb);
+    }
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -68,24 +92,41 @@ SDL_Texture* SceneDrawer::upload(SDL_Surface* surface) {
     return t;
 }
 
-SDL_Texture* SceneDrawer::imageTexture(const std::string& name) {
+SDL_Texture* SceneDrawer::scaledCopy(SDL_Texture* texture, SDL_Surface* pixels, int w, int h) {
+    if (!pixels || w <= 0 || h <= 0 || (w == pixels->w && h == pixels->h) ||
+        static_cast<long>(w) * h > 4'000'000)
+        return texture;
+    Scaled& copy = scaled_[{texture, w, h}];
+    if (!copy.texture && copy.lastUsed + 1 >= frame_ && copy.lastUsed != 0) {
+        // Asked for at this size in the last frame too: not an animation step, so keep a
+        // copy at this size instead of scaling on every frame.
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (out && SDL_SoftStretchLinear(pixels, nullptr, out, nullptr) == 0) copy.texture = upload(out);
+        else if (out) SDL_FreeSurface(out);
+    }
+    copy.lastUsed = frame_;
+    return copy.texture ? copy.texture : texture;
+}
+
+SceneDrawer::Picture SceneDrawer::imageTexture(const std::string& name) {
     if (auto it = images_.find(name); it != images_.end()) return it->second;
-    SDL_Texture* t = nullptr;
+    Picture picture;
     std::string path = Resources::imagePath(name);  // reports a missing image itself
     if (!path.empty()) {
-        // A sharper copy of the same picture, for pictures shown much enlarged.
+        // A copy at the resolution the picture is shown at, when the assets have one: the
+        // game's scales are made for the picture's own size, the copy only looks better.
         std::filesystem::path p(path);
-        std::filesystem::path hd = p.parent_path() / "hd" / (p.stem().string() + ".png");
+        std::filesystem::path drawn = p.parent_path() / "drawn" / (p.stem().string() + ".png");
         std::error_code ec;
         SDL_Surface* s = nullptr;
-        if (std::filesystem::exists(hd, ec)) s = IMG_Load(hd.c_str());
+        if (std::filesystem::exists(drawn, ec)) s = IMG_Load(drawn.c_str());
         if (!s) s = IMG_Load(path.c_str());
         if (!s && reportOnce("image:" + path))
             std::cerr << "xalvor: cannot read picture \"" << path << "\": " << IMG_GetError() << '\n';
-        t = upload(s);
+        picture.texture = upload(s, &picture.pixels);
     }
-    images_[name] = t;
-    return t;
+    images_[name] = picture;
+    return picture;
 }
 
 SDL_Texture* SceneDrawer::photoTexture(const std::shared_ptr<Image>& image) {
@@ -110,7 +151,7 @@ SDL_Texture* SceneDrawer::photoTexture(const std::shared_ptr<Image>& image) {
 }
 
 void SceneDrawer::drawQuad(SDL_Texture* texture, double x0, double y0, double x1, double y1,
-                           const Affine& m, Color mod, int shift) {
+                           const Affine& m, Color mod, int shift, SDL_Surface* pixels) {
     const Uint8 r = byte(mod.r), g = byte(mod.g), b = byte(mod.b), a = byte(mod.a);
     if (a == 0) return;
     Point p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
@@ -120,6 +161,11 @@ void SceneDrawer::drawQuad(SDL_Texture* texture, double x0, double y0, double x1
         const double top = std::min(p[0].y, p[3].y), bottom = std::max(p[0].y, p[3].y);
         SDL_FRect dst{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
                       static_cast<float>(bottom - top)};
+        if (texture && pixels) {
+            // Whole pixels, so that a kept copy at this size is drawn one to one.
+            dst = {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
+            texture = scaledCopy(texture, pixels, static_cast<int>(dst.w), static_cast<int>(dst.h));
+        }
         if (texture) {
             int flip = SDL_FLIP_NONE;
             if (p[1].x < p[0].x) flip |= SDL_FLIP_HORIZONTAL;
@@ -154,15 +200,19 @@ void SceneDrawer::drawSprite(SpriteNode& sprite, const Affine& m, double alpha, 
     const Point anchor = sprite.anchorPoint();
     const double x0 = -anchor.x * size.width, y0 = -anchor.y * size.height;
     SDL_Texture* t = nullptr;
-    if (sprite.image())
+    SDL_Surface* pixels = nullptr;
+    if (sprite.image()) {
         t = photoTexture(sprite.image());
-    else if (!sprite.imageName().empty())
-        t = imageTexture(sprite.imageName());
+    } else if (!sprite.imageName().empty()) {
+        const Picture picture = imageTexture(sprite.imageName());
+        t = picture.texture;
+        pixels = picture.pixels;
+    }
     const bool plain = !sprite.image() && sprite.imageName().empty();
     if (!t && !plain) return;  // a missing picture draws nothing
     Color c = plain ? sprite.color() : Color::white();
     c.a *= alpha;
-    drawQuad(t, x0, y0, x0 + size.width, y0 + size.height, m, c, shift);
+    drawQuad(t, x0, y0, x0 + size.width, y0 + size.height, m, c, shift, pixels);
 }
 
 void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int shift) {
@@ -305,12 +355,14 @@ void SceneDrawer::drawView(View& view, int width, int height) {
     ++frame_;
     window_ = {0, 0, width, height};
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const Size out{static_cast<double>(width), static_cast<double>(height)};
     Scene* scene = view.scene();
     Scene* outgoing = view.outgoingScene();
+    if (!scene) {  // a scene fills the whole output with its background itself
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (scene && outgoing && view.inTransition()) {
         const double p = std::clamp(view.transitionProgress(), 0.0, 1.0);
         const int half = width / 2;
@@ -348,6 +400,14 @@ void SceneDrawer::sweep() {
         if (stale(it->second)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = nodeTextures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
         } else {
             ++it;
         }

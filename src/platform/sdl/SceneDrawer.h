@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/core/Image.h"
 #include "platform/core/Node.h"
@@ -58,18 +59,31 @@ private:
     void drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill);
     void drawText(const std::string& font, const std::string& text, double fontSize, Point centre,
                   Color color, const Affine& base, double wrapWidth);
+    /// A picture's texture and the pixels it was made from (kept for scaled copies).
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
+    };
     /// Draws the local rectangle (x0, y0)-(x1, y1) (y up) of a texture or, without one, a
-    /// filled rectangle, through `m`, shifted right by `shift` pixels.
+    /// filled rectangle, through `m`, shifted right by `shift` pixels. With `pixels`, a
+    /// texture drawn at the same other size two frames running gets a scaled copy.
     void drawQuad(SDL_Texture* texture, double x0, double y0, double x1, double y1, const Affine& m,
-                  Color mod, int shift);
-    SDL_Texture* imageTexture(const std::string& name);
+                  Color mod, int shift, SDL_Surface* pixels = nullptr);
+    /// The texture to draw `texture` at w x h pixels: a kept scaled copy, or the texture.
+    SDL_Texture* scaledCopy(SDL_Texture* texture, SDL_Surface* pixels, int w, int h);
+    Picture imageTexture(const std::string& name);
     SDL_Texture* photoTexture(const std::shared_ptr<Image>& image);
-    SDL_Texture* upload(SDL_Surface* surface);
+    SDL_Texture* upload(SDL_Surface* surface, SDL_Surface** keep = nullptr);
     void sweep();
 
     SDL_Renderer* renderer_;
     FontCache fonts_;
-    std::map<std::string, SDL_Texture*> images_;
+    std::map<std::string, Picture> images_;
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<SDL_Texture*, int, int>, Scaled> scaled_;
     std::map<const void*, Cached> nodeTextures_;
     std::map<std::string, Cached> texts_;
     SDL_Rect window_{};

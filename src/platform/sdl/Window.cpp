@@ -118,10 +118,16 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
         std::cerr << "xalvor: cannot open a window: " << SDL_GetError() << '\n';
         return 1;
     }
-    SDL_Renderer* renderer = settings.softwareRenderer
-                                 ? nullptr
-                                 : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // The software renderer starts at once and draws a frame in a few milliseconds; a GL
+    // renderer is used only when asked for through SDL_RENDER_DRIVER.
+    SDL_Renderer* renderer = nullptr;
+    if (!settings.softwareRenderer && SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        // Straight to the window's own pixels, without a GL texture in between.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         std::cerr << "xalvor: cannot draw in the window: " << SDL_GetError() << '\n';
         SDL_DestroyWindow(window);
