@@ -298,4 +298,43 @@ TEST_F(PartieEnLigne, PointsCountOneForEachDirectionOfTheLineOrOneOnTime) {
     EXPECT_EQ(TexteDe(s.LabelPoint2), "+1");
 }
 
+TEST_F(PartieEnLigne, AFullBoardIsADrawBothSendTheLastColumnAndTheSameSideStartsAgain) {
+    // 42 moves, Ana first, without four in a row for either side.
+    const int coups[42] = {1, 4, 1, 7, 2, 4, 1, 6, 5, 2, 2, 2, 2, 3, 5, 4, 6, 3, 4, 4, 2,
+                           1, 1, 6, 4, 1, 3, 7, 7, 3, 3, 7, 7, 5, 7, 3, 5, 5, 6, 6, 5, 6};
+    for (int i = 0; i < 42; ++i) {
+        Joue(i % 2 == 0 ? A : B, coups[i]);
+        if (HasFatalFailure()) return;
+    }
+    for (Appareil* d : {&A, &B}) {
+        EXPECT_EQ(d->scene->grille.NombreJetons, 42) << d->nom;
+        EXPECT_EQ(TexteDe(d->scene->LabelDepart), d->scene->TexteColonne(27)) << d->nom;
+        EXPECT_EQ(d->scene->ScoreJoueur + d->scene->ScoreAdversaire, 0) << d->nom;
+        EXPECT_EQ(d->scene->PointsJoueur + d->scene->PointsAdversaire, 0) << d->nom;
+    }
+    EXPECT_EQ(B.envoyes.size(), 21u);  // Bo's moves, the last one judged a draw
+    ASSERT_EQ(A.envoyes.size(), 22u);  // Ana's moves and the echo of the last column
+    EXPECT_EQ(A.envoyes.back(), 6);
+    EXPECT_EQ(A.scene->Debut, 0);
+    EXPECT_EQ(B.scene->Debut, 1);
+    ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0 && ATourDe(A); }));
+    EXPECT_EQ(B.scene->EtapeJeu, 11);
+    EXPECT_EQ(B.scene->grille.NombreJetons, 0);
+}
+
+TEST_F(PartieEnLigne, ARematchRequestWithoutAnswerEndsAsADepartureAfter25Seconds) {
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0; }));
+    AnaGagneManche();
+    ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 1; }, 3));
+    relie_ = false;  // Bo's device does not answer
+    Comme(A, [&] { A.scene->DemandeRejouer(); });
+    EXPECT_EQ(A.scene->EtatManche, 98);
+    for (int i = 0; i < 24 * 60; ++i) Frame();
+    EXPECT_EQ(A.scene->PartieTerminee, 0);
+    ASSERT_TRUE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 2));
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(71));
+    EXPECT_FALSE(A.scene->BoutonRejouer && A.scene->BoutonRejouer->inScene());
+}
+
 }  // namespace
