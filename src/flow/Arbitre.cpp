@@ -69,6 +69,12 @@ void Regles::MancheSuivante(GameScene& s) const {
     s.EtatManche = 2;
 }
 
+void Regles::Nulle(GameScene& s) const {
+    Ecrit(s.LabelDepart, s.TexteColonne(27));
+    Ecrit(s.LabelJeu, s.TexteColonne(28));
+    Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+}
+
 const Regles& ReglesPour(scene::Mode mode) {
     switch (mode) {
         case scene::Mode::Jeu: return ReglesJeu();
@@ -89,6 +95,28 @@ std::string TexteScore(const GameScene& s) {
 }
 
 void AfficheScore(GameScene& s) { Ecrit(s.LabelScore, TexteScore(s)); }
+
+void ProchaineManche(GameScene& s) {
+    ++s.NumeroManche;
+    AfficheScore(s);
+    Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+}
+
+bool CompteMancheGagnee(GameScene& s) {
+    s.JoueurActif = 0;
+    s.JoueSon(s.SonGagne);
+    const bool second = s.TourAdversaire == 1;
+    ++(second ? s.ScoreAdversaire : s.ScoreJoueur);
+    if (s.ScoreJoueur != s.MancheGagnante && s.ScoreAdversaire != s.MancheGagnante) return false;
+    if (second)
+        Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
+    else
+        Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne);
+    Ecrit(s.LabelJeu, "");
+    AfficheScore(s);
+    s.ScoreJoueur = s.ScoreAdversaire = 0;
+    return true;
+}
 
 void PlaceResultat(GameScene& s) {
     if (!s.LabelDepart) return;

@@ -62,8 +62,8 @@ public:
     virtual void FinDeManche(GameScene&) const {}
     /// Font size of the centre label at the end of a round.
     virtual Coef TailleResultat() const { return {.t = 1.2, .c1 = -0.1, .c4 = -0.1}; }
-    /// A full board without a line.
-    virtual void Nulle(GameScene&) const = 0;
+    /// A full board without a line (by default: the draw texts, next round in 1 s).
+    virtual void Nulle(GameScene&) const;
     /// The colour that has just moved completed a line.
     virtual void MancheGagnee(GameScene&) const = 0;
 
@@ -87,6 +87,14 @@ void Ecrit(const scene::LabelPtr& label, const std::string& texte);
 std::string TexteScore(const GameScene& s);
 /// The score line shows the round wins.
 void AfficheScore(GameScene& s);
+/// The round is over and the game goes on: the round number moves on, the score line shows
+/// the round wins and the next round starts in 1 s.
+void ProchaineManche(GameScene& s);
+/// A line completed by the side that has just moved (the second side while TourAdversaire is
+/// 1): the win sound, the round counted. When that decides the game, its end is due in 2 s
+/// (lost when the second side won), the game line clears, the score line shows the final
+/// round wins, which then restart at 0, and the answer is true.
+bool CompteMancheGagnee(GameScene& s);
 /// Moves the centre label to its result place and gives it its result size.
 void PlaceResultat(GameScene& s);
 /// Schedules one of the scene's one-shot steps on its clock.

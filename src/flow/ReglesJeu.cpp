@@ -105,9 +105,7 @@ public:
             Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
         } else {
             Ecrit(s.LabelJeu, s.TexteColonne(49));
-            ++s.NumeroManche;
-            AfficheScore(s);
-            Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+            ProchaineManche(s);
         }
     }
 
@@ -127,27 +125,10 @@ public:
         }
     }
 
-    void Nulle(GameScene& s) const override {
-        Ecrit(s.LabelDepart, s.TexteColonne(27));
-        Ecrit(s.LabelJeu, s.TexteColonne(28));
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
-    }
-
     void MancheGagnee(GameScene& s) const override {
-        s.JoueurActif = 0;
-        s.JoueSon(s.SonGagne);
         const bool cpu = s.TourAdversaire == 1;
-        ++(cpu ? s.ScoreAdversaire : s.ScoreJoueur);
-        if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
-            if (cpu) {
-                Ecrit(s.LabelDepart, s.TexteColonne(24));
-                Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
-            } else {
-                Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne);
-            }
-            Ecrit(s.LabelJeu, "");
-            AfficheScore(s);
-            s.ScoreJoueur = s.ScoreAdversaire = 0;
+        if (CompteMancheGagnee(s)) {
+            if (cpu) Ecrit(s.LabelDepart, s.TexteColonne(24));
             return;
         }
         if (cpu) {
@@ -156,9 +137,7 @@ public:
             Ecrit(s.LabelDepart, s.TexteColonne(25));
             CombiReport(s);
         }
-        ++s.NumeroManche;
-        AfficheScore(s);
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+        ProchaineManche(s);
     }
 
     void FinPartiePerdu(GameScene& s) const override {

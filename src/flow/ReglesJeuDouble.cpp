@@ -59,9 +59,7 @@ public:
             AfficheScore(s);
             s.ScoreJoueur = s.ScoreAdversaire = 0;
         } else {
-            ++s.NumeroManche;
-            AfficheScore(s);
-            Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+            ProchaineManche(s);
         }
     }
 
@@ -73,31 +71,9 @@ public:
         s.EtapeJeu = 9;
     }
 
-    void Nulle(GameScene& s) const override {
-        Ecrit(s.LabelDepart, s.TexteColonne(27));
-        Ecrit(s.LabelJeu, s.TexteColonne(28));
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
-    }
-
     // A round won is told only by the sound and the score line.
     void MancheGagnee(GameScene& s) const override {
-        s.JoueurActif = 0;
-        s.JoueSon(s.SonGagne);
-        const bool joueur2 = s.TourAdversaire == 1;
-        ++(joueur2 ? s.ScoreAdversaire : s.ScoreJoueur);
-        if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
-            if (joueur2)
-                Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
-            else
-                Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne);
-            Ecrit(s.LabelJeu, "");
-            AfficheScore(s);
-            s.ScoreJoueur = s.ScoreAdversaire = 0;
-            return;
-        }
-        ++s.NumeroManche;
-        AfficheScore(s);
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+        if (!CompteMancheGagnee(s)) ProchaineManche(s);
     }
 
     void FinPartieGagne(GameScene& s) const override { Gagnant(s, s.CoupesJoueur, 1, 56); }
