@@ -5,11 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "board/BoardText.h"
+#include "Boards.h"
 #include "cpu/AdversaireAuto.h"
 
 namespace {
@@ -50,17 +49,6 @@ const char* const kPositions[] = {
     "12/12/221////1",                          //
 };
 
-std::vector<xalvor::Grille> Boards() {
-  std::vector<xalvor::Grille> boards;
-  for (const char* text : kPositions) {
-    xalvor::Grille g;
-    std::string error;
-    if (!xalvor::ParseBoardText(text, g, error)) throw std::runtime_error(error);
-    boards.push_back(g);
-  }
-  return boards;
-}
-
 struct Hote : xalvor::CpuHost {
   void TombeColonne(int c) override { colonne = c; }
   int colonne = 0;
@@ -68,7 +56,7 @@ struct Hote : xalvor::CpuHost {
 
 // One iteration = one decision at strength range(0); the positions take turns.
 void BM_AdversaireAuto(benchmark::State& state) {
-  const std::vector<xalvor::Grille> boards = Boards();
+  const std::vector<xalvor::Grille> boards = Boards(kPositions);
   const auto difficulte = static_cast<int32_t>(state.range(0));
   static const uint32_t kNombres[] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5};
   xalvor::FixedRandom alea(kNombres);

@@ -3,11 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "board/BoardText.h"
+#include "Boards.h"
 #include "board/VerificationFin.h"
 
 namespace {
@@ -25,20 +24,9 @@ const char* const kPositions[] = {
     "1221/2121/2211/1111/221/21/1",                      // all four directions
 };
 
-std::vector<xalvor::Grille> Boards() {
-  std::vector<xalvor::Grille> boards;
-  for (const char* text : kPositions) {
-    xalvor::Grille g;
-    std::string error;
-    if (!xalvor::ParseBoardText(text, g, error)) throw std::runtime_error(error);
-    boards.push_back(g);
-  }
-  return boards;
-}
-
 // One iteration = one scan; the positions and both colours take turns.
 void BM_VerificationFin(benchmark::State& state) {
-  const std::vector<xalvor::Grille> boards = Boards();
+  const std::vector<xalvor::Grille> boards = Boards(kPositions);
   size_t i = 0;
   int32_t couleur = xalvor::kJaune;
   for (auto _ : state) {
@@ -56,7 +44,7 @@ BENCHMARK(BM_VerificationFin)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // Each position on its own, yellow to scan.
 void BM_VerificationFinPosition(benchmark::State& state) {
-  const xalvor::Grille g = Boards()[static_cast<size_t>(state.range(0))];
+  const xalvor::Grille g = Boards(kPositions)[static_cast<size_t>(state.range(0))];
   for (auto _ : state) {
     xalvor::Combinaisons rec;
     xalvor::VerificationFin(g, xalvor::kJaune, rec);
