@@ -1,42 +1,15 @@
 // Runs the built `xalvor-cli scan` and checks its output and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/RunCli.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using testsupport::CliRun;
 
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// `args` is passed through the shell; the cases below quote what needs it.
-Result RunScan(const std::string& args) {
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string tag = std::to_string(::getpid());
-  const auto out = dir / ("xalvor-scan-" + tag + ".out");
-  const auto err = dir / ("xalvor-scan-" + tag + ".err");
-  const std::string cmd = std::string("'") + XALVOR_CLI_PATH + "' scan " + args + " >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(cmd.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
-}
+CliRun RunScan(const std::string& args) { return testsupport::RunCli("scan", args); }
 
 TEST(ScanProbe, PrintsTheRecordByDirection) {
   struct Case {
@@ -59,7 +32,7 @@ TEST(ScanProbe, PrintsTheRecordByDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Result r = RunScan(c.args);
+    const CliRun r = RunScan(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
@@ -86,7 +59,7 @@ TEST(ScanProbe, RejectsBadInputWithOneLineAndStatusTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Result r = RunScan(c.args);
+    const CliRun r = RunScan(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;

@@ -1,43 +1,15 @@
 // Runs the built `xalvor-cli cpu` and checks its output and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/RunCli.h"
 
 namespace {
 
-struct Sortie {
-  int statut;
-  std::string out;
-  std::string err;
-};
+using testsupport::CliRun;
 
-std::string Lit(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// `args` goes through the shell; boards are quoted by the cases.
-Sortie Cpu(const std::string& args) {
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string tag = std::to_string(::getpid());
-  const auto out = dir / ("xalvor-cpu-" + tag + ".out");
-  const auto err = dir / ("xalvor-cpu-" + tag + ".err");
-  const std::string cmd = std::string("'") + XALVOR_CLI_PATH + "' cpu " + args + " >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
-  const int raw = std::system(cmd.c_str());
-  Sortie s{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Lit(out), Lit(err)};
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return s;
-}
+CliRun Cpu(const std::string& args) { return testsupport::RunCli("cpu", args); }
 
 TEST(CpuProbe, PrintsTheColumnAndTheFlagsAfterTheMove) {
   const struct {
@@ -54,16 +26,16 @@ TEST(CpuProbe, PrintsTheColumnAndTheFlagsAfterTheMove) {
        "column 2\nforbidden 0 0 0 0 0 0 0\n"},
   };
   for (const auto& c : kCas) {
-    const Sortie s = Cpu(c.args);
-    EXPECT_EQ(s.statut, 0) << c.args << "\n" << s.err;
+    const CliRun s = Cpu(c.args);
+    EXPECT_EQ(s.status, 0) << c.args << "\n" << s.err;
     EXPECT_EQ(s.out, c.out) << c.args;
     EXPECT_EQ(s.err, "");
   }
 }
 
 TEST(CpuProbe, WithoutRandomNumbersPlaysSomeColumn) {
-  const Sortie s = Cpu("--board '//////' --player-colour 1 --strength 1");
-  EXPECT_EQ(s.statut, 0);
+  const CliRun s = Cpu("--board '//////' --player-colour 1 --strength 1");
+  EXPECT_EQ(s.status, 0);
   EXPECT_EQ(s.out.rfind("column ", 0), 0u) << s.out;
 }
 
@@ -89,8 +61,8 @@ TEST(CpuProbe, BadArgumentsAndFullBoardsExitWithStatus2) {
       "--board '121212/121212/212121/121212/121212/212121/121212' --player-colour 1 --strength 1",
   };
   for (const char* args : kCas) {
-    const Sortie s = Cpu(args);
-    EXPECT_EQ(s.statut, 2) << args;
+    const CliRun s = Cpu(args);
+    EXPECT_EQ(s.status, 2) << args;
     EXPECT_EQ(s.out, "") << args;
     ASSERT_FALSE(s.err.empty()) << args;
     EXPECT_EQ(s.err.find('\n'), s.err.size() - 1) << args << ": " << s.err;
