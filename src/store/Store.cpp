@@ -67,6 +67,17 @@ void rapporteLecture(const std::string& chemin, const char* quoi, const std::str
                               "); using the defaults");
 }
 
+// litRangee for a record the game can do without: a row that cannot be read is reported
+// (once) and the caller keeps its defaults.
+template <typename Lis>
+bool litOuRapporte(const std::string& chemin, std::string_view sql, std::int64_t id, Lis lis,
+                   const char* quoi) {
+  std::string erreur;
+  if (litRangee(chemin, sql, id, lis, erreur)) return true;
+  rapporteLecture(chemin, quoi, erreur);
+  return false;
+}
+
 }  // namespace
 
 Store::Store(std::filesystem::path dossier)
@@ -90,7 +101,6 @@ Parametres Store::Parametre() const {
   Parametres p;
   p.Langage = choix.Langage;
   p.Pays = choix.Pays;
-  std::string erreur;
   auto lis = [&](const Statement& s) {
     p.Son = entier(s, 1, p.Son);
     p.Jeton = entier(s, 2, p.Jeton);
@@ -101,9 +111,7 @@ Parametres Store::Parametre() const {
     p.Timer = entier(s, 7, p.Timer);
     p.Round = entier(s, 8, p.Round);
   };
-  if (!litRangee(chemin_.string(), "select * from Parametre where ID = ?", 0, lis, erreur)) {
-    rapporteLecture(chemin_.string(), "the settings", erreur);
-  }
+  litOuRapporte(chemin_.string(), "select * from Parametre where ID = ?", 0, lis, "the settings");
   if (p.Langage < 0 || p.Langage >= kNombreLangages) p.Langage = choix.Langage;
   if (p.Difficulte < 1 || p.Difficulte > 4) p.Difficulte = 1;
   return p;
@@ -127,14 +135,13 @@ Textes Store::Texte(int langage) const {
   if (langage < 0 || langage >= kNombreLangages) langage = choixParDefaut().Langage;
   Textes t;
   t.definitLangage(langage);
-  std::string erreur;
   auto lis = [&](const Statement& s) {
     for (int n = 1; n <= kNombreTextes; ++n) {
       if (Textes::colonneChargee(n)) t.definit(n, texte(s, n, TexteParDefaut(langage, n)));
     }
   };
-  if (!litRangee(chemin_.string(), "select * from Texte where ID = ?", langage, lis, erreur)) {
-    rapporteLecture(chemin_.string(), "the texts", erreur);
+  if (!litOuRapporte(chemin_.string(), "select * from Texte where ID = ?", langage, lis,
+                     "the texts")) {
     for (int n = 1; n <= kNombreTextes; ++n) {
       if (Textes::colonneChargee(n)) t.definit(n, std::string(TexteParDefaut(langage, n)));
     }
@@ -144,7 +151,6 @@ Textes Store::Texte(int langage) const {
 
 Multi Store::Multijoueur() const {
   Multi m;
-  std::string erreur;
   auto lis = [&](const Statement& s) {
     m.Debut = entier(s, 1, m.Debut);
     m.Colonne = entier(s, 2, m.Colonne);
@@ -157,9 +163,8 @@ Multi Store::Multijoueur() const {
     m.Score2 = entier(s, 9, m.Score2);
     m.Nom2 = texte(s, 10, m.Nom2);
   };
-  if (!litRangee(chemin_.string(), "select * from Multi where ID = ?", 0, lis, erreur)) {
-    rapporteLecture(chemin_.string(), "the online match record", erreur);
-  }
+  litOuRapporte(chemin_.string(), "select * from Multi where ID = ?", 0, lis,
+                "the online match record");
   return m;
 }
 
@@ -209,14 +214,12 @@ bool Store::MAJOnline() {
 
 Dimensions Store::Dimension(Dimensions vue) const {
   Dimensions d;
-  std::string erreur;
   auto lis = [&](const Statement& s) {
     d.Longueur = entier(s, 1, 0);
     d.Largeur = entier(s, 2, 0);
   };
-  if (!litRangee(chemin_.string(), "select * from Dimension where ID = ?", 0, lis, erreur)) {
-    rapporteLecture(chemin_.string(), "the screen size", erreur);
-  }
+  litOuRapporte(chemin_.string(), "select * from Dimension where ID = ?", 0, lis,
+                "the screen size");
   return d.vide() ? vue : d;
 }
 
