@@ -1,5 +1,7 @@
 #include "board/VerificationFin.h"
 
+#include <cstddef>
+
 namespace xalvor {
 
 namespace {
@@ -105,46 +107,36 @@ struct Scan {
 
 }  // namespace
 
-int32_t& RangeeCombinaison(Combinaisons& rec, Direction d) {
-  switch (d) {
-    case Direction::Verticale:
-      return rec.RangeeVerticale;
-    case Direction::Horizontale:
-      return rec.RangeeHorizontale;
-    case Direction::DiagonaleBas:
-      return rec.RangeeDiagonaleBas;
-    case Direction::DiagonaleHaut:
-      break;
-  }
-  return rec.RangeeDiagonaleHaut;
+namespace {
+
+// The record's anchor row, anchor column and length fields of one direction.
+struct Champs {
+  int32_t Combinaisons::*rangee;
+  int32_t Combinaisons::*colonne;
+  int32_t Combinaisons::*longueur;
+};
+
+const Champs& ChampsDe(Direction d) {
+  using C = Combinaisons;
+  static constexpr Champs kChamps[4] = {
+      {&C::RangeeVerticale, &C::ColonneVerticale, &C::CombinaisonVerticale},
+      {&C::RangeeHorizontale, &C::ColonneHorizontale, &C::CombinaisonHorizontale},
+      {&C::RangeeDiagonaleBas, &C::ColonneDiagonaleBas, &C::CombinaisonDiagonaleBas},
+      {&C::RangeeDiagonaleHaut, &C::ColonneDiagonaleHaut, &C::CombinaisonDiagonaleHaut},
+  };
+  // A value outside the enumeration reads as the last direction.
+  const auto i = static_cast<size_t>(d);
+  return kChamps[i < 4 ? i : 3];
 }
 
-int32_t& ColonneCombinaison(Combinaisons& rec, Direction d) {
-  switch (d) {
-    case Direction::Verticale:
-      return rec.ColonneVerticale;
-    case Direction::Horizontale:
-      return rec.ColonneHorizontale;
-    case Direction::DiagonaleBas:
-      return rec.ColonneDiagonaleBas;
-    case Direction::DiagonaleHaut:
-      break;
-  }
-  return rec.ColonneDiagonaleHaut;
-}
+}  // namespace
+
+int32_t& RangeeCombinaison(Combinaisons& rec, Direction d) { return rec.*ChampsDe(d).rangee; }
+
+int32_t& ColonneCombinaison(Combinaisons& rec, Direction d) { return rec.*ChampsDe(d).colonne; }
 
 int32_t& LongueurCombinaison(Combinaisons& rec, Direction d) {
-  switch (d) {
-    case Direction::Verticale:
-      return rec.CombinaisonVerticale;
-    case Direction::Horizontale:
-      return rec.CombinaisonHorizontale;
-    case Direction::DiagonaleBas:
-      return rec.CombinaisonDiagonaleBas;
-    case Direction::DiagonaleHaut:
-      break;
-  }
-  return rec.CombinaisonDiagonaleHaut;
+  return rec.*ChampsDe(d).longueur;
 }
 
 void AffichageLignes::AffichageCombinaison(Direction direction, int32_t longueur,
