@@ -130,9 +130,13 @@ Painter pill(Rgb face, Rgb light) {
   };
 }
 
-// The cup shown for round wins: a gold trophy.
+// The cup shown for round wins: a gold trophy, narrow enough that a row of cups half a
+// column unit apart does not overlap.
 void cup(cairo_t* cr, double w, double h) {
   cairo_scale(cr, w / 100, h / 100);
+  cairo_translate(cr, 50, 0);
+  cairo_scale(cr, 0.8, 1);
+  cairo_translate(cr, -50, 0);
   const Rgb gold{0xF4B81C}, dark{0xB9820A};
   // handles
   cairo_set_line_width(cr, 6);
