@@ -45,6 +45,8 @@ const Cas kCas[] = {
     {"easy looks at row 1 only", Facile, "21/21/2/2///", {}, 0},
     {"test 14", Normal, "2/21/21/2///", {}, 4},
     {"test 72", Normal, "///22222/22222/222221/222221", {}, 5},
+    {"the lower row first: row 2 pair before row 3 pair", Normal, "22/22/221/211/21/2/2", {}, 6},
+    {"column 6 forbidden: the row 3 pair", Normal, "22/22/221/211/21/2/2", {6}, 2},
     // Hard: horizontal, rising, falling, vertical blocks.
     {"empty board", Difficile, "//////", {}, 0},
     {"diagonal pair needs only its target playable: test 73", Difficile, "1/21/22////", {}, 3},
@@ -56,6 +58,9 @@ const Cas kCas[] = {
     {"vertical pair on rows 4 and 5 is not tested", Difficile, "22211//////", {}, 0},
     {"pair in two windows: the first window, test 75", Difficile, "/21/221////", {}, 1},
     {"hard has no gapped diagonal shapes", Difficile, "1/2/221/222///", {}, 0},
+    {"rising block before falling block", Difficile, "2222/2221/221/1/21/22/", {}, 6},
+    {"column 6 forbidden: the falling pair", Difficile, "2222/2221/221/1/21/22/", {6}, 1},
+    {"diagonal block before vertical block", Difficile, "/21/221////11", {}, 1},
     // Expert.
     {"H5 -X-X- middle: test 13", Extreme, "/1//1///", {}, 3},
     {"H5 left end: test 14", Extreme, "/1//1///", {3}, 1},
