@@ -117,15 +117,18 @@ void GameScene::update(double now) {
     } else if (EtapeJeu == 10) {
         TempsRestant = static_cast<float>(DureeTimer - lastTimer);
         flow::Ecrit(LabelTimer2, UneDecimale(TempsRestant));
-        if (TempsRestant < 3.01f && BipTimer[0] == 0 && MancheGagnante <= regles.BipTrois()) {
+        // The time left is kept in single precision but compared in double: a clock at
+        // exactly 3.01f left is under 3.01 and ticks.
+        const double reste = TempsRestant;
+        if (reste < 3.01 && BipTimer[0] == 0 && MancheGagnante <= regles.BipTrois()) {
             BipTimer[0] = 1;
             JoueSon(SonTimer1);
         }
-        if (TempsRestant < 2.01f && BipTimer[1] == 0 && MancheGagnante <= regles.BipDeux()) {
+        if (reste < 2.01 && BipTimer[1] == 0 && MancheGagnante <= regles.BipDeux()) {
             BipTimer[1] = 1;
             JoueSon(SonTimer1);
         }
-        if (TempsRestant < 1.01f && BipTimer[2] == 0) {
+        if (reste < 1.01 && BipTimer[2] == 0) {
             BipTimer[2] = 1;
             JoueSon(SonTimer1);
         }

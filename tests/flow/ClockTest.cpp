@@ -53,6 +53,27 @@ TEST_F(Horloge, TimeOutAtEachLevelTicksAsTheLevelAllows) {
     }
 }
 
+// The time left is single precision: 20 - 16.99 is stored as 3.01f, just under 3.01, so
+// that frame ticks (likewise at 2.01f and 1.01f).
+TEST_F(Horloge, TickAtTheFrameWhoseTimeLeftRoundsToTheThreshold) {
+    const struct {
+        double ecoule;
+        int bip;  // the tick that this frame must play
+    } cas[] = {{16.99, 0}, {17.99, 1}, {18.99, 2}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ecoule);
+        Ouvre<scene::Jeu>(480, 320);
+        ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 10; }));
+        for (int i = 0; i < c.bip; ++i) scene->BipTimer[size_t(i)] = 1;
+        scene->TimeTimer = view->now() + 1.0 / 60 - c.ecoule;
+        journal.clear();
+        Frame();
+        ASSERT_EQ(scene->TempsRestant, static_cast<float>(20 - c.ecoule));
+        EXPECT_EQ(scene->BipTimer[size_t(c.bip)], 1);
+        EXPECT_EQ(Compte("sound:Beep13"), 1);
+    }
+}
+
 TEST_F(Horloge, SixtySecondsMeansNoLimit) {
     Ouvre<scene::Jeu>(480, 320);
     scene->DureeTimer = 60;

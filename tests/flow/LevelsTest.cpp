@@ -92,6 +92,54 @@ TEST_F(Niveaux, FirstLevelWonThenTheNextLevelStarts) {
     EXPECT_EQ(scene->TourAdversaire, 0);
 }
 
+// The ending of a won game at each level: its text, the next level's wins needed and move
+// time, its cup, its button and the reports of the strength.
+TEST_F(Niveaux, WonGameAtEachLevel) {
+    const struct {
+        int niveau, difficulte, total;
+        const char* texte;
+        int w, duree;  // after the ending
+        std::vector<std::string> rapports;
+        const char* bouton;
+    } cas[] = {
+        {1, 1, 4, "You won the 1st game !!", 3, 10, {"posted:reportFacile1"}, "Next level"},
+        {1, 4, 8, "You won the 1st game !!", 3, 10,
+         {"posted:reportExtreme1", "posted:reportExtreme2"}, "Next level"},
+        {2, 2, 4, "You won the 2nd game !!", 4, 5, {}, "Next level"},
+        {3, 3, 9, "You won the 3rd game !!", 5, 2, {"posted:reportDifficile2"}, "Next level"},
+        {4, 4, 4, "Bravo ! Expert mode completed !", 5, 2, {"posted:reportExtreme3"}, "Restart"},
+        {4, 2, 4, "Bravo ! Normal mode completed !", 5, 2, {"posted:reportNormal3"}, "Restart"},
+    };
+    static constexpr int kDurees[4] = {20, 10, 5, 2};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.niveau) + "/" + std::to_string(c.difficulte));
+        Ouvre<scene::Jeu>(667, 375, c.difficulte);
+        ASSERT_TRUE(JusquA([&] { return scene->EtapeJeu == 10; }));
+        scene->Niveau = c.niveau;
+        scene->MancheGagnante = c.niveau + 1;
+        scene->DureeTimer = kDurees[c.niveau - 1];
+        scene->TotalCombinaisons = c.total;
+        journal.clear();
+        scene->FinPartieGagne();
+        Frame();
+        EXPECT_EQ(TexteDe(scene->LabelDepart), c.texte);
+        EXPECT_EQ(scene->Niveau, c.niveau < 4 ? c.niveau + 1 : 4);
+        EXPECT_EQ(scene->MancheGagnante, c.w);
+        EXPECT_EQ(scene->DureeTimer, c.duree);
+        EXPECT_EQ(scene->EtatManche, 1);
+        EXPECT_EQ(scene->FinJeu, c.niveau == 4 ? 1 : 0);
+        ASSERT_TRUE(Montre(scene->ImageCoupe(c.niveau)));
+        EXPECT_NEAR(scene->ImageCoupe(c.niveau)->position().x,
+                    (0.75 + 0.5 * c.niveau) * 46.875 - (0.7 - 0.15 * c.niveau) * 46.875, 1e-3);
+        std::vector<std::string> rapports;
+        for (const auto& e : journal)
+            if (e.rfind("posted:", 0) == 0) rapports.push_back(e);
+        EXPECT_EQ(rapports, c.rapports);
+        EXPECT_EQ(TexteDe(scene->LabelRejouer), c.bouton);
+        EXPECT_EQ(Compte("sound:Gagne"), 1);
+    }
+}
+
 TEST_F(Niveaux, LostGameAtLevelThreeStartsAgainAtLevelOne) {
     Ouvre<scene::Jeu>(480, 320, 1);
     scene->Niveau = 3;
