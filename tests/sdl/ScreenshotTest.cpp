@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -214,6 +215,27 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     EXPECT_NE(err.find("NoSuchPicture"), std::string::npos) << err;
     EXPECT_NE(err.find("Broken"), std::string::npos) << err;
     EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
+}
+
+TEST_F(Screenshot, NodesWithNonFiniteValuesDrawNothing) {
+    const double nan = std::nan("");
+    auto lost = square(nan, 50, 40, Color::red(), 1);
+    auto huge = square(100, 150, 40, Color::red(), 1);
+    huge->setScale(std::numeric_limits<double>::infinity());
+    Path p;
+    p.moveTo(10, 10);
+    p.lineTo(nan, 80);
+    p.addArc(50, 50, 1e300, 0, M_PI, true);
+    auto shape = ShapeNode::create(p);
+    shape->setFillColor(Color::red());
+    scene_->addChild(shape);
+    auto label = LabelNode::create("Copperplate-Bold");
+    label->setText("Nan");
+    label->setFontSize(nan);
+    scene_->addChild(label);
+    shoot();
+    EXPECT_GT(at(100, 150).b, 200);
+    EXPECT_GT(at(30, 30).b, 200);
 }
 
 TEST_F(Screenshot, DoorsOpenFromTheMiddleOntoTheNewScene) {

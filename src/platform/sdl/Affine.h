@@ -26,6 +26,11 @@ struct Affine {
     }
     /// True when the transform keeps rectangles axis-aligned (no rotation or skew).
     bool axisAligned() const { return std::abs(b) < 1e-9 && std::abs(c) < 1e-9; }
+    /// True when every coefficient is a finite number.
+    bool finite() const {
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+               std::isfinite(tx) && std::isfinite(ty);
+    }
     /// Length in pixels of one unit along the local y axis.
     double yUnit() const { return std::hypot(c, d); }
 };

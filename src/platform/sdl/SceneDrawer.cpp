@@ -23,7 +23,7 @@ namespace {
 // Kept textures unused for this many frames are released.
 constexpr std::uint64_t kKeepFrames = 90;
 
-Uint8 byte(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+Uint8 byte(double v) { return std::isfinite(v) ? static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)) : 0; }
 
 bool reportOnce(const std::string& key) {
     static std::set<std::string> seen;
@@ -271,6 +271,7 @@ void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int
 void SceneDrawer::drawNode(Node& node, const Affine& parent, double alpha, int shift) {
     if (node.hidden()) return;
     const Affine m = parent * Affine::node(node.position(), node.zRotation(), node.xScale(), node.yScale());
+    if (!m.finite()) return;  // a node placed at NaN or infinity shows nothing
     const double a = alpha * std::clamp(node.alpha(), 0.0, 1.0);
     if (a > 0) {
         const std::string kind = node.kind();

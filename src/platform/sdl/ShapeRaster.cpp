@@ -88,10 +88,15 @@ SDL_Surface* rasteriseShape(const ShapeNode& shape, const Affine& m, SDL_Rect cl
         x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
     }
     const double margin = (stroke ? shape.lineWidth() * std::max(m.yUnit(), std::hypot(m.a, m.b)) / 2 : 0) + 2;
-    const int left = std::max(clip.x, static_cast<int>(std::floor(x0 - margin)));
-    const int top = std::max(clip.y, static_cast<int>(std::floor(y0 - margin)));
-    const int right = std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1 + margin)));
-    const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1 + margin)));
+    if (!std::isfinite(x0 + y0 + x1 + y1 + margin)) return nullptr;
+    // Far outside the window the clip decides; keep the numbers within int range.
+    auto bound = [](double v) { return std::clamp(v, -1e6, 1e6); };
+    x0 = bound(x0), y0 = bound(y0), x1 = bound(x1), y1 = bound(y1);
+    const double pad = std::min(margin, 1e5);
+    const int left = std::max(clip.x, static_cast<int>(std::floor(x0 - pad)));
+    const int top = std::max(clip.y, static_cast<int>(std::floor(y0 - pad)));
+    const int right = std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1 + pad)));
+    const int bottom = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1 + pad)));
     if (right <= left || bottom <= top) return nullptr;
     placed = {left, top, right - left, bottom - top};
 
