@@ -51,7 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
         CapsuleCas{1024, 768, Direction::Horizontale, 7, 6.8f, 52.7f, -954.88f, 254.727f, -325.12f,
                    254.727f},
         CapsuleCas{1024, 768, Direction::DiagonaleBas, 6, 6.8f, 52.7f, -954.88f, 254.727f,
-                   -430.72f, 770.231f}));
+                   -430.72f, 770.231f},
+        // 736 x 414 (ClasseEcran3 51.75): the class-3 terms of the other kinds
+        CapsuleCas{736, 414, Direction::Verticale, 4, 3.29375f, 28.73125f, -697.9637f, 227.8638f,
+                   -697.9637f, 396.7313f},
+        CapsuleCas{736, 414, Direction::Horizontale, 5, 3.29375f, 30.025f, -698.2225f, 228.661f,
+                   -472.5925f, 228.661f},
+        CapsuleCas{736, 414, Direction::Horizontale, 6, 3.29375f, 30.025f, -698.2225f, 228.661f,
+                   -415.4088f, 228.661f},
+        CapsuleCas{736, 414, Direction::DiagonaleBas, 5, 3.29375f, 30.025f, -698.2225f, 228.661f,
+                   -472.075f, 451.823f},
+        CapsuleCas{736, 414, Direction::DiagonaleBas, 6, 3.29375f, 30.025f, -698.2225f, 228.661f,
+                   -416.185f, 508.5605f},
+        CapsuleCas{736, 414, Direction::DiagonaleHaut, 4, 3.29375f, 30.025f, -698.2225f, 508.5605f,
+                   -529, 340.5474f},
+        CapsuleCas{736, 414, Direction::DiagonaleHaut, 5, 3.29375f, 30.025f, -698.2225f, 508.5605f,
+                   -472.075f, 284.6223f}));
 
 TEST(Capsule, PathIsTwoHalfTurnsJoinedByTwoSidesAndEndsWhereItStarts) {
     for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {
@@ -87,6 +102,29 @@ TEST(Capsule, StepUnitsWithoutScreenClass) {
                    Direction::DiagonaleHaut}) {
         EXPECT_FLOAT_EQ(float(scene::PasRangee(u, d)), 43.68f);
         EXPECT_FLOAT_EQ(float(scene::PasColonne(u, d)), 44.4f);
+    }
+}
+
+TEST(Capsule, StepUnitsWithScreenClasses) {
+    struct Cas {
+        int longueur, largeur;
+        double rangee[4], colonne[4];  // vertical, horizontal, rising, falling
+    } cas[] = {
+        {568, 320, {43.46, 43.06, 43.06, 43.06}, {43.52, 43.636, 43.636, 43.636}},
+        {667, 375, {50.19375, 50.3109375, 50.6625, 50.6625},
+         {51, 51.1359375, 51.1359375, 51.1359375}},
+        {1024, 768, {103.005, 103.005, 103.005, 103.005},
+         {104.784, 104.7264, 104.7264, 104.7264}},
+    };
+    const Direction directions[4] = {Direction::Verticale, Direction::Horizontale,
+                                     Direction::DiagonaleBas, Direction::DiagonaleHaut};
+    for (const auto& c : cas) {
+        const Unites u = Unites::Calcul(c.longueur, c.largeur);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(c.largeur) + " direction " + std::to_string(i));
+            EXPECT_NEAR(scene::PasRangee(u, directions[i]), c.rangee[i], 1e-4);
+            EXPECT_NEAR(scene::PasColonne(u, directions[i]), c.colonne[i], 1e-4);
+        }
     }
 }
 

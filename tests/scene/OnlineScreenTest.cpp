@@ -63,6 +63,27 @@ TEST_F(OnlineScreen, PhotosAreShownOnlyWithTheirFlagAndScaledByWidth) {
     }
 }
 
+// The screen class terms of both scales: a photo's and a default picture's.
+TEST_F(OnlineScreen, PictureScalesTakeTheirScreenClassTerms) {
+    struct Case {
+        int longueur, largeur;
+        double photo, defaut;
+    } cases[] = {
+        {568, 320, 0.075 * 1.1005 + 0.0005 * 40, 0.15 * 1.1005 + 0.0005 * 40},
+        {736, 414, 0.075 * 1.426 - 0.001 * 51.75, 0.15 * 1.426 + 0.0005 * 51.75},
+        {1024, 768, 0.075 * 1.984 - 0.00002 * 96, 0.15 * 1.984 + 0.00005 * 96},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Base(c.longueur, c.largeur).MAJMultijoueurOnline1(1, 3, 10, "Moi");
+        Photo("PhotoMe.png", 640);
+        auto s = Scene<scene::JeuOnline>(c.longueur, c.largeur);
+        EXPECT_NEAR(s->PhotoJoueur->xScale(), c.photo, 1e-6) << c.largeur;
+        EXPECT_NEAR(s->PhotoAdversaire->xScale(), c.defaut, 1e-6) << c.largeur;
+    }
+}
+
 TEST_F(OnlineScreen, AnUnreadablePhotoGivesTheDefaultPicture) {
     Entrees(1, 10, "Moi", 1, 10, "Toi");
     std::ofstream(dossier / "PhotoAdversaire.png") << "\x89PNG but not really";

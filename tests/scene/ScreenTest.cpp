@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 #include "SceneFixture.h"
 #include "platform/core/LabelNode.h"
@@ -91,6 +93,38 @@ const NodeRow kRows[] = {
     {Mode::JeuOnline, 1024, 768, "LabelVs", 384, 959.92, 36.8, 15, "Vs"},
     {Mode::JeuOnline, 1024, 768, "LabelRound", 384, 44.94, 42.9, 25, "Online"},
     {Mode::JeuOnline, 1024, 768, "LabelTimer", 662.42, 104.8, 41.35, 25, "Timer"},
+    // 568 x 320 (ClasseEcran1 = 40) and 736 x 414 (ClasseEcran3 = 51.75) bring in the class
+    // terms that the two screens above leave at 0.
+    {Mode::Jeu, 568, 320, "Plateau", 160, 284, 0.82245, 5, "Plateau.png"},
+    {Mode::Jeu, 568, 320, "PhotoJoueur", 28, 506.48, 0.185075, 0, "PersonneJ.png"},
+    {Mode::Jeu, 568, 320, "PhotoAdversaire", 228, 506.48, 0.185075, 0, "PersonneR.png"},
+    {Mode::Jeu, 568, 320, "ImageCoupeRound", 146, 502.56, 0.027512, 10, "Manche.png"},
+    {Mode::Jeu, 568, 320, "LabelCoupeRound", 157, 491.84, 22.4, 10, ": 2"},
+    {Mode::Jeu, 568, 320, "LabelNom1", 58, 501.16, 19.2, 10, "You"},
+    {Mode::Jeu, 568, 320, "LabelNom2", 258, 501.16, 19.2, 10, "CPU"},
+    {Mode::Jeu, 568, 320, "LabelDifficulte", 210, 458.4, 20, 10, "Easy"},
+    {Mode::Jeu, 568, 320, "LabelScore", 160, 454.32, 22.8, 15, "0 : 0"},
+    {Mode::Jeu, 568, 320, "LabelJeu", 160, 101.64, 12.8, 15, " "},
+    {Mode::Jeu, 568, 320, "LabelRound", 160, 62.08, 14.4, 25, "1 Player"},
+    {Mode::Jeu, 568, 320, "LabelTimer", 274.64, 93.6, 16, 25, "Timer"},
+    {Mode::JeuDouble, 568, 320, "LabelCoupeRound", 160, 491.84, 32, 10, "Vs"},
+    {Mode::JeuDouble, 568, 320, "LabelNom1", 58, 501.16, 10.8, 10, "Player 1"},
+    {Mode::JeuDouble, 568, 320, "LabelNom2", 258, 501.16, 10.8, 10, "Player 2"},
+    {Mode::JeuOnline, 568, 320, "PhotoJoueur", 28, 498.48, 0.185075, 0, "PersonneJ.png"},
+    {Mode::JeuOnline, 568, 320, "PhotoAdversaire", 228, 498.48, 0.185075, 0, "PersonneR.png"},
+    {Mode::JeuOnline, 568, 320, "LabelNom1", 6, 527.2, 12.8, 10, ""},
+    {Mode::JeuOnline, 568, 320, "LabelNom2", 206, 527.2, 12.8, 10, "..."},
+    {Mode::JeuOnline, 568, 320, "LabelPoint2", 300, 466.4, 16, 10, ""},
+    {Mode::JeuOnline, 568, 320, "LabelScore1", 114, 494.44, 19.6, 10, "Score"},
+    {Mode::JeuOnline, 568, 320, "LabelScore2", 314, 494.44, 19.6, 10, "Score"},
+    {Mode::JeuOnline, 568, 320, "LabelRank2", 276, 457.68, 15.2, 10, "-"},
+    {Mode::JeuOnline, 568, 320, "LabelVs", 160, 495.84, 35.6, 15, "Vs"},
+    {Mode::JeuOnline, 568, 320, "LabelJeu", 160, 112.36, 12.8, 15, " "},
+    {Mode::JeuOnline, 568, 320, "LabelJeu2", 160, 96.28, 12.8, 15, " "},
+    {Mode::JeuOnline, 568, 320, "LabelRound", 160, 62.08, 16, 25, "Online"},
+    {Mode::JeuOnline, 568, 320, "LabelTimer", 274.64, 93.6, 16, 25, "Timer"},
+    {Mode::Jeu, 736, 414, "Plateau", 207, 368, 1.060875, 5, "Plateau.png"},
+    {Mode::JeuOnline, 736, 414, "LabelVs", 207, 646.71, 32, 15, "Vs"},
 };
 
 TEST_F(Screen, NodesStandWhereTheLayoutPutsThem) {
@@ -119,6 +153,45 @@ TEST_F(Screen, NodesStandWhereTheLayoutPutsThem) {
             if (*row.texte) {
                 EXPECT_EQ(sprite->imageName(), row.texte);
             }
+        }
+    }
+}
+
+// Font and horizontal alignment of every label (L left, C centre, R right; A the condensed
+// heavy italic, P the engraved capitals).
+TEST_F(Screen, LabelsHaveTheirFontAndAlignment) {
+    struct Case {
+        Mode mode;
+        const char* noms;  // "Name:FA" entries separated by spaces
+    } cases[] = {
+        {Mode::Jeu,
+         "LabelCoupeRound:AL LabelNom1:PL LabelNom2:PL LabelDifficulte:PL LabelScore:AC "
+         "LabelJeu:PC LabelRound:PC LabelTimer:PC"},
+        {Mode::JeuDouble,
+         "LabelCoupeRound:AC LabelNom1:PL LabelNom2:PL LabelScore:AC LabelJeu:PC LabelRound:PC "
+         "LabelTimer:PC"},
+        {Mode::JeuOnline,
+         "LabelPoint1:AC LabelPoint2:AC LabelNom1:AL LabelNom2:AL LabelScore1:AR LabelScore2:AR "
+         "LabelRank1:AR LabelRank2:AR LabelVs:AC LabelScore:AC LabelJeu:PC LabelJeu2:PC "
+         "LabelRound:PC LabelTimer:PC"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        auto s = Build(c.mode, 568, 320);
+        std::istringstream entrees(c.noms);
+        for (std::string e; entrees >> e;) {
+            const std::string nom = e.substr(0, e.find(':'));
+            const char police = e[e.size() - 2], align = e.back();
+            auto label = std::dynamic_pointer_cast<LabelNode>(s->childNamed(nom));
+            ASSERT_TRUE(label) << nom;
+            EXPECT_EQ(label->fontName(), police == 'A' ? scene::kPoliceAvenir
+                                                       : scene::kPoliceCopperplate)
+                << s->className() << " " << nom;
+            const auto attendu = align == 'L'   ? LabelNode::HorizontalAlignment::Left
+                                 : align == 'R' ? LabelNode::HorizontalAlignment::Right
+                                                : LabelNode::HorizontalAlignment::Center;
+            EXPECT_EQ(label->horizontalAlignment(), attendu) << s->className() << " " << nom;
         }
     }
 }

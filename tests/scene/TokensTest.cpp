@@ -26,6 +26,8 @@ TEST_F(Tokens, FloorsLieUnderTheColumnsAsStaticBodies) {
     } cases[] = {
         {480, 320, {27.2, 71.2, 115.2, 159.6, 204.0, 248.4, 292.8}, 78.4, 20, 57.792},
         {1024, 768, {70.08, 174.72, 278.4, 384.96, 490.56, 595.2, 700.8}, 167.65, 48, 70.782},
+        // ClasseEcran1 40: the class terms of x and of the height
+        {568, 320, {29.2, 72.8, 116, 159.6, 204, 247.2, 291.2}, 93.8, 20, 119.144},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -60,6 +62,8 @@ TEST_F(Tokens, TokenNodesHangAtTheTopOfTheirColumn) {
     } cases[] = {
         {480, 320, 27.2, 292.8, 374.4, 1.2927},
         {1024, 768, 70.08, 700.8, 837.8, 3.00736},
+        {568, 320, 29.2, 291.2, 420.8, 1.269695},           // ClasseEcran1 40
+        {667, 375, 34.21875, 341.25, 495.875, 1.4799081},  // ClasseEcran2 46.875
     };
     for (const auto& c : cases) {
         TearDown();
