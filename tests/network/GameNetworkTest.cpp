@@ -44,7 +44,8 @@ const char* kWatched[] = {app::request::DebutMulti,       app::request::DebutMul
                           app::request::DebutMulti3,      app::request::ReceptionColonne,
                           "ReceptionMAJAdversaire",       app::request::LocalPlayerAuthenticated,
                           app::request::AlerteGameCenter, app::request::OnlineCenter,
-                          app::request::Online,           app::request::AchievementCenter};
+                          app::request::Online,           app::request::AchievementCenter,
+                          app::request::LeaderboardCenter};
 
 class GameNetworkTest : public ServiceFixture {
 protected:
@@ -388,4 +389,27 @@ TEST_F(GameNetworkTest, EqualDrawsStillGiveOneStartingSide) {
     EXPECT_TRUE(b.saw(app::request::DebutMulti));
     EXPECT_FALSE(a.saw(app::request::DebutMulti));
     EXPECT_FALSE(b.saw(app::request::DebutMulti2));
+}
+
+TEST_F(GameNetworkTest, LeaderboardAndAchievementPanelsListTheNetworksRecordsAndReleaseTheButton) {
+    platform::View view({320, 480});
+    Device& a = device("ana", "Ana", "", "", &view);
+    signIn(a);
+    as(a, [&] {
+        a.net->reportHighScore(42);
+        a.net->reportAchievement("reportOnline1");
+        a.net->leaderboardCenter();
+    });
+    ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
+    EXPECT_EQ(view.alert()->title, "Leaderboard");
+    EXPECT_EQ(view.alert()->message, "1. Ana 42");
+    EXPECT_FALSE(a.saw(app::request::LeaderboardCenter));  // still shown
+    as(a, [&] { view.answerAlert(0); });
+    EXPECT_TRUE(a.saw(app::request::LeaderboardCenter));
+
+    as(a, [&] { a.net->achievementCenter(); });
+    ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
+    EXPECT_EQ(view.alert()->message, "grp.online1");
+    as(a, [&] { view.answerAlert(0); });
+    EXPECT_TRUE(a.saw(app::request::AchievementCenter));
 }
