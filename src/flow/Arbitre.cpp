@@ -96,6 +96,16 @@ std::string TexteScore(const GameScene& s) {
 
 void AfficheScore(GameScene& s) { Ecrit(s.LabelScore, TexteScore(s)); }
 
+void RepartDuDebut(GameScene& s, int coupes, int32_t duree) {
+    s.FinJeu = 0;
+    EnleveCoupes(s, coupes);
+    s.Niveau = 1;
+    s.NumeroManche = 1;
+    s.DureeTimer = duree;
+    s.MancheGagnante = 2;
+    Ecrit(s.LabelJeu, s.TexteColonne(48));
+}
+
 void ProchaineManche(GameScene& s) {
     ++s.NumeroManche;
     AfficheScore(s);

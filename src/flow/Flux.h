@@ -87,6 +87,9 @@ void Ecrit(const scene::LabelPtr& label, const std::string& texte);
 std::string TexteScore(const GameScene& s);
 /// The score line shows the round wins.
 void AfficheScore(GameScene& s);
+/// A new game from the start: level 1, round 1, two wins needed, a move clock of `duree`
+/// seconds, cups 1..`coupes` taken off, "new game" on the game line.
+void RepartDuDebut(GameScene& s, int coupes, int32_t duree);
 /// The round is over and the game goes on: the round number moves on, the score line shows
 /// the round wins and the next round starts in 1 s.
 void ProchaineManche(GameScene& s);

@@ -51,15 +51,7 @@ public:
         Ecrit(s.LabelCoupeRound, ": " + std::to_string(s.MancheGagnante));
     }
 
-    void NouvellePartie(GameScene& s) const override {
-        s.FinJeu = 0;
-        EnleveCoupes(s, 4);
-        s.Niveau = 1;
-        s.NumeroManche = 1;
-        s.DureeTimer = 20;
-        s.MancheGagnante = 2;
-        Ecrit(s.LabelJeu, s.TexteColonne(48));
-    }
+    void NouvellePartie(GameScene& s) const override { RepartDuDebut(s, 4, 20); }
 
     void Legendes(GameScene& s) const override {
         const int32_t w = s.MancheGagnante;

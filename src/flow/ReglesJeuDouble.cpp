@@ -12,14 +12,8 @@ namespace {
 class ReglesDeJeuDouble : public Regles {
 public:
     void NouvellePartie(GameScene& s) const override {
-        s.FinJeu = 0;
-        EnleveCoupes(s, 8);
+        RepartDuDebut(s, 8, 30);
         s.CoupesJoueur = s.CoupesAdversaire = 0;
-        s.Niveau = 1;
-        s.NumeroManche = 1;
-        s.DureeTimer = 30;
-        s.MancheGagnante = 2;
-        Ecrit(s.LabelJeu, s.TexteColonne(48));
     }
 
     void Legendes(GameScene& s) const override {
