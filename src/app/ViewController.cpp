@@ -92,6 +92,7 @@ void ViewController::NotificationD() {
     reminder.body = Texte(68);
     reminder.badge = 1;
     reminder.repeatInterval = LocalNotification::Repeat::Day;
+    reminder.sound = "default";
     platform::LocalNotifications::schedule(reminder);
 }
 

@@ -129,6 +129,37 @@ TEST_F(AppTest, LanguageChangesOnlyOnOk) {
     EXPECT_EQ(menu().LabelJoueur1->text(), nl(2));
 }
 
+// The title outline spans columns h..g by language, always centred on column 11.
+TEST_F(AppTest, TitleOutlineWidthFollowsTheLanguage) {
+    start();
+    struct Case {
+        int langage;
+        double h, g;
+    };
+    const Case cases[] = {{0, 6, 16}, {1, 6, 16}, {3, 7, 15}, {5, 7, 15}, {8, 7, 15},
+                          {9, 7, 15}, {10, 5, 17}, {7, 6, 16}};
+    app::Menu& m = menu();
+    const auto& l = m.layout();
+    const double r = 2 * l.UniteRangeeMenu;
+    for (const Case& c : cases) {
+        m.Langage = c.langage;
+        m.ShapeXalvor();
+        const auto b = m.ShapeXalvor4->path().bounds();
+        EXPECT_NEAR(b.origin.x, l.x(c.h) - r, 0.5) << c.langage;
+        EXPECT_NEAR(b.origin.x + b.size.width, l.x(c.g) + r, 0.5) << c.langage;
+        EXPECT_NEAR(b.origin.y, l.y(30), 0.5) << c.langage;
+        EXPECT_NEAR(b.origin.y + b.size.height, l.y(34), 0.5) << c.langage;
+    }
+    // Outside 0..10 the outline is empty, and only one outline is ever in the scene.
+    m.Langage = 11;
+    m.ShapeXalvor();
+    EXPECT_TRUE(m.ShapeXalvor4->path().empty());
+    int outlines = 0;
+    for (const auto& child : m.children())
+        if (child->name() == "ShapeXalvor4") ++outlines;
+    EXPECT_EQ(outlines, 1);
+}
+
 TEST_F(AppTest, LeavingTheGridWithoutOkStoresNothing) {
     start();
     tap(kSettings[0], kSettings[1]);

@@ -71,6 +71,7 @@ TEST_F(AppTest, ExactlyOneDailyReminderWithText68AndBadge) {
     EXPECT_FALSE(reminders[0].body.empty());
     EXPECT_EQ(reminders[0].badge, 1);
     EXPECT_EQ(reminders[0].repeatInterval, platform::LocalNotification::Repeat::Day);
+    EXPECT_EQ(reminders[0].sound, "default");
     EXPECT_GE(reminders[0].fireDate, before + 86400);
     EXPECT_LE(reminders[0].fireDate, nowSeconds() + 86400);
 }
