@@ -24,6 +24,12 @@ void circle(cairo_t* cr, double cx, double cy, double r) {
   cairo_close_path(cr);
 }
 
+void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
+  cairo_new_sub_path(cr);
+  for (const auto& [x, y] : points) cairo_line_to(cr, x, y);
+  cairo_close_path(cr);
+}
+
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points) {
   cairo_new_sub_path(cr);
   for (int i = 0; i < 2 * points; ++i) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace assets {
@@ -22,6 +24,8 @@ void set(cairo_t* cr, Rgb c);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 /// Adds a full circle path.
 void circle(cairo_t* cr, double cx, double cy, double r);
+/// Adds a closed path through the given points.
+void polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points);
 /// Adds a five-pointed star path.
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points = 5);
 /// Fills the current path with a vertical two-colour gradient.

@@ -79,20 +79,16 @@ void unitedStates(cairo_t* cr, double w, double h) {
 
 void unitedKingdom(cairo_t* cr, double w, double h) {
   rect(cr, 0, 0, w, h, {0x012169});
-  cairo_set_line_width(cr, h * 0.2);
-  set(cr, {0xFFFFFF});
-  cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, w, h);
-  cairo_move_to(cr, w, 0);
-  cairo_line_to(cr, 0, h);
-  cairo_stroke(cr);
-  cairo_set_line_width(cr, h * 0.067);
-  set(cr, {0xC8102E});
-  cairo_move_to(cr, 0, 0);
-  cairo_line_to(cr, w, h);
-  cairo_move_to(cr, w, 0);
-  cairo_line_to(cr, 0, h);
-  cairo_stroke(cr);
+  // The diagonal cross: a wide white one under a narrow red one.
+  for (auto [width, colour] : {std::pair{h * 0.2, Rgb{0xFFFFFF}}, {h * 0.067, Rgb{0xC8102E}}}) {
+    cairo_set_line_width(cr, width);
+    set(cr, colour);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, w, h);
+    cairo_move_to(cr, w, 0);
+    cairo_line_to(cr, 0, h);
+    cairo_stroke(cr);
+  }
   rect(cr, w / 2 - h * 0.167, 0, h * 0.333, h, {0xFFFFFF});
   rect(cr, 0, h / 2 - h * 0.167, w, h * 0.333, {0xFFFFFF});
   rect(cr, w / 2 - h * 0.1, 0, h * 0.2, h, {0xC8102E});
@@ -101,11 +97,7 @@ void unitedKingdom(cairo_t* cr, double w, double h) {
 
 void brazil(cairo_t* cr, double w, double h) {
   rect(cr, 0, 0, w, h, {0x009C3B});
-  cairo_move_to(cr, w * 0.085, h / 2);
-  cairo_line_to(cr, w / 2, h * 0.11);
-  cairo_line_to(cr, w * 0.915, h / 2);
-  cairo_line_to(cr, w / 2, h * 0.89);
-  cairo_close_path(cr);
+  polygon(cr, {{w * 0.085, h / 2}, {w / 2, h * 0.11}, {w * 0.915, h / 2}, {w / 2, h * 0.89}});
   set(cr, {0xFFDF00});
   cairo_fill(cr);
   circle(cr, w / 2, h / 2, h * 0.25);

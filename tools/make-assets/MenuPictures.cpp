@@ -157,14 +157,7 @@ void gear(cairo_t* cr, double w, double h) {
 
 void crown(cairo_t* cr, double w, double h) {
   cairo_scale(cr, w / 100, h / 100);
-  cairo_move_to(cr, 12, 74);
-  cairo_line_to(cr, 8, 30);
-  cairo_line_to(cr, 31, 50);
-  cairo_line_to(cr, 50, 18);
-  cairo_line_to(cr, 69, 50);
-  cairo_line_to(cr, 92, 30);
-  cairo_line_to(cr, 88, 74);
-  cairo_close_path(cr);
+  polygon(cr, {{12, 74}, {8, 30}, {31, 50}, {50, 18}, {69, 50}, {92, 30}, {88, 74}});
   set(cr, kGold);
   cairo_fill(cr);
   roundRect(cr, 12, 76, 76, 12, 3);
@@ -208,13 +201,7 @@ Painter speaker(bool on) {
   return [on](cairo_t* cr, double w, double h) {
     cairo_scale(cr, w / 100, h / 100);
     set(cr, kWhite);
-    cairo_move_to(cr, 12, 38);
-    cairo_line_to(cr, 28, 38);
-    cairo_line_to(cr, 50, 18);
-    cairo_line_to(cr, 50, 82);
-    cairo_line_to(cr, 28, 62);
-    cairo_line_to(cr, 12, 62);
-    cairo_close_path(cr);
+    polygon(cr, {{12, 38}, {28, 38}, {50, 18}, {50, 82}, {28, 62}, {12, 62}});
     cairo_fill(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, 7);
