@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,62 @@ namespace platform::sdl {
 
 namespace {
 constexpr int kChannels = 32;  // enough for every effect of a busy moment to overlap
+
+// SDL_mixer pulls in some twenty sound libraries; loading it by hand keeps them out of the
+// program's start. The library stays loaded until the program ends.
+struct Mixer {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    std::string error;  // why it could not be loaded, empty when it was
+};
+
+template <class F>
+bool bind(void* lib, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
 }
 
-SdlAudio::SdlAudio() {
+const Mixer& mixer() {
+    static const Mixer m = [] {
+        Mixer r;
+        void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) lib = dlopen("libSDL2_mixer-2.0.so", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* e = dlerror();
+            r.error = e ? e : "cannot load libSDL2_mixer-2.0.so.0";
+            return r;
+        }
+        if (!(bind(lib, "Mix_OpenAudio", r.OpenAudio) && bind(lib, "Mix_AllocateChannels", r.AllocateChannels) &&
+              bind(lib, "Mix_QuerySpec", r.QuerySpec) && bind(lib, "Mix_HaltChannel", r.HaltChannel) &&
+              bind(lib, "Mix_FreeChunk", r.FreeChunk) && bind(lib, "Mix_CloseAudio", r.CloseAudio) &&
+              bind(lib, "Mix_LoadWAV_RW", r.LoadWAV_RW) && bind(lib, "Mix_PlayChannelTimed", r.PlayChannelTimed) &&
+              bind(lib, "Mix_Volume", r.Volume)))
+            r.error = "libSDL2_mixer-2.0.so.0 lacks a function the game uses";
+        return r;
+    }();
+    return m;
+}
+}  // namespace
+
+SdlAudio::SdlAudio(bool openNow) {
+    if (openNow) open();
+}
+
+void SdlAudio::open() {
+    if (tried_) return;
+    tried_ = true;
+    const Mixer& mix = mixer();
+    if (!mix.error.empty()) {
+        std::cerr << "xalvor: no sound mixer (" << mix.error << "); the game runs silent\n";
+        return;
+    }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::cerr << "xalvor: no audio device (" << SDL_GetError() << "); the game runs silent\n";
@@ -24,23 +78,24 @@ SdlAudio::SdlAudio() {
         }
         startedAudio_ = true;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::cerr << "xalvor: no audio device (" << Mix_GetError() << "); the game runs silent\n";
+    if (mix.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::cerr << "xalvor: no audio device (" << SDL_GetError() << "); the game runs silent\n";
         return;
     }
     open_ = true;
-    Mix_AllocateChannels(kChannels);
+    mix.AllocateChannels(kChannels);
     Uint16 format = 0;
-    Mix_QuerySpec(&frequency_, &format, &channels_);
+    mix.QuerySpec(&frequency_, &format, &channels_);
     bytesPerSample_ = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
 }
 
 SdlAudio::~SdlAudio() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        const Mixer& mix = mixer();
+        mix.HaltChannel(-1);
         for (auto& [name, c] : chunks_)
-            if (c) Mix_FreeChunk(c);
-        Mix_CloseAudio();
+            if (c) mix.FreeChunk(c);
+        mix.CloseAudio();
     }
     if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -50,23 +105,26 @@ Mix_Chunk* SdlAudio::chunk(const std::string& baseName) {
     Mix_Chunk* c = nullptr;
     std::string path = Resources::soundPath(baseName);  // reports a missing sound itself
     if (!path.empty()) {
-        c = Mix_LoadWAV(path.c_str());
-        if (!c) std::cerr << "xalvor: cannot read sound \"" << path << "\": " << Mix_GetError() << '\n';
+        c = mixer().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+        if (!c) std::cerr << "xalvor: cannot read sound \"" << path << "\": " << SDL_GetError() << '\n';
     }
     chunks_[baseName] = c;
     return c;
 }
 
 void SdlAudio::playEffect(const std::string& baseName, double volume) {
+    open();
     if (!open_) return;
     Mix_Chunk* c = chunk(baseName);
     if (!c) return;
-    const int channel = Mix_PlayChannel(-1, c, 0);
+    const Mixer& mix = mixer();
+    const int channel = mix.PlayChannelTimed(-1, c, 0, -1);
     if (channel >= 0)
-        Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
+        mix.Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)));
 }
 
 double SdlAudio::duration(const std::string& baseName) {
+    open();
     if (!open_) return 0;
     Mix_Chunk* c = chunk(baseName);
     if (!c || frequency_ <= 0 || channels_ <= 0) return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Sound effects through SDL_mixer.
+// Sound effects through SDL_mixer, loaded when the device is opened.
 
 #include <map>
 #include <string>
@@ -14,8 +14,9 @@ namespace platform::sdl {
 /// never block. Without an audio device it stays silent and says so once on stderr.
 class SdlAudio : public SoundPlayer {
 public:
-    /// Opens the audio device (the SDL audio subsystem is started here when needed).
-    SdlAudio();
+    /// Opens the audio device at once, or with `openNow` false on the first sound or open(),
+    /// so that a window can show its first frame before the sound libraries are loaded.
+    explicit SdlAudio(bool openNow = true);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -24,12 +25,16 @@ public:
     void playEffect(const std::string& baseName, double volume) override;
     /// The sound's length in seconds (0 when it cannot be loaded or there is no device).
     double duration(const std::string& baseName) override;
+    /// Loads SDL_mixer and opens the device (the SDL audio subsystem is started here when
+    /// needed); tried once, later calls do nothing.
+    void open();
     /// True when an audio device is open.
     bool hasDevice() const { return open_; }
 
 private:
     Mix_Chunk* chunk(const std::string& baseName);
 
+    bool tried_ = false;
     bool open_ = false;
     bool startedAudio_ = false;
     int frequency_ = 0;

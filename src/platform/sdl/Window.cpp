@@ -101,7 +101,8 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     View view(options.size);
     std::unique_ptr<SdlAudio> audio;
     if (settings.audio) {
-        audio = std::make_unique<SdlAudio>();
+        // The device opens after the first frame is shown, or at the first sound before it.
+        audio = std::make_unique<SdlAudio>(false);
         // The player is shared with the core only while the window lives.
         setSoundPlayer(std::shared_ptr<SoundPlayer>(audio.get(), [](SoundPlayer*) {}));
     }
@@ -185,6 +186,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
                 drawer.drawView(view, ow, oh);
                 SDL_RenderPresent(renderer);
                 if (exitAfterFirst) break;
+                if (audio) audio->open();
                 if (!vsync) {
                     // Without vertical sync, keep to about 60 frames a second.
                     const double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
