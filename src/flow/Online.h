@@ -43,6 +43,16 @@ void FinPartieDepart(GameScene& s);
 void FinPartieAbandon(GameScene& s);
 void FinPartieDeconnection(GameScene& s);
 
+/// True when a side has the round wins that decide the game.
+bool SerieDecidee(const GameScene& s);
+/// A round decided the game: the starting side flips and the record is stored and reloaded;
+/// unless the game was already ended, its end (won when `gagne`) is due in 2 s and, when
+/// `envoie`, the move code is sent. The score line shows the final round wins.
+void FinSerie(GameScene& s, bool gagne, bool envoie);
+/// A round had a winner and the game goes on: the next round in 1 s (ProchaineManche), the
+/// starting side flips, the record is stored and reloaded and, when `envoie`, sent.
+void SuiteSerie(GameScene& s, bool envoie);
+
 /// The end of a round decided by a move time-out (the local one when `envoie`, which sends
 /// code 11; the opponent's otherwise): the game's end in 2 s or the next round in 1 s.
 void FinTempsEcoule(GameScene& s, bool envoie);

@@ -39,8 +39,10 @@ void PlanifieAttribution(GameScene& s) {
     });
 }
 
-// Abandon and disconnection: the game ends for good, the local player may take a bonus point.
-void FinInterrompue(GameScene& s, int texte) {
+// The game ends for good without being played out, the opponent's name and text `texte` on
+// the centre label. After an abandon or a disconnection (`points`) the local player may take
+// a bonus point and the points go into the scores.
+void FinInterrompue(GameScene& s, int texte, bool points) {
     if (s.PartieTerminee == 1) return;
     s.JoueSon(s.SonOnline);
     s.EnleveRejouer();
@@ -49,14 +51,16 @@ void FinInterrompue(GameScene& s, int texte) {
     s.EtapeJeu = 12;
     s.EtatManche = 1;
     EffaceDecompte(s);
-    if (s.ScoreJoueur != 2) {
-        ++s.PointsJoueur;
-        Ecrit(s.LabelPoint1, Plus(s.PointsJoueur));
+    if (points) {
+        if (s.ScoreJoueur != 2) {
+            ++s.PointsJoueur;
+            Ecrit(s.LabelPoint1, Plus(s.PointsJoueur));
+        }
+        AjoutePoints(s);
+        PlanifieAttribution(s);
+        s.MAJMultijoueur();
+        Poste("reportScore");
     }
-    AjoutePoints(s);
-    PlanifieAttribution(s);
-    s.MAJMultijoueur();
-    Poste("reportScore");
     PlaceResultat(s);
     Annonce(s, s.Nom2, texte);
     Ecrit(s.LabelJeu2, s.TexteColonne(72));
@@ -85,6 +89,23 @@ void AnimePoints(GameScene& s, const scene::LabelPtr& label, bool joueur) {
         {s.Zoom2, s.Deplace, s.FadeOut, score, s.DeplaceI, s.ZoomI, zero}));
     label->runAction(platform::act::sequence({s.Wait2, s.Zoom}));
     label->runAction(platform::act::sequence({s.Wait2, s.Rotate}));
+}
+
+// A game played out, won or lost: the points go into the scores, which are stored and
+// reported (after a lost game too: a reload of the record, on every received move code, would
+// otherwise throw the loser's points away), the award in 1 s, the announcement, the round wins
+// back to 0 and Replay.
+void FinPartieJouee(GameScene& s, const std::string& nom, int texte) {
+    AjoutePoints(s);
+    PlanifieAttribution(s);
+    s.MAJMultijoueur();
+    Poste("reportScore");
+    Annonce(s, nom, texte);
+    s.ScoreAdversaire = 0;
+    s.ScoreJoueur = 0;
+    s.NumeroManche = 1;
+    s.EtatManche = 1;
+    s.DisplayRejouer();
 }
 
 }  // namespace
@@ -147,61 +168,46 @@ void AttributionScore(GameScene& s) {
     AnimePoints(s, s.LabelPoint2, false);
 }
 
-void FinPartieDepart(GameScene& s) {
-    if (s.PartieTerminee == 1) return;
-    s.JoueSon(s.SonOnline);
-    s.EnleveRejouer();
-    s.JoueurActif = 0;
-    s.EtapeJeu = 12;
-    s.PartieTerminee = 1;
-    s.EtatManche = 1;
-    EffaceDecompte(s);
-    PlaceResultat(s);
-    Annonce(s, s.Nom2, 71);
-    Ecrit(s.LabelJeu2, s.TexteColonne(72));
-    Ecrit(s.LabelJeu, " ");
+void FinPartieDepart(GameScene& s) { FinInterrompue(s, 71, false); }
+void FinPartieAbandon(GameScene& s) { FinInterrompue(s, 66, true); }
+void FinPartieDeconnection(GameScene& s) { FinInterrompue(s, 67, true); }
+
+bool SerieDecidee(const GameScene& s) {
+    return s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante;
 }
 
-void FinPartieAbandon(GameScene& s) { FinInterrompue(s, 66); }
-void FinPartieDeconnection(GameScene& s) { FinInterrompue(s, 67); }
-
-void FinTempsEcoule(GameScene& s, bool envoie) {
-    if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
-        BasculeDebut(s);
-        s.MAJMultijoueur();
-        Recharge(s);
-        if (s.PartieTerminee == 0) {
-            s.Fin = s.TourAdversaire == 1
-                        ? Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne)
-                        : Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
-            if (envoie) Poste("SendNumberMulti");
-        }
-        AfficheScore(s);
-        return;
+void FinSerie(GameScene& s, bool gagne, bool envoie) {
+    BasculeDebut(s);
+    s.MAJMultijoueur();
+    Recharge(s);
+    if (s.PartieTerminee == 0) {
+        s.Fin = gagne ? Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne)
+                      : Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
+        if (envoie) Poste("SendNumberMulti");
     }
-    ++s.NumeroManche;
     AfficheScore(s);
-    Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
+}
+
+void SuiteSerie(GameScene& s, bool envoie) {
+    ProchaineManche(s);
     BasculeDebut(s);
     s.MAJMultijoueur();
     Recharge(s);
     if (envoie) Poste("SendNumberMulti");
 }
 
+void FinTempsEcoule(GameScene& s, bool envoie) {
+    if (SerieDecidee(s))
+        FinSerie(s, s.TourAdversaire == 1, envoie);
+    else
+        SuiteSerie(s, envoie);
+}
+
 void FinPartieGagne(GameScene& s) {
     if (s.PartieTerminee == 1) return;
     s.JoueSon(s.SonGagne2);
     ++s.PartieGagnee;
-    AjoutePoints(s);
-    PlanifieAttribution(s);
-    s.MAJMultijoueur();
-    Poste("reportScore");
-    Annonce(s, s.Nom1, 61);
-    s.ScoreAdversaire = 0;
-    s.ScoreJoueur = 0;
-    s.NumeroManche = 1;
-    s.EtatManche = 1;
-    s.DisplayRejouer();
+    FinPartieJouee(s, s.Nom1, 61);
 }
 
 void FinPartiePerdu(GameScene& s) {
@@ -213,18 +219,7 @@ void FinPartiePerdu(GameScene& s) {
         default: break;
     }
     ++s.PartiePerdue;
-    AjoutePoints(s);
-    PlanifieAttribution(s);
-    // The raised scores are stored and reported as after a won game: a reload of the record
-    // (every received move code) would otherwise throw the loser's points away.
-    s.MAJMultijoueur();
-    Poste("reportScore");
-    Annonce(s, s.Nom2, 64);
-    s.ScoreAdversaire = 0;
-    s.ScoreJoueur = 0;
-    s.NumeroManche = 1;
-    s.EtatManche = 1;
-    s.DisplayRejouer();
+    FinPartieJouee(s, s.Nom2, 64);
 }
 
 }  // namespace flow::online

@@ -19,6 +19,20 @@ constexpr double kAttenteRejouer = 25;  // seconds for an answer to a rematch re
 
 int32_t AutreCouleur(int32_t c) { return c == 1 ? 2 : 1; }
 
+// A watch on the opponent: state `arme` starts its clock (state arme + 1); after `delai`
+// seconds without news the state becomes 3 and `fin` ends the game.
+void Surveille(GameScene& s, double now, int32_t arme, double delai, void (*fin)(GameScene&)) {
+    if (s.AttenteAdversaire == arme) {
+        s.TimeRebourd = now;
+        s.lastRebourd = 0;
+        s.AttenteAdversaire = arme + 1;
+    }
+    if (s.AttenteAdversaire == arme + 1 && s.lastRebourd > delai) {
+        s.AttenteAdversaire = 3;
+        fin(s);
+    }
+}
+
 // A point label shows its side's points again and fades in.
 void MontrePoints(GameScene& s, const scene::LabelPtr& label, bool joueur) {
     if (!label) return;
@@ -38,24 +52,8 @@ public:
 
     // The opponent watches, then the rematch once both players asked for one.
     void AvantEtapes(GameScene& s, double now) const override {
-        if (s.AttenteAdversaire == 1) {
-            s.TimeRebourd = now;
-            s.lastRebourd = 0;
-            s.AttenteAdversaire = 2;
-        }
-        if (s.AttenteAdversaire == 2 && s.lastRebourd > kSilence) {
-            s.AttenteAdversaire = 3;
-            FinPartieDeconnection(s);
-        }
-        if (s.AttenteAdversaire == 5) {
-            s.TimeRebourd = now;
-            s.lastRebourd = 0;
-            s.AttenteAdversaire = 6;
-        }
-        if (s.AttenteAdversaire == 6 && s.lastRebourd > kAttenteRejouer) {
-            s.AttenteAdversaire = 3;
-            FinPartieDepart(s);
-        }
+        Surveille(s, now, 1, kSilence, FinPartieDeconnection);
+        Surveille(s, now, 5, kAttenteRejouer, FinPartieDepart);
         if (s.RejouerJoueur == 1 && s.RejouerAdversaire == 1) {
             s.CodeEnvoi = 10;
             s.MAJMultijoueur();
@@ -176,12 +174,12 @@ public:
     void FinDeManche(GameScene& s) const override { s.AttenteAdversaire = 99; }
 
     // A full board: both devices send the last column; the same side starts the replay.
+    // The draw's second text goes on the second game line.
     void Nulle(GameScene& s) const override {
         Envoie(s);
-        Ecrit(s.LabelDepart, s.TexteColonne(27));
+        Regles::Nulle(s);
         Ecrit(s.LabelJeu2, s.TexteColonne(28));
         Ecrit(s.LabelJeu, " ");
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
     }
 
     void MancheGagnee(GameScene& s) const override {
@@ -192,29 +190,15 @@ public:
             MAJPoint2(s);
         else
             MAJPoint1(s);
-        if (s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante) {
-            BasculeDebut(s);
-            s.MAJMultijoueur();
-            Recharge(s);
-            if (s.PartieTerminee == 0) {
-                if (adversaire) {
-                    s.Fin = Planifie(s, 2.0, "FinPartiePerdu", &GameScene::FinPartiePerdu);
-                } else {
-                    s.Fin = Planifie(s, 2.0, "FinPartieGagne", &GameScene::FinPartieGagne);
-                    platform::NotificationCenter::defaultCenter().post("SendNumberMulti");
-                }
-            }
+        if (SerieDecidee(s)) {
+            // Only the winner's device sends the deciding move.
+            FinSerie(s, !adversaire, !adversaire);
             Ecrit(s.LabelJeu, "");
             Ecrit(s.LabelJeu2, "");
-            AfficheScore(s);
             return;
         }
-        ++s.NumeroManche;
-        AfficheScore(s);
-        Planifie(s, 1.0, "MancheSuivante", &GameScene::MancheSuivante);
         if (adversaire) s.CodeEnvoi = 8;
-        BasculeDebut(s);
-        Envoie(s);
+        SuiteSerie(s, true);
     }
 
     void MancheSuivante(GameScene& s) const override {
