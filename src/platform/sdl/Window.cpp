@@ -95,7 +95,11 @@ void requestQuit() {
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touch screens arrive as the mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The game reads no typed text, so the X input method needs no compose table; parsing the
+    // locale's one is most of SDL's start on X11. An empty table, unless the user names one.
+    const bool noCompose = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
     SdlSession session;
+    if (noCompose) unsetenv("XCOMPOSEFILE");  // read while SDL started; nothing later needs it
     if (!session.ok) return 1;
 
     View view(options.size);
