@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,22 @@ std::function<void()>& terminateHook() {
 bool envFlag(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::string(v) != "0";
+}
+
+// True when a session bus could be started for SDL: dbus-launch is on the PATH or in /usr/bin.
+bool canStartSessionBus() {
+    auto runnable = [](const std::string& file) { return access(file.c_str(), X_OK) == 0; };
+    if (runnable("/usr/bin/dbus-launch")) return true;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && runnable(dir + "/dbus-launch")) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // Window pixels per point so that the scene fits 90 % of the display, at most 2.
@@ -98,8 +115,14 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     // The game reads no typed text, so the X input method needs no compose table; parsing the
     // locale's one is most of SDL's start on X11. An empty table, unless the user names one.
     const bool noCompose = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+    // SDL asks for the session bus as it starts; without an address the bus library forks a
+    // child to start one, which fails at once when there is no dbus-launch to run.
+    const bool noBus = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !canStartSessionBus() &&
+                       setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
     SdlSession session;
-    if (noCompose) unsetenv("XCOMPOSEFILE");  // read while SDL started; nothing later needs it
+    // Both were read while SDL started; nothing later needs them.
+    if (noCompose) unsetenv("XCOMPOSEFILE");
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (!session.ok) return 1;
 
     View view(options.size);
