@@ -8,7 +8,11 @@
 #include <set>
 #include <string>
 
+#include <SDL_image.h>
+
 #include "BoardGeometry.h"
+#include "scene/Layout.h"
+#include "scene/ZonesPlateau.h"
 
 namespace fs = std::filesystem;
 
@@ -99,10 +103,59 @@ TEST(BoardGeometry, HolePitchEqualsTheTokenStepOnScreen) {
   const double step = assets::kTokenSize * assets::tokenScale(l) / assets::boardScale(l);
   const double pitch = assets::holeCentre(1, 4).y - assets::holeCentre(1, 3).y;
   EXPECT_NEAR(pitch, step, 0.6);
-  // The disc covers its hole, and the board stays inside the screen's width.
+  // The disc covers its hole.
   EXPECT_GT(assets::kTokenDisc / 2 * assets::tokenScale(l) / assets::boardScale(l),
             assets::kHoleRadius);
-  EXPECT_LE(assets::kBoardWidth * assets::boardScale(l), 768.0);
+}
+
+// A highlighted column shows no white strip around the board: on every usual screen the
+// picture is opaque all along the edges of the column highlights as the game places them,
+// but where a top-row slot lets the highlight show through.
+TEST(BoardGeometry, TheBoardCoversEveryColumnHighlightOnEveryUsualScreen) {
+  SDL_Surface* loaded = IMG_Load((fs::path(XALVOR_ASSETS_DIR) / "Plateau.png").c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  SDL_Surface* img = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->w, assets::kBoardWidth);
+  ASSERT_EQ(img->h, assets::kBoardHeight);
+  auto alpha = [img](int x, int y) {
+    return static_cast<const uint8_t*>(img->pixels)[y * img->pitch + 4 * x + 3];
+  };
+  for (const auto& s : assets::kScreens) {
+    const auto l = assets::layoutFor(s[0], s[1]);
+    const auto u = scene::Unites::Calcul(s[0], s[1]);
+    const double k = assets::boardScale(l);
+    // Scene points to picture pixels (x right, y down from the picture's top-left corner).
+    auto px = [&](double x) { return (x - assets::boardX(l)) / k + assets::kBoardWidth / 2.0; };
+    auto py = [&](double y) { return assets::kBoardHeight / 2.0 - (y - assets::boardY(l)) / k; };
+    const int bas = static_cast<int>(std::floor(py(u(scene::kBasPlateau))));
+    const int haut = static_cast<int>(std::ceil(py(u(scene::kHautPlateau))));
+    ASSERT_LT(bas, assets::kBoardHeight) << s[0] << "x" << s[1];
+    const int gauche = static_cast<int>(std::floor(px(u(scene::kBordsColonne[0]))));
+    const int droite = static_cast<int>(std::ceil(px(u(scene::kBordsColonne[7])))) - 1;
+    ASSERT_GE(gauche, 0) << s[0] << "x" << s[1];
+    ASSERT_LT(droite, assets::kBoardWidth) << s[0] << "x" << s[1];
+    auto fente = [](int x) {
+      for (int c = 1; c <= 7; ++c) {
+        const double centre = assets::kBoardWidth / 2.0 + assets::holeCentre(c, 1).x;
+        if (std::abs(x + 0.5 - centre) < assets::kHoleRadius + 1) return true;
+      }
+      return false;
+    };
+    int trousBas = 0, trousHaut = 0;
+    for (int x = gauche; x <= droite; ++x) {
+      trousBas += alpha(x, bas) < 250;
+      trousHaut += !fente(x) && alpha(x, haut) < 250;
+    }
+    EXPECT_EQ(trousBas, 0) << s[0] << "x" << s[1] << ": highlight bottom at row " << bas;
+    EXPECT_EQ(trousHaut, 0) << s[0] << "x" << s[1] << ": highlight top at row " << haut;
+    for (int y = haut; y <= bas; ++y) {
+      EXPECT_GE(alpha(gauche, y), 250) << s[0] << "x" << s[1] << " left side, row " << y;
+      EXPECT_GE(alpha(droite, y), 250) << s[0] << "x" << s[1] << " right side, row " << y;
+    }
+  }
+  SDL_FreeSurface(img);
 }
 
 }  // namespace

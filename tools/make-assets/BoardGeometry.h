@@ -19,9 +19,20 @@ namespace assets {
 inline constexpr int kTokenSize = 35;
 /// Diameter of the coloured disc inside the token picture, in token pixels.
 inline constexpr double kTokenDisc = 30.0;
+/// The board's frame is 384 x 330 board pixels plus bands that make it cover a highlighted
+/// column wholly on every usual screen: the highlights span the screen's width, reach up to
+/// 5 pixels above the frame's top on some screens and 9 below its bottom on the smallest.
+/// The frame is widened by kBoardSideBand on each side and lengthened by kBoardTopBand and
+/// kBoardBottomBand; the centred picture keeps its holes in place with transparent rows
+/// above the frame that even out the two bands.
+inline constexpr int kBoardSideBand = 5;
+inline constexpr int kBoardTopBand = 12;
+inline constexpr int kBoardBottomBand = 12;
 /// Size in pixels of the board picture "Plateau".
-inline constexpr int kBoardWidth = 384;
-inline constexpr int kBoardHeight = 330;
+inline constexpr int kBoardWidth = 384 + 2 * kBoardSideBand;
+inline constexpr int kBoardHeight = 330 + 2 * kBoardBottomBand;
+/// Transparent rows of the board picture above its frame.
+inline constexpr int kBoardClearRows = kBoardBottomBand - kBoardTopBand;
 /// Radius of the board's holes in board pixels.
 inline constexpr double kHoleRadius = 20.5;
 /// Extra room between resting bodies that the physics leaves per contact, in

@@ -38,26 +38,31 @@ Painter token(Rgb face, Rgb rim) {
 }
 
 // The board: a blue frame with a hole where each cell's token rests; the top
-// row opens into a slot so that the token waiting above a column shows.
+// row opens into a slot so that the token waiting above a column shows. The frame
+// starts below the transparent top rows; its corners are only slightly rounded so
+// that it covers the corners of the first and last columns' highlights.
 void board(cairo_t* cr, double w, double h) {
   const double k = w / kBoardWidth;
   cairo_scale(cr, k, k);
-  const double W = kBoardWidth, H = kBoardHeight;
+  const double W = kBoardWidth, H = kBoardHeight, top = kBoardClearRows;
   auto holeX = [W](int c) { return W / 2 + holeCentre(c, 1).x; };
   auto holeY = [H](int c, int r) { return H / 2 - holeCentre(c, r).y; };
   const double R = kHoleRadius;
+  auto frame = [&] { roundRect(cr, 2, top + 2, W - 4, H - top - 4, 4); };
 
-  roundRect(cr, 2, 2, W - 4, H - 4, 16);
+  cairo_rectangle(cr, 0, top, W, H - top);
+  cairo_clip(cr);
+  frame();
   set(cr, kBlue);
   cairo_fill_preserve(cr);
   cairo_set_line_width(cr, 3);
   set(cr, kBlueDark);
   cairo_stroke(cr);
-  // A darker band along the bottom of the frame.
+  // A darker foot along the bottom of the frame.
   cairo_save(cr);
-  roundRect(cr, 2, 2, W - 4, H - 4, 16);
+  frame();
   cairo_clip(cr);
-  cairo_rectangle(cr, 0, H - 14, W, 14);
+  cairo_rectangle(cr, 0, H - 14 - kBoardBottomBand, W, 14 + kBoardBottomBand);
   set(cr, {kBlueDark.hex, 0.55});
   cairo_fill(cr);
   cairo_restore(cr);
@@ -66,10 +71,10 @@ void board(cairo_t* cr, double w, double h) {
     const double x = holeX(c), y = holeY(c, r);
     cairo_new_sub_path(cr);
     if (r == 6) {
-      cairo_move_to(cr, x - R - grow, -10);
+      cairo_move_to(cr, x - R - grow, top - 10);
       cairo_line_to(cr, x - R - grow, y);
       cairo_arc_negative(cr, x, y, R + grow, M_PI, 0);
-      cairo_line_to(cr, x + R + grow, -10);
+      cairo_line_to(cr, x + R + grow, top - 10);
       cairo_close_path(cr);
     } else {
       cairo_arc(cr, x, y, R + grow, 0, 2 * M_PI);
