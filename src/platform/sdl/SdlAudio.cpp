@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/core/Resources.h"
+#include "platform/sdl/QuietStart.h"
 
 namespace platform::sdl {
 
@@ -72,7 +73,12 @@ void SdlAudio::open() {
         return;
     }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        int started = 0;
+        {
+            QuietSdlStart quiet;
+            started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (started != 0) {
             std::cerr << "xalvor: no audio device (" << SDL_GetError() << "); the game runs silent\n";
             return;
         }

@@ -1,16 +1,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/QuietStart.h"
 #include "platform/sdl/SceneDrawer.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -26,22 +27,6 @@ std::function<void()>& terminateHook() {
 bool envFlag(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::string(v) != "0";
-}
-
-// True when a session bus could be started for SDL: dbus-launch is on the PATH or in /usr/bin.
-bool canStartSessionBus() {
-    auto runnable = [](const std::string& file) { return access(file.c_str(), X_OK) == 0; };
-    if (runnable("/usr/bin/dbus-launch")) return true;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && runnable(dir + "/dbus-launch")) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 // Window pixels per point so that the scene fits 90 % of the display, at most 2.
@@ -112,17 +97,9 @@ void requestQuit() {
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touch screens arrive as the mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // The game reads no typed text, so the X input method needs no compose table; parsing the
-    // locale's one is most of SDL's start on X11. An empty table, unless the user names one.
-    const bool noCompose = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
-    // SDL asks for the session bus as it starts; without an address the bus library forks a
-    // child to start one, which fails at once when there is no dbus-launch to run.
-    const bool noBus = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !canStartSessionBus() &&
-                       setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
+    std::optional<QuietSdlStart> quiet(std::in_place);  // only while SDL starts
     SdlSession session;
-    // Both were read while SDL started; nothing later needs them.
-    if (noCompose) unsetenv("XCOMPOSEFILE");
-    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    quiet.reset();
     if (!session.ok) return 1;
 
     View view(options.size);
