@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "flow/Flux.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/system/DataFolder.h"
 #include "scene/GameScene.h"
@@ -64,8 +65,8 @@ void GameScene::Texte() {
     columnTexte.assign(135, std::string());
     for (int n = 1; n <= 135; ++n) columnTexte[static_cast<size_t>(n - 1)] = t(n);
     for (int i = 0; i < 4; ++i) TexteQuitter[static_cast<size_t>(i)] = TexteColonne(52 + i);
-    if (mode_ == Mode::Jeu && Difficulte >= 1 && Difficulte <= 4)
-        TexteDifficulte = TexteColonne(8 + Difficulte);
+    // Named after the strength the CPU actually plays, which falls back to easy.
+    if (mode_ == Mode::Jeu) TexteDifficulte = TexteColonne(8 + flow::DifficulteJouee(*this));
 }
 
 const std::string& GameScene::TexteColonne(int n) const {

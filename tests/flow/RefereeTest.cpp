@@ -148,6 +148,8 @@ TEST_F(Arbitre, AStrengthOutOfRangePlaysEasy) {
     for (int d : {0, 7, -3}) {
         SCOPED_TRACE(d);
         scene->Difficulte = d;
+        scene->Texte();
+        EXPECT_EQ(scene->TexteDifficulte, "Easy");
         Frame();
         Position("1///", 1, false);
         const int avant = scene->grille.NombreJetons;
