@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "NetworkFixture.h"
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 
 using namespace nettest;
 using Kind = Event::Kind;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 
-using namespace platform::network;
+using namespace ::net;
 
 TEST(Wire, Base64RoundTripsEveryLengthAndByte) {
     std::string all;

@@ -12,9 +12,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 
 namespace platform::network {
+
+using namespace ::net;
 
 using json = nlohmann::json;
 

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 #include "platform/system/DataFolder.h"
 
 namespace platform::network {
+
+using namespace ::net;
 
 namespace {
 

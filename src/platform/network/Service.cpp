@@ -16,10 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 #include "platform/system/DataFolder.h"
 
 namespace platform::network {
+
+using namespace ::net;
 
 using json = nlohmann::json;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/network/Service.h"
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 #include "platform/system/DataFolder.h"
 
 namespace {
@@ -24,12 +24,12 @@ int usage() {
 
 int main(int argc, char** argv) {
     platform::network::Service::Options options;
-    options.port = platform::network::kDefaultPort;
+    options.port = net::kDefaultPort;
     bool memory = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
-            auto port = platform::network::parseAddress(argv[++i]);
+            auto port = net::parseAddress(argv[++i]);
             if (!port) return usage();
             options.port = *port;
         } else if (arg == "--state" && i + 1 < argc) {

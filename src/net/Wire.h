@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::network {
+namespace net {
 
 /// Longest line either side accepts; a longer one closes the connection.
 inline constexpr std::size_t kMaxLine = 1u << 20;
@@ -39,4 +39,4 @@ bool takeLines(std::string& buffer, std::vector<std::string>& lines);
 /// Nothing for an empty, malformed or non-loopback address.
 std::optional<std::uint16_t> parseAddress(std::string_view address);
 
-}  // namespace platform::network
+}  // namespace net

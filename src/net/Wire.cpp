@@ -1,9 +1,9 @@
-#include "platform/network/Wire.h"
+#include "net/Wire.h"
 
 #include <array>
 #include <charconv>
 
-namespace platform::network {
+namespace net {
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -103,4 +103,4 @@ std::optional<std::uint16_t> parseAddress(std::string_view address) {
     return static_cast<std::uint16_t>(value);
 }
 
-}  // namespace platform::network
+}  // namespace net
