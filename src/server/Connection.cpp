@@ -186,7 +186,10 @@ bool Connection::account() {
     budget_.peak = std::max(budget_.peak, budget_.total);
     const bool grew = now > accounted_;
     accounted_ = now;
-    return closing_ || (now <= options_.connectionMemory && !(grew && budget_.total > budget_.limit));
+    // A connection's first few kilobytes never count against the shared cap, so a flood of
+    // others cannot keep an honest client from signing in.
+    const bool shared = grew && now > limits::kOwnAllowance && budget_.total > budget_.limit;
+    return closing_ || (now <= options_.connectionMemory && !shared);
 }
 
 void Connection::notify() {

@@ -170,13 +170,13 @@ void Hub::line(Connection& c, std::string_view text) {
                 logOnce(c, "protocol", why->error);
                 return c.close("protocol", why->error);
             }
-            if (!takeToken(c)) return;
+            if (!takeToken(c)) return refuse(c, why->rid, "rate", "too many requests; slow down");
             if (why->reason == "protocol") strike(c);
             return refuse(c, why->rid, why->reason, why->error);
         }
         const Request& r = std::get<Request>(decoded);
         if (r.op == Request::Op::Pong) return;
-        if (!takeToken(c)) return;
+        if (!takeToken(c)) return refuse(c, r.rid, "rate", "too many requests; slow down");
         handle(c, r);
     } catch (const std::exception& e) {
         log("error on the connection of " + who(c) + ": " + e.what());
@@ -194,7 +194,6 @@ bool Hub::takeToken(Connection& c) {
         s.tokens -= 1.0;
         return true;
     }
-    logOnce(c, "rate", "request rate limit");
     return false;
 }
 

@@ -43,6 +43,8 @@ inline constexpr std::size_t kConnectionMemory = 6u * 1024u * 1024u;
 /// All connections' buffered input and output together above this closes the connection
 /// that grows it.
 inline constexpr std::size_t kTotalMemory = 256u * 1024u * 1024u;
+/// Bytes each connection may buffer whatever the other connections hold.
+inline constexpr std::size_t kOwnAllowance = 16u * 1024u;
 /// Longest line before sign-in (a login with the largest photo fits).
 inline constexpr std::size_t kLoginLine = 400u * 1024u;
 /// Longest line after sign-in (no request but the login carries a photo).

@@ -55,14 +55,15 @@ public:
 
     // A base64 field of at most `max` bytes once decoded (`exact` bytes when not 0).
     bool bytes(const char* key, std::string& out, std::size_t max, std::size_t exact,
-               const char* reason) {
+               const char* tooLarge, const char* malformed) {
         std::string b64;
         if (!text(key, b64)) return false;
-        if (b64.size() > (max + 2) / 3 * 4) return fail(reason, std::string(key) + " is too large");
+        if (b64.size() > (max + 2) / 3 * 4) return fail(tooLarge, std::string(key) + " is too large");
         auto decoded = net::fromBase64(b64);
         if (!decoded || (exact != 0 && decoded->size() != exact)) {
-            return fail(reason, std::string("bad ") + key);
+            return fail(malformed, std::string("bad ") + key);
         }
+        if (decoded->size() > max) return fail(tooLarge, std::string(key) + " is too large");
         out = std::move(*decoded);
         return true;
     }
@@ -73,13 +74,14 @@ private:
 };
 
 bool login(const json& j, Request& r, Fields& f) {
-    if (!f.bytes("key", r.key, net::kKeySize, net::kKeySize, "protocol") ||
-        !f.bytes("sig", r.sig, net::kSignatureSize, net::kSignatureSize, "bad-signature") ||
+    if (!f.bytes("key", r.key, net::kKeySize, net::kKeySize, "protocol", "protocol") ||
+        !f.bytes("sig", r.sig, net::kSignatureSize, net::kSignatureSize, "bad-signature",
+                 "bad-signature") ||
         !f.text("alias", r.alias)) {
         return false;
     }
     if (j.contains("photo")) {
-        if (!f.bytes("photo", r.photo, net::kMaxPhoto, 0, "bad-photo")) return false;
+        if (!f.bytes("photo", r.photo, net::kMaxPhoto, 0, "bad-photo", "bad-photo")) return false;
         static constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
         if (!r.photo.empty() && r.photo.compare(0, kPng.size(), kPng) != 0) {
             return f.fail("bad-photo", "the photo is not a PNG image");
@@ -151,7 +153,7 @@ bool fields(const json& j, Request& r, Fields& f) {
         }
         case Op::Send:
             return f.name("match", r.match) &&
-                   f.bytes("data", r.data, net::kMaxData, 0, "size") &&
+                   f.bytes("data", r.data, net::kMaxData, 0, "size", "protocol") &&
                    f.text("data", r.data);  // relayed as it came
         case Op::Leave: return f.name("match", r.match);
         case Op::Players: return players(j, r, f);
