@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -27,10 +29,12 @@ using platform::network::SignIn;
 struct ClientHarness {
     Client client;
     std::vector<Event> events;
-    std::chrono::nanoseconds worstPoll{0};
+    std::chrono::nanoseconds worstPoll{0};     ///< wall time, scheduling delays included
+    std::chrono::nanoseconds worstPollCpu{0};  ///< time this thread ran in it
     std::size_t mostBuffered = 0;
     std::size_t mostEventsPerPoll = 0;
     ::net::KeyPair key = *::net::generateKeyPair();
+    std::size_t counted = 0;  ///< events counted by a test's own handler
 
     ClientHarness() {
         client.setEventHandler([this](const Event& e) { events.push_back(e); });
@@ -38,12 +42,20 @@ struct ClientHarness {
 
     /// One poll(), measured.
     void poll() {
-        const std::size_t before = events.size();
+        const std::size_t before = events.size() + counted;
+        const auto cpuStart = threadTime();
         const auto start = std::chrono::steady_clock::now();
         client.poll();
         worstPoll = std::max(worstPoll, std::chrono::steady_clock::now() - start);
+        worstPollCpu = std::max(worstPollCpu, threadTime() - cpuStart);
         mostBuffered = std::max(mostBuffered, client.bufferedBytes());
-        mostEventsPerPoll = std::max(mostEventsPerPoll, events.size() - before);
+        mostEventsPerPoll = std::max(mostEventsPerPoll, events.size() + counted - before);
+    }
+
+    static std::chrono::nanoseconds threadTime() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
 
     /// Polls until `done` holds or `limit` passes; false on time-out.

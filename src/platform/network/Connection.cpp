@@ -15,10 +15,15 @@ namespace platform::network {
 
 namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
-// Past this many unread bytes reading stops until lines are taken: one longest line fits.
+// Reading stops while this many unread bytes hold a complete line: a burst of messages waits
+// in the socket, and the buffer's memory stays small and reused.
+constexpr std::size_t kReadAhead = 4 * kReadChunk;
+// Reading stops past this many unread bytes in any case: one longest line fits. Lines taken
+// are dropped from the buffer once they are at least half of it.
 constexpr std::size_t kMaxIncoming = ::net::kMaxLine + kReadChunk;
-// Handlers run by one pump(): each reads or writes at most one chunk.
-constexpr int kMaxHandlersPerPump = 32;
+// Handlers run by one pump(): each reads or writes at most one chunk, so one frame reads at
+// most this many chunks (a frame handles far fewer messages than that anyway).
+constexpr int kMaxHandlersPerPump = 8;
 }  // namespace
 
 using tcp = asio::ip::tcp;
@@ -181,8 +186,14 @@ struct Connection::Impl {
     }
 
     void startRead() {
-        if (reading || readClosed || state != State::Open || in.size() - consumed >= kMaxIncoming) {
+        const std::size_t unread = in.size() - consumed;
+        if (reading || readClosed || state != State::Open || unread >= kMaxIncoming ||
+            (unread >= kReadAhead && in.find('\n', consumed) != std::string::npos)) {
             return;
+        }
+        if (consumed >= kReadChunk && consumed * 2 >= in.size()) {  // drop the lines taken
+            in.erase(0, consumed);
+            consumed = 0;
         }
         reading = true;
         const unsigned gen = generation;
