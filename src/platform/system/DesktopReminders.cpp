@@ -7,8 +7,16 @@
 
 namespace platform {
 
+namespace {
+// The folder is found here rather than on the worker, which never reads the environment.
+UserTimer::Settings withFolder(UserTimer::Settings s) {
+    if (s.unitFolder.empty()) s.unitFolder = UserTimer::defaultUnitFolder();
+    return s;
+}
+}  // namespace
+
 DesktopReminders::DesktopReminders(UserTimer::Settings timer)
-    : timer_(std::move(timer)), worker_([this] { run(); }) {}
+    : timer_(withFolder(std::move(timer))), worker_([this] { run(); }) {}
 
 DesktopReminders::~DesktopReminders() {
     {
