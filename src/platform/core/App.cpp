@@ -54,7 +54,7 @@ std::string appUsage() {
            "  --remind            show the due reminder and set the icon badge, then exit\n"
            "                      (run daily by the game's systemd user timer)\n"
            "  --version           print the version and exit\n"
-           "  -h, --help          print this help and exit\n";
+           "  --help, -h          print this help and exit\n";
 }
 
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
