@@ -1,6 +1,9 @@
 // The program as a user meets it: its --version and --help, and an install into a
 // temporary prefix with the desktop entry, the icon and the assets the program finds there.
 #include "platform/core/Resources.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/LocalNotifications.h"
+#include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -118,6 +121,28 @@ TEST_F(InstallTest, InstallsProgramsAssetsIconAndDesktopEntryWhereTheDesktopLook
     EXPECT_EQ(game.status, 0) << game.err;
     EXPECT_EQ(game.err.find("not found"), std::string::npos) << game.err;
     EXPECT_NE(game.out.find("\"scene\":\"Menu\""), std::string::npos) << game.out.substr(0, 200);
+}
+
+TEST_F(InstallTest, RemindShowsTheScheduledReminderOnTheSessionBus) {
+    fs::create_directories(root_ / "bus");
+    testsupport::PrivateBus bus(root_ / "bus");
+    if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    ASSERT_TRUE(bus.serveDesktop());
+    platform::setDataFolder((root_ / "data").string());
+    ASSERT_TRUE(platform::LocalNotifications::schedule(
+        {1e9, "Une partie ?", platform::LocalNotification::Repeat::Day, 1, "default"}));
+    platform::setDataFolder("");
+
+    const Outcome r = run("DBUS_SESSION_BUS_ADDRESS=" + q(bus.address()) + " " + q(XALVOR_PROGRAM) +
+                          " --remind --data " + q(root_ / "data"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const auto notices = bus.notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].body, "Une partie ?");
+    const auto badges = bus.badges(1);
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0].count, 1);
 }
 
 }  // namespace
