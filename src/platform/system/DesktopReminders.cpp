@@ -55,8 +55,12 @@ void DesktopReminders::flush() {
 
 void DesktopReminders::tell(const std::string& kind, const std::string& problem) {
     if (!told_.insert(kind).second) return;
-    std::lock_guard lock(mutex_);
-    std::cerr << "xalvor: " << problem << "; reminders and the badge stay in " << file_ << '\n';
+    std::string line;
+    {
+        std::lock_guard lock(mutex_);
+        line = "xalvor: " + problem + "; reminders and the badge stay in " + file_ + "\n";
+    }
+    std::cerr << line;  // one piece, so other threads' lines cannot cut into it
 }
 
 void DesktopReminders::run() {
