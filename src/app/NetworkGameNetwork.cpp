@@ -81,6 +81,7 @@ void NetworkGameNetwork::showAuthenticationView() {
     handlers.later = [this] {
         // Declining plays offline: the network's buttons give their alert until next start.
         closePanel();
+        retryAt_.reset();
         stage_ = Stage::Declined;
         enableGameCenter_ = false;
         runWaiting(false);
@@ -167,16 +168,9 @@ void NetworkGameNetwork::lost(const std::string& error) {
     searchFailed();
     if (matchStarted_ && !ended_) opponentDisconnected();
     runWaiting(false);
-    if (stage_ == Stage::Declined || stage_ == Stage::Refused || stage_ == Stage::Choosing) return;
-    if (stage_ == Stage::Away && retryAt_) return;  // the same loss, told twice
-    const bool answering = stage_ == Stage::Answering;
-    stage_ = Stage::Away;
-    if (panel_) {
-        // The player is choosing an alias: say so and let them try again.
-        stage_ = Stage::Choosing;
-        panel_->setMessage("The game network cannot be reached", false);
-        return;
-    }
+    // Only a sign-in under way or a signed-in player is lost; a second report of the same
+    // loss, or one while the player chooses an alias or plays offline, changes nothing.
+    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return;
     if (options_.embedded && !spawned_ && !everSignedIn_ && options_.startService) {
         spawned_ = true;
         std::string why;
@@ -186,13 +180,19 @@ void NetworkGameNetwork::lost(const std::string& error) {
             platform::detail() << "xalvor: could not start the game network service: " << why << '\n';
         }
     }
-    if (wasSignedIn || (options_.configured && !saidUnreachable_ && answering && !everSignedIn_)) {
-        // One line for a configured network that cannot be reached, one per loss after that.
-        if (options_.configured || platform::verbose()) {
-            std::cerr << "xalvor: the game network at " << where_.text()
-                      << (wasSignedIn ? " was lost: " : " cannot be reached: ") << error
-                      << "; playing offline until it is back\n";
-        }
+    const bool quick = spawned_ && !everSignedIn_ && quickRetries_ < kQuickRetries;
+    if (panel_ && !quick) {
+        // The player is choosing an alias: say so and let them try again.
+        stage_ = Stage::Choosing;
+        panel_->setMessage("The game network cannot be reached", false);
+        return;
+    }
+    stage_ = Stage::Away;
+    // Said once for a network the player configured, and once more each time it is lost.
+    if (options_.configured && (wasSignedIn || !saidUnreachable_)) {
+        std::cerr << "xalvor: the game network at " << where_.text()
+                  << (wasSignedIn ? " was lost: " : " cannot be reached: ") << error
+                  << "; playing offline until it is back\n";
         saidUnreachable_ = true;
     } else {
         platform::detail() << "xalvor: the game network at " << where_.text()
