@@ -2,6 +2,8 @@
 // machine (started by the game when none answers), else none.
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/NetworkGameNetwork.h"
 #include "app/ServiceLauncher.h"
@@ -15,6 +17,18 @@ namespace {
 constexpr int kIdleExitSeconds = 300;
 }  // namespace
 
+NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds) {
+    NetworkOptions options;
+    options.embedded = true;
+    options.dataFolder = folder;
+    const std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--data",
+                                        folder, "--idle-exit", std::to_string(idleExitSeconds)};
+    options.startService = [args](std::string& why) {
+        return startDetached(serviceProgram(), args, why);
+    };
+    return options;
+}
+
 std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless) {
     namespace net = platform::network;
     std::string error;
@@ -24,19 +38,12 @@ std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless
         return std::make_unique<UnavailableGameNetwork>();
     }
     NetworkOptions options;
-    options.configured = where.has_value();
-    if (!where) {
+    if (where) {
+        options.configured = true;
+    } else {
         if (headless) return std::make_unique<UnavailableGameNetwork>();
         where = net::Endpoint{};  // this machine, the default port
-        options.embedded = true;
-        const std::string folder = platform::dataFolder();
-        const std::string listen = "127.0.0.1:" + std::to_string(where->port);
-        options.startService = [folder, listen](std::string& why) {
-            return startDetached(serviceProgram(),
-                                 {"--listen", listen, "--data", folder, "--idle-exit",
-                                  std::to_string(kIdleExitSeconds)},
-                                 why);
-        };
+        options = embeddedService(where->port, platform::dataFolder(), kIdleExitSeconds);
     }
     auto me = net::localIdentity(platform::dataFolder(), error);
     if (!me) {

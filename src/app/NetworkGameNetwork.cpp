@@ -224,6 +224,15 @@ void NetworkGameNetwork::afterSignIn(std::function<void(bool ok)> action) {
     action(usable());
 }
 
+void NetworkGameNetwork::whenSignedIn(const char* release, std::function<void()> action) {
+    afterSignIn([release, action = std::move(action)](bool ok) {
+        if (ok) return action();
+        // Not signed in: the 73/74 alert, and the request's button is released.
+        post(request::AlerteGameCenter);
+        post(release);
+    });
+}
+
 void NetworkGameNetwork::runWaiting(bool ok) {
     for (auto& action : std::exchange(waiting_, {})) action(ok);
 }

@@ -112,6 +112,7 @@ private:
     void lost(const std::string& error);
     void scheduleRetry();
     void afterSignIn(std::function<void(bool ok)> action);
+    void whenSignedIn(const char* release, std::function<void()> action);
     void runWaiting(bool ok);
     bool usable() const;
     void closePanel();
@@ -187,6 +188,10 @@ private:
     std::int64_t Rank1 = 0;
     std::int64_t Score1 = 0;
 };
+
+/// Options for the service on this machine at 127.0.0.1:`port`, started when none answers as
+/// xalvor-network with its data in `folder`, ending after `idleExitSeconds` without a client.
+NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds);
 
 /// The game network for a run of the game: the one named by XALVOR_NETWORK, else (windowed
 /// runs only) the service on this machine, started if none answers; its events are

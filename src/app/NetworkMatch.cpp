@@ -56,14 +56,7 @@ bool acceptableMatchMessage(const std::vector<std::uint8_t>& data) {
 // ---- matchmaking ----------------------------------------------------------------------
 
 void NetworkGameNetwork::findMatch(int, int, GameNetworkDelegate* delegate) {
-    afterSignIn([this, delegate](bool ok) {
-        if (!ok) {
-            post(request::AlerteGameCenter);
-            post(request::OnlineCenter);
-            return;
-        }
-        startSearch(delegate);
-    });
+    whenSignedIn(request::OnlineCenter, [this, delegate] { startSearch(delegate); });
 }
 
 void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {

@@ -89,12 +89,7 @@ void NetworkGameNetwork::showPanel(const std::string& title, const std::string& 
 }
 
 void NetworkGameNetwork::achievementCenter() {
-    afterSignIn([this](bool ok) {
-        if (!ok) {
-            post(request::AlerteGameCenter);
-            post(request::AchievementCenter);
-            return;
-        }
+    whenSignedIn(request::AchievementCenter, [this] {
         client_->loadAchievements([this](auto list) {
             std::string message;
             if (!list) {
@@ -111,12 +106,7 @@ void NetworkGameNetwork::achievementCenter() {
 }
 
 void NetworkGameNetwork::leaderboardCenter() {
-    afterSignIn([this](bool ok) {
-        if (!ok) {
-            post(request::AlerteGameCenter);
-            post(request::LeaderboardCenter);
-            return;
-        }
+    whenSignedIn(request::LeaderboardCenter, [this] {
         client_->loadScores(kClassement, [this](auto read) {
             std::string message;
             if (!read) {
