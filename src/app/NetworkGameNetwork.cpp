@@ -47,7 +47,8 @@ NetworkGameNetwork::NetworkGameNetwork(std::unique_ptr<platform::network::Client
     client_->setEventHandler([this](const Event& e) { onEvent(e); });
 }
 
-NetworkGameNetwork::~NetworkGameNetwork() { closePanel(); }
+// The view may be gone already (it ends before the application does): it is not touched.
+NetworkGameNetwork::~NetworkGameNetwork() = default;
 
 void NetworkGameNetwork::poll() {
     client_->poll();
@@ -166,7 +167,14 @@ void NetworkGameNetwork::lost(const std::string& error) {
     authenticated_ = false;
     enableGameCenter_ = false;
     searchFailed();
-    if (matchStarted_ && !ended_) opponentDisconnected();
+    if (!match_.empty() && !ended_) {
+        if (matchStarted_) {
+            opponentDisconnected();
+        } else {
+            endMatch();  // its players will not load now: the waiting menu lets go
+            post(request::Online);
+        }
+    }
     runWaiting(false);
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
     // loss, or one while the player chooses an alias or plays offline, changes nothing.
