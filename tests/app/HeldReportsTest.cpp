@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,7 +50,9 @@ TEST_F(HeldReportsTest, OnlyTheBestScoreOfABoardIsHeldAndTheOldestGoBeyondTheBou
     ASSERT_EQ(held.all().size(), 1u);
     EXPECT_EQ(held.all()[0].value, 9);
     for (std::size_t i = 0; i < HeldReports::kMaxHeld; ++i) {
-        held.add({HeldReport::Kind::Achievement, "a" + std::to_string(i), 0, 100});
+        char id[16];
+        std::snprintf(id, sizeof id, "a%zu", i);
+        held.add({HeldReport::Kind::Achievement, id, 0, 100});
     }
     ASSERT_EQ(held.all().size(), HeldReports::kMaxHeld);
     EXPECT_EQ(held.all().front().id, "a0");  // the score, oldest, went first

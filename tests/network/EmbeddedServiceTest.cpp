@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "NetworkFixture.h"
@@ -30,15 +32,17 @@ std::uint16_t freePort() {
     return ntohs(a.sin_port);
 }
 
-bool accepting(std::uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
+// The pid of the service listening on `port` that the test started, 0 when none runs. It is
+// found by its command line, since probing the port would count as a client.
+pid_t servicePid(std::uint16_t port) {
+    const std::string wanted = std::string("--listen") + '\0' + "127.0.0.1:" + std::to_string(port) + '\0';
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto cmdline = platform::readFile(entry.path() / "cmdline");
+        if (cmdline && cmdline->find(wanted) != std::string::npos) return std::stoi(name);
+    }
+    return 0;
 }
 
 TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
@@ -46,6 +50,7 @@ TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
     const std::string folder = makeTempFolder("xalvor-embedded");
     platform::setDataFolder(folder);
     const std::uint16_t port = freePort();
+    ASSERT_EQ(servicePid(port), 0);
     {
         platform::network::Endpoint where;
         where.port = port;
@@ -57,7 +62,9 @@ TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
         EXPECT_FALSE(game.playerId().empty());
     }
     // No game left: the service goes after its idle time.
-    EXPECT_TRUE(pumpUntil([] {}, [&] { return !accepting(port); }));
+    EXPECT_TRUE(pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); },
+                          [&] { return servicePid(port) == 0; }));
+    if (const pid_t left = servicePid(port)) ::kill(left, SIGTERM);
     platform::setDataFolder("");
     fs::remove_all(folder);
 }

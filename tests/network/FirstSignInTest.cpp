@@ -74,6 +74,7 @@ protected:
         for (int i = 0; i < 70; ++i) view_->typeText({platform::TextInput::Kind::Backspace, {}});
         view_->typeText({platform::TextInput::Kind::Text, alias});
         view_->typeText({platform::TextInput::Kind::Enter, {}});
+        view_->frame(1.0 / 60);
     }
 
     std::unique_ptr<platform::View> view_;

@@ -66,7 +66,7 @@ protected:
 
     /// Starts the service (again on the same port and data folder after stopService()).
     void startService() {
-        server::Service::Options options;
+        server::Options options;
         options.port = port_;
         options.dataDir = serviceData_;
         service_ = std::make_unique<server::Service>(options);
