@@ -24,6 +24,8 @@ constexpr const char* kHeldFile = "held-reports.json";
 // While a service the game just started comes up: this many retries, this far apart.
 constexpr int kQuickRetries = 30;
 constexpr double kQuickRetry = 0.1;
+// A sign-in that lasted this long was no flap.
+constexpr auto kStable = std::chrono::seconds(10);
 // The refusals the player can mend by choosing another alias.
 bool aliasRefusal(const std::string& reason) {
     return reason == "alias-taken" || reason == "bad-alias";
@@ -138,7 +140,7 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
     enableGameCenter_ = true;
     everSignedIn_ = true;
     quickRetries_ = 0;
-    retryDelay_ = options_.firstRetry;
+    signedInAt_ = Clock::now();
     myId_ = answer.id;
     if (net::validName(answer.alias)) me_.alias = answer.alias;
     if (panel_) {
@@ -196,6 +198,9 @@ void NetworkGameNetwork::lost(const std::string& error) {
         return;
     }
     stage_ = Stage::Away;
+    // A connection that held for a while starts the waits afresh; one lost at once (another
+    // copy of the game signing in with the same key, say) keeps them growing.
+    if (wasSignedIn && Clock::now() - signedInAt_ >= kStable) retryDelay_ = options_.firstRetry;
     // Said once for a network the player configured, and once more each time it is lost.
     if (options_.configured && (wasSignedIn || !saidUnreachable_)) {
         std::cerr << "xalvor: the game network at " << where_.text()

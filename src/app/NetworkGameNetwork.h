@@ -159,6 +159,7 @@ private:
     int quickRetries_ = 0;       // retries while a just-started service comes up
     double retryDelay_ = 1;
     std::optional<Clock::time_point> retryAt_;
+    Clock::time_point signedInAt_;
     std::vector<std::function<void(bool)>> waiting_;  // requests made before the answer
     std::shared_ptr<SignInPanel> panel_;
     std::string myId_;
