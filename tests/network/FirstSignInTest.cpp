@@ -1,9 +1,13 @@
 // The first sign-in of a whole game started as the program starts it (XALVOR_NETWORK set):
-// the panel over the menu takes a typed alias, a taken alias shows its reason there, and the
-// next start signs in without the panel.
+// the panel over the menu takes an alias typed through the headless driver, a taken alias
+// shows its reason there, and the next start signs in without the panel.
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <streambuf>
+
+#include <nlohmann/json.hpp>
 
 #include "NetworkFixture.h"
 #include "app/Requests.h"
@@ -13,6 +17,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
+#include "platform/headless/Headless.h"
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"
 
@@ -20,6 +25,29 @@ using namespace nettest;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A script handed to the headless driver a line at a time with a pause before each, so the
+// service has real time to answer between the driver's frames.
+class PacedScript : public std::streambuf {
+public:
+    PacedScript(std::vector<std::string> lines, std::chrono::milliseconds gap)
+        : lines_(std::move(lines)), gap_(gap) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ >= lines_.size()) return traits_type::eof();
+        std::this_thread::sleep_for(gap_);
+        line_ = lines_[next_++] + "\n";
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_[0]);
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::chrono::milliseconds gap_;
+    std::size_t next_ = 0;
+    std::string line_;
+};
 
 class FirstSignInTest : public ServiceFixture {
 protected:
@@ -80,6 +108,39 @@ protected:
     std::unique_ptr<platform::View> view_;
     std::vector<std::string> folders_;
 };
+
+TEST_F(FirstSignInTest, TheHeadlessDriverTypesTheAliasIntoThePanel) {
+    const std::string dir = folder();
+    std::vector<std::string> lines{"dump"};
+    lines.insert(lines.end(), 70, "key backspace");
+    lines.insert(lines.end(), {"type Ana Lívia", "key enter"});
+    lines.insert(lines.end(), 40, "frames 1");
+    lines.push_back("dump");
+    PacedScript paced(lines, std::chrono::milliseconds(10));
+    std::istream script(&paced);
+    std::ostringstream out, err;
+    platform::AppOptions options;
+    options.headless = true;
+    options.dataDir = dir;
+    ASSERT_EQ(platform::runHeadlessScript(options, script, out, err), 0) << err.str();
+    app::terminateApplication();
+
+    std::istringstream dumps(out.str());
+    auto panelNodes = [](const std::string& dump) {
+        std::vector<std::string> names;
+        const auto parsed = nlohmann::json::parse(dump);
+        for (const auto& n : parsed["nodes"]) {
+            const std::string name = n["name"];
+            if (name.rfind("SignIn", 0) == 0) names.push_back(name);
+        }
+        return names;
+    };
+    std::string first, last;
+    ASSERT_TRUE(std::getline(dumps, first) && std::getline(dumps, last));
+    EXPECT_NE(panelNodes(first), std::vector<std::string>{});
+    EXPECT_EQ(panelNodes(last), std::vector<std::string>{});
+    EXPECT_EQ(platform::network::storedAlias(dir), "Ana Lívia");
+}
 
 TEST_F(FirstSignInTest, TheFirstStartAsksForAnAliasTheNextSignsInWithoutThePanel) {
     const std::string ana = folder();
