@@ -98,6 +98,12 @@ TEST_F(Driver, AnswersAlertsAndEndsTransitionsOnTheNewScene) {
     EXPECT_EQ(r.dumps[2]["fields"]["frames"], 1);  // and starts when they have closed
 }
 
+TEST_F(Driver, TypesTextAndKeysIntoTheFocusedField) {
+    Outcome r = run("type Ana   Lívia\nkey backspace\nkey enter\ntype x # not typed\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["fields"]["typed"], "Ana Lívi<enter>x");
+}
+
 TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
     struct Case {
         std::string script;
@@ -113,6 +119,8 @@ TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
         {"alert 0\n", "line 1: no alert is open"},
         {"tap 10 660\nalert 2\n", "line 2: the alert has no button 2 (it has 2)"},
         {"dump extra\n", "line 1: usage: dump"},
+        {"type\n", "line 1: usage: type TEXT"},
+        {"key tab\n", "line 1: unknown key \"tab\" (enter, backspace, escape)"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.script);

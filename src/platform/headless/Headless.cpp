@@ -108,6 +108,24 @@ public:
             expectArgs(w, 2, usage.c_str());
             Point p{real(w[1], "X"), real(w[2], "Y")};
             touch(c, p);
+        } else if (c == "type") {
+            if (w.size() < 2) throw ScriptError{"usage: type TEXT", 2};
+            std::string text = w[1];
+            for (std::size_t i = 2; i < w.size(); ++i) text += ' ' + w[i];
+            view_.typeText({TextInput::Kind::Text, text});
+            view_.flushInput();
+        } else if (c == "key") {
+            expectArgs(w, 1, "key enter|backspace|escape");
+            TextInput::Kind kind = TextInput::Kind::Enter;
+            if (w[1] == "backspace") {
+                kind = TextInput::Kind::Backspace;
+            } else if (w[1] == "escape") {
+                kind = TextInput::Kind::Escape;
+            } else if (w[1] != "enter") {
+                throw ScriptError{"unknown key \"" + w[1] + "\" (enter, backspace, escape)", 2};
+            }
+            view_.typeText({kind, {}});
+            view_.flushInput();
         } else if (c == "alert") {
             expectArgs(w, 1, "alert BUTTON_INDEX");
             long long i = whole(w[1], "the button index");

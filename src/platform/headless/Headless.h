@@ -6,6 +6,19 @@
 
 namespace platform {
 
+// Script commands, one per line ('#' starts a comment):
+//   wait SECONDS        run frames of 1/60 s (and a last shorter one) for that much game time
+//   frames N            run N frames of 1/60 s
+//   frame SECONDS       run one frame of that length
+//   down X Y / move X Y / up X Y / tap X Y   touches in scene points (tap: down, a frame, up)
+//   type TEXT           types TEXT (the rest of the line, words joined by one space) into the
+//                       focused field: the open panel's, else the scene's
+//   key enter|backspace|escape   presses an editing key in the focused field
+//   alert INDEX         answers the open alert with its button INDEX
+//   dump                prints the view as one line of JSON
+//   screenshot FILE     writes the view as a PNG (needs the SDL renderer)
+//   quit                ends the script
+
 /// Runs the game headless: makes a view of options.size, runs the start-up hook, presents
 /// options.scene (or the registry's first scene when the hook presented none), then runs
 /// the script from options.script (standard input when "" or "-"). Dumps go to `out`,
