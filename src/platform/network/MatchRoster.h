@@ -19,6 +19,7 @@ inline constexpr std::size_t kMaxMatches = 4;
 /// The local player's matches and their players' states.
 class MatchRoster {
 public:
+    /// What admit() decided about an event.
     enum class Verdict { Pass, Repeat, Foreign };
     /// Whether `e` should reach the game: Pass (and the roster takes it in), Repeat (it
     /// changes nothing) or Foreign (a match this player is not in or that has ended, or a

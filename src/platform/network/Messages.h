@@ -23,6 +23,7 @@ inline constexpr std::size_t kMaxListEntries = 256;
 
 /// One checked message from the service.
 struct ServiceMessage {
+    /// Invalid (see fault), or the kind of a message that checked out.
     enum class Kind { Invalid, Welcome, Reply, Event, Ping, Bye };
     Kind kind = Kind::Invalid;
     /// Why the message (or a reply's envelope) was refused; null when it checked out.
