@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/Wire.h"
+#include "platform/system/SafeFiles.h"
 
 namespace platform::network {
 
@@ -67,7 +68,7 @@ struct Client::Impl {
             r["rid"] = nextRid;
             pending[nextRid++] = std::move(done);
         }
-        out += r.dump();
+        out += dumpJsonSafe(r);  // a name that is not UTF-8 must not throw
         out += '\n';
         flush();
     }
