@@ -48,6 +48,20 @@ TEST_F(Chute, ContactEndDisarmsTheLandingNode) {
     EXPECT_EQ(dessous->contactTestBitMask(), 0u);
     EXPECT_FALSE(dessous->affectedByGravity());
     EXPECT_TRUE(scene->Jeton(5, 2)->physicsBody()->affectedByGravity());
+
+    // Landing on row 5 also switches off the contact test of the token of row 6, and only
+    // then: landing on row 4 leaves the token of row 5 as it is.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Joue(5));
+    ASSERT_EQ(scene->HauteurColonne(5), 6);
+    for (int r : {5, 6}) scene->Jeton(5, r)->physicsBody()->setContactTestBitMask(1);
+    scene->CodeContact = 54;
+    scene->EnleveContact();
+    EXPECT_EQ(scene->Jeton(5, 5)->physicsBody()->contactTestBitMask(), 1u);
+    scene->CodeContact = 55;
+    scene->EnleveContact();
+    EXPECT_EQ(scene->Jeton(5, 5)->physicsBody()->contactTestBitMask(), 0u);
+    EXPECT_EQ(scene->Jeton(5, 6)->physicsBody()->contactTestBitMask(), 0u);
+    EXPECT_TRUE(scene->Jeton(5, 6)->physicsBody()->affectedByGravity());
 }
 
 TEST_F(Chute, SecondTokenOfColumnOneLandsOnADeadBottomToken) {
