@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "net/Wire.h"
-#include "platform/system/SafeFiles.h"
 
 namespace platform::network {
 
@@ -68,7 +67,7 @@ struct Client::Impl {
             r["rid"] = nextRid;
             pending[nextRid++] = std::move(done);
         }
-        out += dumpJsonSafe(r);  // a name that is not UTF-8 must not throw
+        out += r.dump();
         out += '\n';
         flush();
     }
