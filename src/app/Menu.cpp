@@ -117,7 +117,7 @@ void Menu::PositionnementMenu() {
     LabelTitre1 = label(kFontTitre, m.grid(11, 31), m.font(2.25) + 0.5 * m.W(5), 10, Texte(1),
                         "LabelTitre1");
     LabelTitre1->setHorizontalAlignment(platform::LabelNode::HorizontalAlignment::Center);
-    ArrierePlan = sprite("Menu2.jpg", {double(m.Largeur / 2), double(m.Longueur / 2)}, 1.2, 0,
+    ArrierePlan = sprite("Menu2.jpg", {m.Largeur / 2.0, m.Longueur / 2.0}, 1.2, 0,
                          "ArrierePlan");
     DisplayJoueur1();
     DisplayJoueur2();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "flow/Flux.h"
+#include "platform/core/View.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace scene {
@@ -155,7 +156,11 @@ void GameScene::update(double now) {
 }
 
 void GameScene::willMoveFromView(platform::View& view) {
-    // Nothing of a game left behind may run on: no end of a fall, no next round, no ending.
+    // A fall under way still ends in Jeu and JeuDouble, on the scene left behind, as the run
+    // loop's timer it is; the online scene drops it, since it could send a move after the
+    // abandon code. Nothing else of a game left behind runs on: no next round, no ending.
+    if (const double reste = timeUntil(Chute); reste >= 0 && mode_ != Mode::JeuOnline)
+        view.scheduleOnRunLoop(reste, "FinChute", [garde = self()] { garde->FinChute(); });
     cancelAllTimers();
     Chute = 0;
     Fin = 0;

@@ -65,6 +65,9 @@ void GameScene::EnleveContact() {
             jeton->physicsBody()->setContactTestBitMask(0);
             jeton->physicsBody()->setAffectedByGravity(false);
         }
+        // The token that just filled the column is never heard either.
+        if (const auto& haut = Jeton(c, 6); r == 5 && haut && haut->physicsBody())
+            haut->physicsBody()->setContactTestBitMask(0);
     }
 }
 

@@ -188,7 +188,8 @@ public:
     /// a full column (no token, no end of fall).
     void TombeColonne(int n);
     /// Contact end: disarms the node named by CodeContact (floor: no contact test, no
-    /// collision; token: no contact test, no gravity). FinChute calls it first.
+    /// collision; token: no contact test, no gravity; token of row 5: also no contact test on
+    /// the token of row 6). FinChute calls it first.
     void EnleveContact();
     /// Throws the tokens out: clearing sound, strong gravity, floors removed, a kick to each.
     void EnleveGround();

@@ -6,27 +6,20 @@
 #include <unicode/unistr.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <vector>
+
+#include "platform/system/SafeFiles.h"
 
 namespace scene {
 
 std::shared_ptr<platform::Image> ChargePhoto(const std::string& chemin) {
-    std::error_code ec;
-    const auto octets = std::filesystem::file_size(chemin, ec);
-    if (ec || octets == 0 || octets > kPhotoOctetsMax) return nullptr;
-
-    std::ifstream in(chemin, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<unsigned char> donnees(static_cast<size_t>(octets));
-    if (!in.read(reinterpret_cast<char*>(donnees.data()), static_cast<std::streamsize>(octets)))
-        return nullptr;
+    // Only a regular file of bounded size: never a FIFO or a device standing in its place.
+    const auto donnees = platform::readFile(chemin, kPhotoOctetsMax);
+    if (!donnees || donnees->empty()) return nullptr;
 
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, donnees.data(), donnees.size())) return nullptr;
+    if (!png_image_begin_read_from_memory(&image, donnees->data(), donnees->size())) return nullptr;
     // The header is checked before any pixel memory is taken.
     if (image.width == 0 || image.height == 0 || image.width > kPhotoCoteMax ||
         image.height > kPhotoCoteMax) {

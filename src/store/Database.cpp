@@ -98,7 +98,7 @@ long long compte(Connection& c, std::string_view sql, std::string& erreur) {
   return texte != nullptr ? std::stoll(texte) : 0;
 }
 
-enum class Examen { Complete, Manque, Illisible };
+enum class Examen { Complete, Manque, Etrangere, Illisible };
 
 // Looks at an existing file without writing to it.
 Examen examine(Connection& c, std::string& erreur) {
@@ -114,7 +114,16 @@ Examen examine(Connection& c, std::string& erreur) {
       {"Texte", "select count(*) from Texte where ID between 0 and 10", kNombreLangages},
   };
   // Reading the schema is what tells a database from any other file.
-  if (compte(c, "select count(*) from sqlite_master", erreur) < 0) return Examen::Illisible;
+  const long long objets = compte(
+      c, "select count(*) from sqlite_master where name not like 'sqlite\\_%' escape '\\'", erreur);
+  if (objets < 0) return Examen::Illisible;
+  // A database that holds things but none of the game's tables belongs to another program.
+  const long long notres = compte(c,
+                                  "select count(*) from sqlite_master where type = 'table' and "
+                                  "name in ('Dimension', 'Multi', 'Parametre', 'Texte')",
+                                  erreur);
+  if (notres < 0) return Examen::Illisible;
+  if (objets > 0 && notres == 0) return Examen::Etrangere;
   for (const Attendu& a : kAttendus) {
     Statement existe(c, "select count(*) from sqlite_master where type = 'table' and name = ?");
     existe.bind(1, std::string_view(a.table));
@@ -176,18 +185,26 @@ ResultatBase Store::DATABASE(Dimensions vue) {
     return enMemoire("the database " + chemin + " cannot be created: " + erreur);
   }
 
-  Connection c = Connection::open(chemin, Connection::Mode::ReadWrite, erreur);
-  if (!c.isOpen()) return enMemoire("the database " + chemin + " cannot be opened: " + erreur);
+  // The file is looked at read-only first: a file that is not the game's is never opened for
+  // writing, so nothing (not even a journal's replay) can change it.
+  Connection c = Connection::open(chemin, Connection::Mode::ReadOnly, erreur);
+  if (!c.isOpen()) {
+    return enMemoire("the database " + chemin + " cannot be opened (" + erreur +
+                     "); the file is left as it is");
+  }
   switch (examine(c, erreur)) {
     case Examen::Complete:
       return {EtatBase::Intacte, ""};
     case Examen::Illisible:
       return enMemoire(chemin + " is not a usable database (" + erreur +
                        "); the file is left as it is");
+    case Examen::Etrangere:
+      return enMemoire(chemin + " is another program's database; the file is left as it is");
     case Examen::Manque:
       break;
   }
-  if (completeBase(c, vue, langue, erreur)) return {EtatBase::Reparee, ""};
+  c = Connection::open(chemin, Connection::Mode::ReadWrite, erreur);
+  if (c.isOpen() && completeBase(c, vue, langue, erreur)) return {EtatBase::Reparee, ""};
   ResultatBase r{EtatBase::Incomplete,
                  "the missing tables or rows of " + chemin + " cannot be added: " + erreur};
   detail::rapporte(r.erreur);

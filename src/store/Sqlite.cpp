@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "platform/system/SafeFiles.h"
+
 namespace store::sql {
 
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
@@ -32,6 +34,11 @@ Connection Connection::open(const std::string& path, Mode mode, std::string& err
     case Mode::Create:
       flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
       break;
+  }
+  // A FIFO or a device in the file's place would block the opener or feed it without end.
+  if (path != ":memory:" && !platform::missingOrRegularFile(path)) {
+    error = "not a regular file";
+    return Connection();
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

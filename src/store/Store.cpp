@@ -2,6 +2,7 @@
 #include "store/Store.h"
 
 #include "platform/system/Languages.h"
+#include "platform/system/SafeFiles.h"
 #include "store/Acces.h"
 
 namespace store {
@@ -15,9 +16,27 @@ std::int32_t entier(const Statement& s, int colonne, std::int32_t defaut) {
   return texte != nullptr ? EntierDeTexte(texte) : defaut;
 }
 
-std::string texte(const Statement& s, int colonne, std::string_view defaut) {
+// A text cell: NULL gives `defaut`, and so does text that is not well-formed UTF-8, which
+// nothing downstream (labels, JSON) could take; such a cell's name is added to `illisibles`.
+std::string texte(const Statement& s, int colonne, std::string_view defaut, std::string_view nom,
+                  std::string& illisibles) {
   const char* t = s.columnText(colonne);
-  return t != nullptr ? std::string(t) : std::string(defaut);
+  if (t == nullptr) return std::string(defaut);
+  if (!platform::isValidUtf8(t)) {
+    illisibles += std::string(illisibles.empty() ? "" : ", ") + std::string(nom);
+    return std::string(defaut);
+  }
+  return std::string(t);
+}
+
+// Says once per row which of its text cells were replaced by their built-in text.
+void rapporteIllisibles(const std::string& chemin, const char* table, std::int64_t id,
+                        const std::string& illisibles) {
+  if (illisibles.empty()) return;
+  detail::rapporteUneFois("utf8:" + chemin + ":" + table + ":" + std::to_string(id),
+                          "the text of " + illisibles + " (row " + std::to_string(id) + " of " +
+                              table + " in " + chemin +
+                              ") is not valid UTF-8; using the built-in text");
 }
 
 // Reads the row `id` of a "select * ... where ID = ?" query into `lis`. False, with the
@@ -135,13 +154,18 @@ Textes Store::Texte(int langage) const {
   if (langage < 0 || langage >= kNombreLangages) langage = choixParDefaut().Langage;
   Textes t;
   t.definitLangage(langage);
+  std::string illisibles;
   auto lis = [&](const Statement& s) {
     for (int n = 1; n <= kNombreTextes; ++n) {
-      if (Textes::colonneChargee(n)) t.definit(n, texte(s, n, TexteParDefaut(langage, n)));
+      if (!Textes::colonneChargee(n)) continue;
+      const std::string nom = "Texte" + std::to_string(n);
+      t.definit(n, texte(s, n, TexteParDefaut(langage, n), nom, illisibles));
     }
   };
-  if (!litOuRapporte(chemin_.string(), "select * from Texte where ID = ?", langage, lis,
-                     "the texts")) {
+  const bool lu = litOuRapporte(chemin_.string(), "select * from Texte where ID = ?", langage,
+                                lis, "the texts");
+  rapporteIllisibles(chemin_.string(), "Texte", langage, illisibles);
+  if (!lu) {
     for (int n = 1; n <= kNombreTextes; ++n) {
       if (Textes::colonneChargee(n)) t.definit(n, std::string(TexteParDefaut(langage, n)));
     }
@@ -151,20 +175,22 @@ Textes Store::Texte(int langage) const {
 
 Multi Store::Multijoueur() const {
   Multi m;
+  std::string illisibles;
   auto lis = [&](const Statement& s) {
     m.Debut = entier(s, 1, m.Debut);
     m.Colonne = entier(s, 2, m.Colonne);
     m.Flag1 = entier(s, 3, m.Flag1);
     m.Rank1 = entier(s, 4, m.Rank1);
     m.Score1 = entier(s, 5, m.Score1);
-    m.Nom1 = texte(s, 6, m.Nom1);
+    m.Nom1 = texte(s, 6, m.Nom1, "Nom1", illisibles);
     m.Flag2 = entier(s, 7, m.Flag2);
     m.Rank2 = entier(s, 8, m.Rank2);
     m.Score2 = entier(s, 9, m.Score2);
-    m.Nom2 = texte(s, 10, m.Nom2);
+    m.Nom2 = texte(s, 10, m.Nom2, "Nom2", illisibles);
   };
   litOuRapporte(chemin_.string(), "select * from Multi where ID = ?", 0, lis,
                 "the online match record");
+  rapporteIllisibles(chemin_.string(), "Multi", 0, illisibles);
   return m;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "app/MenuLayout.h"
 
 using app::MenuLayout;
@@ -12,6 +15,12 @@ struct ClassCase {
     int police;
     int weight;  // 1..5 the weight equal to the column unit, 0 none
 };
+
+std::string screenName(const ClassCase& c) {
+    return "Screen" + std::to_string(c.longueur) + "x" + std::to_string(c.largeur);
+}
+
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << screenName(c); }
 
 class MenuScreenClass : public ::testing::TestWithParam<ClassCase> {};
 
@@ -33,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassCase{568, 300, 32, 0, 0}, ClassCase{491, 350, 32, 16, 1},
                       ClassCase{490, 350, 32, 14, 0}, ClassCase{480, 351, 32, 20, 2},
                       ClassCase{736, 414, 32, 20, 3}, ClassCase{1024, 501, 66, 30, 4},
-                      ClassCase{1366, 901, 66, 32, 5}, ClassCase{0, 0, 32, 0, 0}));
+                      ClassCase{1366, 901, 66, 32, 5}, ClassCase{0, 0, 32, 0, 0}),
+    [](const auto& info) { return screenName(info.param); });
 
 TEST(MenuLayout, ScaleTakesTheLargerOfBothSides) {
     EXPECT_FLOAT_EQ(MenuLayout::CalculRelatif(568, 320).EchelleMenu, 568.0f / 400 * 0.775f);

@@ -46,6 +46,9 @@ TEST_F(AppTest, MenuIsPresentedAtTheViewsOwnSizeWithoutTransition) {
     EXPECT_EQ(view_->scene()->size(), (platform::Size{375, 667}));
     EXPECT_FALSE(view_->inTransition());
     EXPECT_EQ(network_.calls, std::vector<std::string>{"authenticate"});
+    // The background stands at the middle by true division, odd sides included.
+    EXPECT_EQ(menu().ArrierePlan->position().x, 187.5);
+    EXPECT_EQ(menu().ArrierePlan->position().y, 333.5);
 }
 
 TEST_F(AppTest, MenuShowsTheTextsOfThePreferredLanguage) {

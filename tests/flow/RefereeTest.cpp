@@ -166,7 +166,7 @@ TEST_F(Arbitre, AStrengthOutOfRangePlaysEasy) {
 }
 
 // Leaving a game while its ending is pending: nothing of it runs afterwards.
-TEST_F(Arbitre, LeavingCancelsEveryPendingStep) {
+TEST_F(Arbitre, LeavingCancelsTheStepsThatFollowARound) {
     Ouvre<scene::Jeu>(480, 320, 4);
     AuPremierCoup();
     scene->ScoreJoueur = 1;

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 using Json = nlohmann::json;
 
@@ -121,12 +124,56 @@ TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
         {"dump extra\n", "line 1: usage: dump"},
         {"type\n", "line 1: usage: type TEXT"},
         {"key tab\n", "line 1: unknown key \"tab\" (enter, backspace, escape)"},
+        // Numbers beyond a day of game time, or not finite, never run (nor overflow).
+        {"wait 1e300\n", "line 1: the time must be at most 86400 seconds (a day of game time), got \"1e300\""},
+        {"wait 9.3e18\n", "line 1: the time must be at most 86400 seconds (a day of game time), got \"9.3e18\""},
+        {"wait 1e9\n", "line 1: the time must be at most 86400 seconds (a day of game time), got \"1e9\""},
+        {"wait nan\n", "line 1: the time must be a number, got \"nan\""},
+        {"wait -inf\n", "line 1: the time must be a number, got \"-inf\""},
+        {"frame 1e12\nframe 1e12\nframe 1e12\n",
+         "line 1: the frame length must be at most 86400 seconds (a day of game time), got \"1e12\""},
+        {"frame inf\n", "line 1: the frame length must be a number, got \"inf\""},
+        {"frames 5184001\n", "line 1: the frame count must be at most 5184000 (a day of game time), got \"5184001\""},
+        {"frames 1e12\n", "line 1: the frame count must be a whole number, got \"1e12\""},
+        {"frames 99999999999999999999\n", "line 1: the frame count must be a whole number, got \"99999999999999999999\""},
+        {"tap 1e300 5\n", "line 1: X must lie within a million points of the origin, got \"1e300\""},
+        {"dump\n" + std::string(9000, '\0'), "line 2: the line is longer than 8192 characters"},
+        {[] {
+             std::string year;
+             for (int i = 0; i < 366; ++i) year += "frame 86400\n";
+             return year;
+         }(),
+         "line 366: the script's game time would pass a year"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.script);
-        EXPECT_EQ(r.status, 2) << c.script;
-        EXPECT_EQ(r.err, c.error + "\n") << c.script;
+        EXPECT_EQ(r.status, 2) << c.script.substr(0, 40);
+        EXPECT_EQ(r.err, c.error + "\n") << c.script.substr(0, 40);
     }
+}
+
+TEST_F(Driver, AScriptPathMustNameARegularFile) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-script-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string path, problem;
+    } cases[] = {
+        {dir.string(), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {(dir / "fifo").string(), "is not a regular file"},
+        {(dir / "missing").string(), "no such file"},
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        o.script = c.path;
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(o, out, err), 2) << c.path;
+        EXPECT_EQ(err.str(), "xalvor: cannot read the script " + c.path + ": " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Driver, ScreenshotsNeedARenderer) {

@@ -16,6 +16,8 @@ struct LandingCase {
     std::size_t fewestHeard, mostHeard;
 };
 
+void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
+
 class Landing : public PhysicsFixture, public ::testing::WithParamInterface<LandingCase> {};
 
 TEST_P(Landing, IsHeardOnlyWhileTheFloorIsArmed) {

@@ -48,6 +48,20 @@ TEST_F(Chute, ContactEndDisarmsTheLandingNode) {
     EXPECT_EQ(dessous->contactTestBitMask(), 0u);
     EXPECT_FALSE(dessous->affectedByGravity());
     EXPECT_TRUE(scene->Jeton(5, 2)->physicsBody()->affectedByGravity());
+
+    // Landing on row 5 also switches off the contact test of the token of row 6, and only
+    // then: landing on row 4 leaves the token of row 5 as it is.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Joue(5));
+    ASSERT_EQ(scene->HauteurColonne(5), 6);
+    for (int r : {5, 6}) scene->Jeton(5, r)->physicsBody()->setContactTestBitMask(1);
+    scene->CodeContact = 54;
+    scene->EnleveContact();
+    EXPECT_EQ(scene->Jeton(5, 5)->physicsBody()->contactTestBitMask(), 1u);
+    scene->CodeContact = 55;
+    scene->EnleveContact();
+    EXPECT_EQ(scene->Jeton(5, 5)->physicsBody()->contactTestBitMask(), 0u);
+    EXPECT_EQ(scene->Jeton(5, 6)->physicsBody()->contactTestBitMask(), 0u);
+    EXPECT_TRUE(scene->Jeton(5, 6)->physicsBody()->affectedByGravity());
 }
 
 TEST_F(Chute, SecondTokenOfColumnOneLandsOnADeadBottomToken) {
@@ -151,6 +165,51 @@ TEST_F(Chute, EntryForTheOtherSidePlaysAWholeMoveButNotIntoAFullColumn) {
     EXPECT_EQ(scene->grille.NombreJetons, jetons);
     EXPECT_EQ(scene->EtatChute, 0);
     EXPECT_EQ(Compte(platform::EventLog::instance().events(), "timer:FinChute"), 0);
+}
+
+// Leaving while a token falls: the end of that fall still runs on the scene left behind in
+// Jeu and JeuDouble, at its time; the online scene drops it, so no move follows its abandon.
+TEST_F(Chute, LeavingDropsAPendingEndOfFallOnlyOnline) {
+    struct Cas {
+        scene::Mode mode;
+        bool finit;
+    };
+    for (const Cas c : {Cas{scene::Mode::Jeu, true}, Cas{scene::Mode::JeuDouble, true},
+                        Cas{scene::Mode::JeuOnline, false}}) {
+        SCOPED_TRACE(int(c.mode));
+        if (c.mode == scene::Mode::Jeu) Ouvre<scene::Jeu>(480, 320);
+        if (c.mode == scene::Mode::JeuDouble) Ouvre<scene::JeuDouble>(480, 320);
+        if (c.mode == scene::Mode::JeuOnline) Ouvre<scene::JeuOnline>(480, 320);
+        scene->EtatManche = 0;
+        scene->JoueurActif = 0;
+        scene->TombeColonne(4);
+        for (int i = 0; i < 120 && scene->timeUntil(scene->Chute) < 0; ++i) Frame();
+        const double reste = scene->timeUntil(scene->Chute);
+        ASSERT_GT(reste, 0);
+        const double depart = view->now();
+
+        auto laissee = scene;
+        laissee->alertViewClickedButtonAtIndex(1);
+        platform::Scene* menu = view->scene();
+        ASSERT_NE(menu, laissee.get());
+        std::weak_ptr<scene::GameScene> faible = laissee;
+        scene.reset();
+        laissee.reset();  // only the pending end of fall may keep it alive now
+        auto& log = platform::EventLog::instance();
+        log.clear();
+        double fin = -1;
+        for (int i = 0; i < 180; ++i) {
+            Frame();
+            if (Compte(log.takeAll(), "timer:FinChute")) fin = view->now();
+        }
+        EXPECT_EQ(fin >= 0, c.finit);
+        if (c.finit) {
+            EXPECT_NEAR(fin - depart, reste, 1.0 / 60 + 1e-9);  // at its time, not later
+        }
+        EXPECT_TRUE(faible.expired());  // released once it has run
+        EXPECT_EQ(view->scene(), menu);  // the new scene goes on untouched
+        EXPECT_EQ(menu->pendingTimers(), 0u);
+    }
 }
 
 // ---------------------------------------------------------------- clearing

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "scene/Layout.h"
 
 namespace {
@@ -13,6 +16,12 @@ struct LayoutCase {
     int classe;  // 0 = no class weight set
     float echelle, gravite;
 };
+
+std::string Ecran(int longueur, int largeur) {
+    return "Screen" + std::to_string(longueur) + "x" + std::to_string(largeur);
+}
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << Ecran(c.longueur, c.largeur); }
 
 class LayoutTable : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -56,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{900, 500, 32, 86.8f, 62.5f, 20, 3, 1.74375f, -7.5f},
         LayoutCase{900, 501, 32, 86.8f, 62.625f, 35, 4, 1.74375f, -15 + 0.035f * 62.625f},
         // nothing stored
-        LayoutCase{0, 0, 32, -3.2f, 0, 0, 0, 0, -15}));
+        LayoutCase{0, 0, 32, -3.2f, 0, 0, 0, 0, -15}),
+    [](const auto& info) { return Ecran(info.param.longueur, info.param.largeur); });
 
 TEST(Layout, EqualScaleCandidatesGiveThatValue) {
     // 400 / 400 and 600 / 600 both give 0.775.

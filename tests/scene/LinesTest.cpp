@@ -24,6 +24,13 @@ struct CapsuleCas {
     float largeurTrait, rayon, x1, y1, x2, y2;
 };
 
+std::string NomCas(const CapsuleCas& c) {
+    return "Screen" + std::to_string(c.longueur) + "x" + std::to_string(c.largeur) + "_" +
+           scene::NomContour(IndexContour(c.direction, c.n));
+}
+
+void PrintTo(const CapsuleCas& c, std::ostream* os) { *os << NomCas(c); }
+
 class CapsuleTable : public ::testing::TestWithParam<CapsuleCas> {};
 
 TEST_P(CapsuleTable, CapsAtTheirBuildPlace) {
@@ -66,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         CapsuleCas{736, 414, Direction::DiagonaleHaut, 4, 3.29375f, 30.025f, -698.2225f, 508.5605f,
                    -529, 340.5474f},
         CapsuleCas{736, 414, Direction::DiagonaleHaut, 5, 3.29375f, 30.025f, -698.2225f, 508.5605f,
-                   -472.075f, 284.6223f}));
+                   -472.075f, 284.6223f}),
+    [](const auto& info) { return NomCas(info.param); });
 
 TEST(Capsule, PathIsTwoHalfTurnsJoinedByTwoSidesAndEndsWhereItStarts) {
     for (const auto& [longueur, largeur] : {std::pair{480, 320}, std::pair{1024, 768}}) {

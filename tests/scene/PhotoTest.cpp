@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "scene/Photo.h"
 
 namespace {
@@ -72,6 +74,11 @@ TEST_F(PhotoFiles, RefusesWhatCannotOrMustNotBeDecoded) {
     const auto big = writePng("big.png", 1100, 1100, true);
     ASSERT_GT(fs::file_size(big), scene::kPhotoOctetsMax);
     EXPECT_FALSE(scene::ChargePhoto(big));
+    // Special files in a photo's place are refused at once, without blocking or growing.
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    EXPECT_FALSE(scene::ChargePhoto((dir / "fifo.png").string()));
+    fs::create_symlink("/dev/zero", dir / "zero.png");
+    EXPECT_FALSE(scene::ChargePhoto((dir / "zero.png").string()));
 }
 
 TEST(NomCoupe, CutsAtThirteenUnitsWithoutSplittingACharacter) {

@@ -164,35 +164,82 @@ TEST(Database, HalfMadeFilesAreCompletedWithoutTouchingRows) {
   }
 }
 
-TEST(Database, AFileThatIsNotADatabaseIsNeverTouched) {
-  DossierTemporaire dossier;
-  std::string octets(4096, '\0');
-  for (size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<char>('A' + i % 26);
-  ecritFichier(dossier.base(), octets);
+// What stands in the file's place, and what "untouched" means for it.
+struct Etranger {
+  const char* nom;
+  std::function<void(const fs::path& base, const fs::path& dossier)> pose;
+  std::function<std::string(const fs::path& base, const fs::path& dossier)> empreinte;
+};
 
-  Rapports rapports;
-  Store store(dossier.chemin(), {"de-DE"});
-  auto r = store.DATABASE(Dimensions{568, 320});
-  EXPECT_EQ(r.etat, EtatBase::EnMemoire);
-  EXPECT_FALSE(r.ok());
-  ASSERT_EQ(rapports.lignes.size(), 1u);
-  EXPECT_NE(rapports.lignes[0].find("left as it is"), std::string::npos) << rapports.lignes[0];
+std::string octetsDe(const fs::path& base, const fs::path&) { return contenu(base); }
 
-  // The run goes on with defaults held in memory, shared by every Store of the folder.
-  EXPECT_EQ(store.Parametre().Langage, 4);
-  EXPECT_EQ(store.Texte(4)(9), "Leicht");
-  EXPECT_EQ(store.Dimension(Dimensions{10, 5}), (Dimensions{568, 320}));
-  store::Parametres p = store.Parametre();
-  p.Son = 0;
-  EXPECT_TRUE(store.MAJParametre(p));
-  EXPECT_TRUE(Store(dossier.chemin()).MAJMultijoueurOnline2(1, 2, 3, "Eve"));
-  EXPECT_EQ(Store(dossier.chemin(), {"en"}).Parametre().Son, 0);
-  EXPECT_EQ(Store(dossier.chemin()).Multijoueur().Nom2, "Eve");
+// Another program's SQLite database, reached through a link named like the game's file.
+void poseBaseEtrangere(const fs::path& base, const fs::path& dossier) {
+  const fs::path autre = dossier / "autre.sqlite";
+  sqlBrut(autre, "create table Clients (ID integer primary key, Nom text)");
+  sqlBrut(autre, "insert into Clients values (1, 'Ada')");
+  sqlBrut(autre, "create index ParNom on Clients (Nom)");
+  fs::create_symlink(autre, base);
+}
 
-  // Said once, however often it is asked again.
-  EXPECT_EQ(Store(dossier.chemin()).DATABASE(Dimensions{568, 320}).etat, EtatBase::EnMemoire);
-  EXPECT_EQ(rapports.lignes.size(), 1u);
-  EXPECT_EQ(contenu(dossier.base()), octets);
+std::string genreDe(const fs::path& base, const fs::path&) {
+  const auto s = fs::symlink_status(base);
+  std::string g = std::to_string(static_cast<int>(s.type()));
+  if (fs::is_symlink(s)) g += " -> " + fs::read_symlink(base).string();
+  return g;
+}
+
+TEST(Database, AFileThatIsNotTheGamesIsNeverTouched) {
+  const Etranger cas[] = {
+      {"text file",
+       [](const fs::path& base, const fs::path&) {
+         std::string octets(4096, '\0');
+         for (size_t i = 0; i < octets.size(); ++i) octets[i] = static_cast<char>('A' + i % 26);
+         ecritFichier(base, octets);
+       },
+       octetsDe},
+      {"link to another program's database", poseBaseEtrangere,
+       [](const fs::path& base, const fs::path& dossier) {
+         return genreDe(base, dossier) + contenu(dossier / "autre.sqlite");
+       }},
+      {"FIFO", [](const fs::path& base, const fs::path&) { ASSERT_EQ(::mkfifo(base.c_str(), 0600), 0); },
+       genreDe},
+      {"link to /dev/zero",
+       [](const fs::path& base, const fs::path&) { fs::create_symlink("/dev/zero", base); }, genreDe},
+      {"folder", [](const fs::path& base, const fs::path&) { fs::create_directory(base); }, genreDe},
+  };
+  for (const Etranger& c : cas) {
+    SCOPED_TRACE(c.nom);
+    DossierTemporaire dossier;
+    c.pose(dossier.base(), dossier.chemin());
+    const std::string avant = c.empreinte(dossier.base(), dossier.chemin());
+
+    Rapports rapports;
+    Store store(dossier.chemin(), {"de-DE"});
+    auto r = store.DATABASE(Dimensions{568, 320});
+    EXPECT_EQ(r.etat, EtatBase::EnMemoire);
+    EXPECT_FALSE(r.ok());
+    ASSERT_EQ(rapports.lignes.size(), 1u);
+    EXPECT_NE(rapports.lignes[0].find("left as it is"), std::string::npos) << rapports.lignes[0];
+
+    // The run goes on with defaults held in memory, shared by every Store of the folder.
+    EXPECT_EQ(store.Parametre().Langage, 4);
+    EXPECT_EQ(store.Texte(4)(9), "Leicht");
+    EXPECT_EQ(store.Dimension(Dimensions{10, 5}), (Dimensions{568, 320}));
+    store::Parametres p = store.Parametre();
+    p.Son = 0;
+    EXPECT_TRUE(store.MAJParametre(p));
+    EXPECT_TRUE(Store(dossier.chemin()).MAJMultijoueurOnline2(1, 2, 3, "Eve"));
+    EXPECT_EQ(Store(dossier.chemin(), {"en"}).Parametre().Son, 0);
+    EXPECT_EQ(Store(dossier.chemin()).Multijoueur().Nom2, "Eve");
+
+    // Said once, however often it is asked again.
+    EXPECT_EQ(Store(dossier.chemin()).DATABASE(Dimensions{568, 320}).etat, EtatBase::EnMemoire);
+    EXPECT_EQ(rapports.lignes.size(), 1u);
+    EXPECT_EQ(c.empreinte(dossier.base(), dossier.chemin()), avant);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dossier.chemin()), fs::directory_iterator()),
+              c.nom == std::string("link to another program's database") ? 2 : 1);
+  }
 }
 
 TEST(Database, UnusableFolderRunsInMemory) {

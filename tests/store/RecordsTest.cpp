@@ -198,6 +198,13 @@ TEST_F(RecordsBase, OnlineRecordKeepsNamesAndScores) {
   EXPECT_TRUE(store_.MAJOnline());
   m = store_.Multijoueur();
   EXPECT_EQ(m, (store::Multi{0, 15, 1, 12, INT_MAX, nom1, 0, 0, 0, "..."}));
+
+  // A stored name that is not UTF-8 reads as the record's default name.
+  EXPECT_TRUE(store_.MAJMultijoueurOnline2(1, 3, 4, "Eve\xff"));
+  xalvor_test::Rapports rapports;
+  EXPECT_EQ(store_.Multijoueur().Nom2, "...");
+  EXPECT_EQ(store_.Multijoueur().Nom1, nom1);
+  EXPECT_EQ(rapports.lignes.size(), 1u);
 }
 
 TEST_F(RecordsBase, FailedOnlineWritesAreReported) {

@@ -187,6 +187,25 @@ TEST_F(TextesBase, UnreadableRowsFallBackToShippedTexts) {
   EXPECT_EQ(rapports.lignes.size(), 1u);
   EXPECT_EQ(store_.Texte(5)(9), "Facile");   // a NULL cell: the shipped text
   EXPECT_EQ(store_.Texte(5)(10), "Mittel");  // a stored text is what the file says
+
+  // Cells that are not UTF-8 (a lone continuation byte, a cut sequence, an encoded
+  // surrogate, a Latin-1 byte) also give the shipped text, said once for the row.
+  sqlBrut(dossier_.base(),
+          "update Texte set Texte68 = cast(x'446fff' as text), Texte2 = cast(x'31e282' as text), "
+          "Texte3 = cast(x'eda080' as text), Texte7 = cast(x'4a61756ee9' as text), "
+          "Texte8 = 'Röd ✓' where ID = 1");
+  rapports.lignes.clear();
+  for (int fois = 0; fois < 2; ++fois) {
+    const store::Textes t = store_.Texte(1);
+    EXPECT_EQ(t(68), "Do YoU WaNt To PlAy ?");
+    EXPECT_EQ(t(2), "1 Player");
+    EXPECT_EQ(t(3), "2 Players");
+    EXPECT_EQ(t(7), "Yellow");
+    EXPECT_EQ(t(8), "Röd ✓");  // well-formed text in any script stays
+  }
+  ASSERT_EQ(rapports.lignes.size(), 1u);
+  EXPECT_NE(rapports.lignes[0].find("Texte2, Texte3, Texte7, Texte68"), std::string::npos)
+      << rapports.lignes[0];
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ void Scene::cancelTimer(TimerId id) {
     std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
 }
 
+double Scene::timeUntil(TimerId id) const {
+    for (const Timer& t : timers_)
+        if (t.id == id) return static_cast<double>(std::max<std::int64_t>(0, t.due - clockTicks_)) / View::kTicksPerSecond;
+    return -1;
+}
+
 void Scene::cancelAllTimers() { timers_.clear(); }
 
 void Scene::observe(const std::string& notificationName, std::function<void()> fn) {

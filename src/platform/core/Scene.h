@@ -121,6 +121,9 @@ public:
     TimerId schedule(double delay, std::string name, std::function<void()> fn);
     /// Cancels a timer that has not fired (unknown ids are ignored).
     void cancelTimer(TimerId id);
+    /// Seconds of this scene's clock until a pending timer fires; negative when `id` is not
+    /// pending (fired, cancelled or unknown).
+    double timeUntil(TimerId id) const;
     /// Cancels every pending timer of the scene.
     void cancelAllTimers();
     /// Number of timers still pending.

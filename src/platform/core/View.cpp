@@ -1,9 +1,11 @@
 #include "platform/core/View.h"
 
 #include "platform/core/Action.h"
+#include "platform/core/Events.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace platform {
 
@@ -207,8 +209,28 @@ void View::frame(double dt) {
         if (stillHere()) s->runPhysics(sceneDt);
         if (stillHere()) s->fireDueTimers();
     }
+    fireRunLoopTimers();
     if (drawHook_) drawHook_(*this);
     retired_.clear();
+}
+
+void View::scheduleOnRunLoop(double delay, std::string name, std::function<void()> fn) {
+    runLoopTimers_.push_back({nextRunLoopTimer_++, clockTicks_ + toTicks(delay), std::move(name), std::move(fn)});
+}
+
+void View::fireRunLoopTimers() {
+    // Timers made while these fire wait for the next frame.
+    auto pending = std::stable_partition(runLoopTimers_.begin(), runLoopTimers_.end(),
+                                         [this](const RunLoopTimer& t) { return t.due > clockTicks_; });
+    std::vector<RunLoopTimer> due(std::make_move_iterator(pending), std::make_move_iterator(runLoopTimers_.end()));
+    runLoopTimers_.erase(pending, runLoopTimers_.end());
+    std::sort(due.begin(), due.end(), [](const RunLoopTimer& a, const RunLoopTimer& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (RunLoopTimer& t : due) {
+        EventLog::instance().record("timer:" + t.name);
+        if (t.fn) t.fn();
+    }
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -113,6 +114,11 @@ public:
     double now() const { return static_cast<double>(clockTicks_) / kTicksPerSecond; }
     /// Number of frames run.
     std::uint64_t frameCount() const { return frames_; }
+    /// Calls `fn` once, `delay` seconds of the game clock from now, in the timer phase of a
+    /// frame, whatever scene is presented then: a timer of the run loop rather than of a scene,
+    /// for a step that outlives the scene that started it (`fn` keeps alive what it holds until
+    /// it runs). The event log shows "timer:NAME" when it fires.
+    void scheduleOnRunLoop(double delay, std::string name, std::function<void()> fn);
     /// Installs the function called at the end of each frame to draw it.
     void setDrawHook(std::function<void(View&)> hook) { drawHook_ = std::move(hook); }
     /// Installs the function run in each frame right after the input and before the scene's
@@ -130,10 +136,17 @@ private:
         Alert alert;
         const Scene* owner;  // compared only, never followed
     };
+    struct RunLoopTimer {
+        std::uint64_t order;
+        std::int64_t due;
+        std::string name;
+        std::function<void()> fn;
+    };
     void deliverInput();
     void deliverToAlert(const QueuedTouch& t);
     void deliverToPanel(const QueuedTouch& t);
     void attachPanel();
+    void fireRunLoopTimers();
     void endTransition();
 
     Size size_;
@@ -150,6 +163,8 @@ private:
     std::shared_ptr<Panel> panel_;
     std::function<void(View&)> drawHook_;
     std::function<void(View&)> eventHook_;
+    std::vector<RunLoopTimer> runLoopTimers_;
+    std::uint64_t nextRunLoopTimer_ = 0;
 };
 
 }  // namespace platform

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -26,6 +25,14 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kFrameTicks = View::kTicksPerSecond / 60;
+// Bounds on what one script may ask, so that no line runs for hours and no count overflows:
+// a day of game time per command, a year in all, touches within a million points.
+constexpr double kLongestWait = 24 * 60 * 60;
+constexpr long long kMostFrames = static_cast<long long>(kLongestWait) * 60;
+constexpr std::int64_t kLongestRun = std::int64_t{365} * 24 * 60 * 60 * View::kTicksPerSecond;
+constexpr double kFarthestPoint = 1e6;
+constexpr std::size_t kLongestLine = 8192;
+constexpr std::size_t kLargestScript = 16u * 1024u * 1024u;
 
 // A script line that cannot run: the driver reports "line N: reason" and stops.
 struct ScriptError {
@@ -55,6 +62,34 @@ long long whole(const std::string& s, const char* what) {
     auto r = std::from_chars(s.data(), end, v);
     if (r.ec != std::errc() || r.ptr != end) throw ScriptError{std::string(what) + " must be a whole number, got \"" + s + "\"", 2};
     return v;
+}
+
+double atMost(double v, double limit, const char* what, const char* unit, const std::string& text) {
+    if (v > limit)
+        throw ScriptError{std::string(what) + " must be at most " + std::to_string(static_cast<long long>(limit)) +
+                              unit + " (a day of game time), got \"" + text + "\"",
+                          2};
+    return v;
+}
+
+double coordinate(const std::string& s, const char* what) {
+    double v = real(s, what);
+    if (std::abs(v) > kFarthestPoint)
+        throw ScriptError{std::string(what) + " must lie within a million points of the origin, got \"" + s + "\"", 2};
+    return v;
+}
+
+// Reads one line of at most kLongestLine characters; a longer one (a file of zeros, say) is
+// an error rather than a string that grows without end.
+bool boundedLine(std::istream& in, std::string& line) {
+    line.clear();
+    for (char c; in.get(c);) {
+        if (c == '\n') return true;
+        if (line.size() == kLongestLine)
+            throw ScriptError{"the line is longer than " + std::to_string(kLongestLine) + " characters", 2};
+        line.push_back(c);
+    }
+    return !line.empty();
 }
 
 void expectArgs(const std::vector<std::string>& w, std::size_t n, const char* usage) {
@@ -90,23 +125,26 @@ public:
         const std::string& c = w[0];
         if (c == "wait") {
             expectArgs(w, 1, "wait SECONDS");
-            double s = real(w[1], "the time");
+            double s = atMost(real(w[1], "the time"), kLongestWait, "the time", " seconds", w[1]);
             if (s < 0) throw ScriptError{"the time must not be negative", 2};
             advanceTicks(static_cast<std::int64_t>(std::llround(s * View::kTicksPerSecond)));
         } else if (c == "frames") {
             expectArgs(w, 1, "frames N");
             long long n = whole(w[1], "the frame count");
             if (n < 0) throw ScriptError{"the frame count must not be negative", 2};
+            atMost(static_cast<double>(n), kMostFrames, "the frame count", "", w[1]);
+            spend(n * kFrameTicks);
             for (long long i = 0; i < n; ++i) view_.frame(1.0 / 60);
         } else if (c == "frame") {
             expectArgs(w, 1, "frame SECONDS");
-            double dt = real(w[1], "the frame length");
+            double dt = atMost(real(w[1], "the frame length"), kLongestWait, "the frame length", " seconds", w[1]);
             if (dt < 0) throw ScriptError{"the frame length must not be negative", 2};
+            spend(static_cast<std::int64_t>(std::llround(dt * View::kTicksPerSecond)));
             view_.frame(dt);
         } else if (c == "down" || c == "move" || c == "up" || c == "tap") {
             std::string usage = c + " X Y";
             expectArgs(w, 2, usage.c_str());
-            Point p{real(w[1], "X"), real(w[2], "Y")};
+            Point p{coordinate(w[1], "X"), coordinate(w[2], "Y")};
             touch(c, p);
         } else if (c == "type") {
             if (w.size() < 2) throw ScriptError{"usage: type TEXT", 2};
@@ -155,7 +193,15 @@ public:
     }
 
 private:
+    // Counts game time against the whole run's bound before it is run.
+    void spend(std::int64_t ticks) {
+        if (ticks > kLongestRun - spent_)
+            throw ScriptError{"the script's game time would pass a year", 2};
+        spent_ += ticks;
+    }
+
     void advanceTicks(std::int64_t ticks) {
+        spend(ticks);
         while (ticks >= kFrameTicks) {
             view_.frame(1.0 / 60);
             ticks -= kFrameTicks;
@@ -177,6 +223,7 @@ private:
 
     View& view_;
     std::ostream& out_;
+    std::int64_t spent_ = 0;
 };
 
 std::string knownScenes() {
@@ -225,12 +272,13 @@ int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostr
         Driver driver(view, out);
         std::string line;
         int number = 0;
-        while (std::getline(script, line)) {
+        for (;;) {
             ++number;
-            if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-            auto w = words(line);
-            if (w.empty()) continue;
             try {
+                if (!boundedLine(script, line)) break;
+                if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+                auto w = words(line);
+                if (w.empty()) continue;
                 if (!driver.run(w)) break;
             } catch (const ScriptError& e) {
                 err << "line " << number << ": " << e.reason << '\n';
@@ -246,11 +294,15 @@ int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostr
 
 int runHeadless(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (options.script.empty() || options.script == "-") return runHeadlessScript(options, std::cin, out, err);
-    std::ifstream in(options.script);
-    if (!in) {
-        err << "xalvor: cannot read the script " << options.script << '\n';
-        return 1;
+    // Only a regular file: a folder, a FIFO or a device is a script error, not a hang.
+    std::string problem;
+    auto text = readFile(options.script, kLargestScript, &problem);
+    if (!text) {
+        err << "xalvor: cannot read the script " << options.script << ": "
+            << (problem.empty() ? "no such file" : problem) << '\n';
+        return 2;
     }
+    std::istringstream in(std::move(*text));
     return runHeadlessScript(options, in, out, err);
 }
 

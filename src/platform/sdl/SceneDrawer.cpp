@@ -119,7 +119,7 @@ SceneDrawer::Picture SceneDrawer::imageTexture(const std::string& name) {
         std::filesystem::path drawn = p.parent_path() / "drawn" / (p.stem().string() + ".png");
         std::error_code ec;
         SDL_Surface* s = nullptr;
-        if (std::filesystem::exists(drawn, ec)) s = IMG_Load(drawn.c_str());
+        if (std::filesystem::is_regular_file(drawn, ec)) s = IMG_Load(drawn.c_str());  // never a FIFO or device
         if (!s) s = IMG_Load(path.c_str());
         if (!s && reportOnce("image:" + path))
             std::cerr << "xalvor: cannot read picture \"" << path << "\": " << IMG_GetError() << '\n';

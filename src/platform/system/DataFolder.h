@@ -1,7 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "platform/system/SafeFiles.h"  // readFile
 
 namespace platform {
 
@@ -19,8 +20,6 @@ std::string dataFile(const std::string& name);
 bool fileExists(const std::string& path);
 /// Removes the file at `path`; true when it is gone afterwards (also when it never existed).
 bool removeFile(const std::string& path);
-/// The whole content of the file, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::string& path);
 /// Writes `content` to `path` through a temporary file in the same folder that is then
 /// renamed over it, so readers see the old or the new file, never half of one.
 bool writeFileAtomic(const std::string& path, const std::string& content);

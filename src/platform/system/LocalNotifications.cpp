@@ -1,6 +1,7 @@
 #include "platform/system/LocalNotifications.h"
 
 #include "platform/system/DataFolder.h"
+#include "platform/system/SafeFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@ namespace {
 
 using Repeat = LocalNotification::Repeat;
 constexpr const char* kFile = "notifications.json";
+constexpr std::size_t kScheduleFileCap = 1024 * 1024;
 constexpr std::pair<Repeat, const char*> kRepeatNames[] = {
     {Repeat::None, "none"}, {Repeat::Minute, "minute"}, {Repeat::Hour, "hour"}, {Repeat::Day, "day"},
     {Repeat::Week, "week"}, {Repeat::Month, "month"},   {Repeat::Year, "year"}};
@@ -25,9 +27,15 @@ Repeat repeatFromName(const std::string& s) {
 // The whole file; a missing or damaged file reads as an empty schedule and badge 0.
 nlohmann::json load() {
     nlohmann::json doc = {{"badge", 0}, {"notifications", nlohmann::json::array()}};
-    auto text = readFile(dataFile(kFile));
-    if (!text) return doc;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    std::string problem;
+    auto text = readFile(dataFile(kFile), kScheduleFileCap, &problem);
+    if (!text) {
+        static bool said = false;
+        if (!problem.empty() && !said) std::cerr << "xalvor: " << dataFile(kFile) << ' ' << problem << "; starting an empty schedule\n";
+        said = said || !problem.empty();
+        return doc;
+    }
+    auto parsed = parseJsonBounded(*text);
     if (parsed.is_discarded() || !parsed.is_object()) {
         static bool said = false;
         if (!said) std::cerr << "xalvor: " << dataFile(kFile) << " is damaged; starting an empty schedule\n";
@@ -40,7 +48,7 @@ nlohmann::json load() {
     return doc;
 }
 
-bool save(const nlohmann::json& doc) { return writeFileAtomic(dataFile(kFile), doc.dump(2) + "\n"); }
+bool save(const nlohmann::json& doc) { return writeFileAtomic(dataFile(kFile), dumpJsonSafe(doc, 2) + "\n"); }
 
 std::shared_ptr<NotificationDelivery>& delivery() {
     static std::shared_ptr<NotificationDelivery> d;
