@@ -238,6 +238,36 @@ TEST_F(Screenshot, NodesWithNonFiniteValuesDrawNothing) {
     EXPECT_GT(at(30, 30).b, 200);
 }
 
+// Shapes that reach absurdly far are left out before they reach the rasteriser (which would
+// take minutes over them); a large but sensible one still covers the view.
+TEST_F(Screenshot, AbsurdlyLargeShapesAreLeftOutAndSensibleLargeOnesDrawn) {
+    struct Case {
+        const char* name;
+        double radius, farX, lineWidth;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"sensibleCircleTwiceTheView", 600, 100, 1, true},
+        {"arcRadius1e9", 1e9, 100, 1, false},
+        {"pointFarAway", 20, 1e12, 1, false},
+        {"penWiderThanAnything", 20, 100, 1e12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path p;
+        p.moveTo(c.farX, 150);
+        p.addArc(100, 150, c.radius, 0, 2 * M_PI, false);
+        p.closeSubpath();
+        auto shape = ShapeNode::create(p);
+        shape->setFillColor(Color::red());
+        shape->setLineWidth(c.lineWidth);
+        scene_->addChild(shape);
+        shoot();
+        EXPECT_EQ(at(100, 150).r > 200, c.drawn);
+        shape->removeFromParent();
+    }
+}
+
 TEST_F(Screenshot, DoorsOpenFromTheMiddleOntoTheNewScene) {
     auto next = std::make_shared<Scene>(Size{200, 300});
     next->setBackgroundColor(Color::green());
