@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "store/TexteData.h"
 
 using namespace platform::sdl;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,6 +79,9 @@ protected:
 // Japanese, Chinese, Arabic, Hebrew, Thai and Devanagari names in each game font (the fonts
 // of scripts/setup have no Korean).
 TEST_F(Text, NamesInOtherScriptsGetRealGlyphsFromAFallbackFont) {
+    for (const char* file : {"truetype/droid/DroidSansFallbackFull.ttf", "truetype/noto/NotoSansArabic-Regular.ttf",
+                             "truetype/noto/NotoSansThai-Regular.ttf", "truetype/noto/NotoSansDevanagari-Regular.ttf"})
+        if (!fs::exists(std::string("/usr/share/fonts/") + file)) GTEST_SKIP() << file << " is not installed (scripts/setup)";
     const std::vector<std::string> names = {"山田さくら", "王小明", "محمد", "דוד", "สมชาย", "राहुल"};
     for (const char* gameFont : {"Copperplate-Bold", "AvenirNextCondensed-HeavyItalic", "System"}) {
         TTF_Font* primary = fonts.font(fontFaceFor(gameFont).file, 24);
@@ -87,8 +92,8 @@ TEST_F(Text, NamesInOtherScriptsGetRealGlyphsFromAFallbackFont) {
             EXPECT_TRUE(fonts.needsFallback(primary, name));
             for (std::size_t i = 0; i < name.size();) {
                 const char32_t cp = decodeUtf8(name, i);
+                // The font chosen has the glyph: no box is drawn.
                 TTF_Font* chosen = fonts.fontFor(cp, primary, 24, bold);
-                if (chosen == primary) GTEST_SKIP() << "no fallback font installed for U+" << std::hex << int(cp);
                 EXPECT_TRUE(TTF_GlyphIsProvided32(chosen, cp)) << "U+" << std::hex << int(cp);
             }
             RenderedText r = fonts.render(gameFont, name, 24);
