@@ -35,7 +35,9 @@ int runWindow(const platform::AppOptions& options) {
         std::cout << "xalvor: the window is not available yet in this build; use --headless\n";
         return 0;
     }
-    return runner(options);
+    platform::AppOptions windowed = options;
+    windowed.size = app::windowViewSize(options);
+    return runner(windowed);
 }
 
 }  // namespace

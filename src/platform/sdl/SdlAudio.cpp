@@ -102,6 +102,9 @@ void SdlAudio::open() {
     }
     if (mix.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::cerr << "xalvor: no audio device (" << SDL_GetError() << "); the game runs silent\n";
+        // Stopped again, or its device watch would keep scanning for sound cards.
+        if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        startedAudio_ = false;
         return;
     }
     open_ = true;
