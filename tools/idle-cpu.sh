@@ -67,16 +67,20 @@ measure() {
                  n, 100 * c / 1e9 / s, u / t, d / t, r / 1024 }'
 }
 
-# Start-up: from launch to the first frame on screen, best of five.
+# Start-up: from launch to the first frame on screen (wall clock, and the processor time it
+# took, which a busy machine does not inflate), best of five.
 best=
+TIMEFORMAT='%R %U %S'
 for _ in 1 2 3 4 5; do
     data=$(mktemp -d "$work/start-XXXXXX")
-    start=$(date +%s%N)
-    XALVOR_EXIT_AFTER_FIRST_FRAME=1 "$xalvor" --data "$data" --lang en >/dev/null 2>&1
-    took=$((($(date +%s%N) - start) / 1000000))
-    [[ -z $best || $took -lt $best ]] && best=$took
+    read -r real user sys < <({ time XALVOR_EXIT_AFTER_FIRST_FRAME=1 "$xalvor" --data "$data" --lang en >/dev/null 2>&1; } 2>&1)
+    took=$(awk -v r="$real" 'BEGIN { printf "%d", r * 1000 }')
+    if [[ -z $best || $took -lt $best ]]; then
+        best=$took
+        bestCpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
+    fi
 done
-echo "start-up to first frame     ${best} ms (best of 5)"
+echo "start-up to first frame     ${best} ms (${bestCpu} ms of processor time; best of 5)"
 
 measure "menu, idle" 3
 measure "game, waiting for a move" 5 --scene Jeu
