@@ -34,36 +34,32 @@ bool onPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// prefix + n + suffix (built step by step: GCC 12 warns wrongly on the one-line form).
-std::string numbered(const char* prefix, int n, const char* suffix = "") {
-    std::string s(prefix);
-    s += std::to_string(n);
-    s += suffix;
-    return s;
-}
-
-// A virtual X server on a free display number, stopped when the object goes.
+// A virtual X server on a display number it picks itself (so that tests running side by side
+// never share one), stopped when the object goes.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 71; n < 99 && pid_ <= 0; ++n) {
-            if (fs::exists(numbered("/tmp/.X", n, "-lock"))) continue;
-            const std::string name = numbered(":", n);
-            const std::string socket = numbered("/tmp/.X11-unix/X", n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            // Wait until the server takes its socket.
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (fs::exists(socket)) {
-                display_ = name;
-            } else {
-                stop();
-            }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        } else {
+            stop();
         }
     }
     ~VirtualDisplay() { stop(); }
@@ -261,7 +257,12 @@ TEST(Display, TheGameWithoutADisplayExitsAtOnceSayingSo) {
     char buf[256];
     while (std::fgets(buf, sizeof buf, pipe)) err += buf;
     const int status = pclose(pipe);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+#if defined(__SANITIZE_ADDRESS__)
+    const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
+#else
+    const auto limit = std::chrono::seconds(1);
+#endif
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
