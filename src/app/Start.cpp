@@ -1,5 +1,6 @@
 #include "app/Start.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "app/GameNetwork.h"
@@ -7,6 +8,8 @@
 #include "app/NetworkGameNetwork.h"
 #include "app/ViewController.h"
 #include "platform/core/SceneRegistry.h"
+#include "platform/system/DataFolder.h"
+#include "store/Store.h"
 
 namespace app {
 
@@ -37,6 +40,18 @@ void installApplication() {
         a.host->viewDidLoad();
         a.host->viewDidAppear();
     });
+}
+
+platform::Size windowViewSize(const platform::AppOptions& options) {
+    if (options.sizeGiven) return options.size;
+    const store::Store base(platform::dataFolder());
+    std::error_code ec;
+    if (!std::filesystem::exists(base.chemin(), ec)) return options.size;  // first start
+    const store::Dimensions stored = base.Dimension({});
+    // Sizes a screen can have; anything else is left to the default.
+    auto sensible = [](int side) { return side >= 100 && side <= 20000; };
+    if (!sensible(stored.Largeur) || !sensible(stored.Longueur)) return options.size;
+    return {static_cast<double>(stored.Largeur), static_cast<double>(stored.Longueur)};
 }
 
 void terminateApplication() {

@@ -9,6 +9,11 @@ namespace app {
 /// first appearance.
 void installApplication();
 
+/// The view size of a windowed run: the screen size stored at the first start (portrait, short
+/// side across), so that the game keeps the size it was built at whatever the window does;
+/// options.size when --size was given or nothing usable is stored yet.
+platform::Size windowViewSize(const platform::AppOptions& options);
+
 /// Ends the application: posts "abandonne" and destroys the host. Call after the run.
 void terminateApplication();
 

@@ -62,7 +62,9 @@ int runWindow(const platform::AppOptions& options, const char* argv0) {
     platform::UserTimer::Settings timer;
     timer.command = remindCommand(options, argv0);
     platform::LocalNotifications::setDelivery(std::make_shared<platform::DesktopReminders>(timer));
-    const int status = runner(options);
+    platform::AppOptions windowed = options;
+    windowed.size = app::windowViewSize(options);
+    const int status = runner(windowed);
     platform::LocalNotifications::setDelivery(nullptr);  // finishes what is still being sent
     return status;
 }

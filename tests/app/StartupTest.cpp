@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "app/NumberMessage.h"
+#include "app/Start.h"
 #include "platform/system/LocalNotifications.h"
 
 namespace apptest {
@@ -28,6 +29,19 @@ TEST_F(AppTest, FirstStartCreatesTheDatabaseWithTheViewsLongAndShortSide) {
     EXPECT_EQ(host_->Longueur, 1024);
     EXPECT_EQ(base().Dimension({}).Longueur, 568);
     EXPECT_EQ(menu().layout().Longueur, 568);
+}
+
+// The window's view is made at the size the game was first built at, whatever the window.
+TEST_F(AppTest, AWindowedRunKeepsTheStoredSizeUnlessOneIsGiven) {
+    platform::AppOptions options;
+    options.size = {375, 667};
+    EXPECT_EQ(app::windowViewSize(options), (platform::Size{375, 667})) << "first start: the default";
+    EXPECT_FALSE(platform::fileExists(dir_ + "/JeuXalvor100.db")) << "nothing made by asking";
+    start({320, 480});
+    EXPECT_EQ(app::windowViewSize(options), (platform::Size{320, 480}));
+    options.size = {600, 800};
+    options.sizeGiven = true;
+    EXPECT_EQ(app::windowViewSize(options), (platform::Size{600, 800})) << "--size wins";
 }
 
 TEST_F(AppTest, WithoutAViewTheSizeIsZeroAndNothingIsPresented) {

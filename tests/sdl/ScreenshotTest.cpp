@@ -238,6 +238,36 @@ TEST_F(Screenshot, NodesWithNonFiniteValuesDrawNothing) {
     EXPECT_GT(at(30, 30).b, 200);
 }
 
+// Shapes that reach absurdly far are left out before they reach the rasteriser (which would
+// take minutes over them); a large but sensible one still covers the view.
+TEST_F(Screenshot, AbsurdlyLargeShapesAreLeftOutAndSensibleLargeOnesDrawn) {
+    struct Case {
+        const char* name;
+        double radius, farX, lineWidth;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"sensibleCircleTwiceTheView", 600, 100, 1, true},
+        {"arcRadius1e9", 1e9, 100, 1, false},
+        {"pointFarAway", 20, 1e12, 1, false},
+        {"penWiderThanAnything", 20, 100, 1e12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Path p;
+        p.moveTo(c.farX, 150);
+        p.addArc(100, 150, c.radius, 0, 2 * M_PI, false);
+        p.closeSubpath();
+        auto shape = ShapeNode::create(p);
+        shape->setFillColor(Color::red());
+        shape->setLineWidth(c.lineWidth);
+        scene_->addChild(shape);
+        shoot();
+        EXPECT_EQ(at(100, 150).r > 200, c.drawn);
+        shape->removeFromParent();
+    }
+}
+
 TEST_F(Screenshot, DoorsOpenFromTheMiddleOntoTheNewScene) {
     auto next = std::make_shared<Scene>(Size{200, 300});
     next->setBackgroundColor(Color::green());
@@ -256,6 +286,30 @@ TEST_F(Screenshot, DoorsOpenFromTheMiddleOntoTheNewScene) {
     shoot();
     EXPECT_GT(at(100, 150).g, 200) << "the old scene still shows in the middle";
     EXPECT_GT(at(10, 150).r, 200) << "the new scene's doors come in from the sides";
+}
+
+// A landscape window around the portrait view: the whole view in the middle, bars in the
+// background colour at the sides, the alert's dimming on the view only.
+TEST_F(Screenshot, AWideWindowShowsTheWholeViewBetweenBars) {
+    square(100, 150, 40, Color::red(), 1);  // the view's centre
+    square(5, 295, 10, Color::green(), 1);  // its top-left corner
+    view_.presentAlert({"Quit", "", {"No", "Yes"}, nullptr});
+    sdl::OffscreenCanvas canvas(600, 300);  // the 200 x 300 view fits at x 200..400
+    ASSERT_TRUE(canvas.ok());
+    canvas.drawFitted(view_);
+    std::string error;
+    ASSERT_TRUE(canvas.savePng(file_, error)) << error;
+    image_ = sdl::decodeImageFile(file_);
+    ASSERT_TRUE(image_);
+    auto pixel = [&](int x, int yDown) {
+        const auto* p = &image_->rgba[(static_cast<std::size_t>(yDown) * image_->width + x) * 4];
+        return Pixel{p[0], p[1], p[2]};
+    };
+    EXPECT_GT(pixel(300, 150).r, 80) << "the view's centre is the window's";
+    EXPECT_GT(pixel(203, 3).g, 80) << "the view's corner is at the bar's edge";
+    EXPECT_EQ(pixel(100, 150).b, 255) << "left bar, undimmed background";
+    EXPECT_EQ(pixel(500, 150).b, 255) << "right bar";
+    EXPECT_LT(pixel(250, 280).b, 200) << "the view is dimmed by the alert";
 }
 
 TEST_F(Screenshot, AnOpenAlertIsDrawnOverTheScene) {

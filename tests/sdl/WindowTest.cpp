@@ -22,6 +22,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/system/Verbose.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -33,36 +34,32 @@ bool onPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// prefix + n + suffix (built step by step: GCC 12 warns wrongly on the one-line form).
-std::string numbered(const char* prefix, int n, const char* suffix = "") {
-    std::string s(prefix);
-    s += std::to_string(n);
-    s += suffix;
-    return s;
-}
-
-// A virtual X server on a free display number, stopped when the object goes.
+// A virtual X server on a display number it picks itself (so that tests running side by side
+// never share one), stopped when the object goes.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
-        for (int n = 71; n < 99 && pid_ <= 0; ++n) {
-            if (fs::exists(numbered("/tmp/.X", n, "-lock"))) continue;
-            const std::string name = numbered(":", n);
-            const std::string socket = numbered("/tmp/.X11-unix/X", n);
-            pid_ = fork();
-            if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            // Wait until the server takes its socket.
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (fs::exists(socket)) {
-                display_ = name;
-            } else {
-                stop();
-            }
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&pfd, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) {
+            display_ = ":" + number;
+        } else {
+            stop();
         }
     }
     ~VirtualDisplay() { stop(); }
@@ -83,7 +80,7 @@ private:
 // Records the touches it receives; clicks itself through xdotool once it is on screen.
 class ProbeScene : public Scene {
 public:
-    using Scene::Scene;
+    ProbeScene(Size size, std::string clicks) : Scene(size), clicks_(std::move(clicks)) {}
     std::vector<Point> began, ended;
     std::thread clicker;
     std::atomic<int> clickStatus{-1};
@@ -91,9 +88,7 @@ public:
     void update(double) override {
         if (!clicker.joinable()) {
             clicker = std::thread([this] {
-                clickStatus = std::system(
-                    "xdotool search --sync --name '^XalvorProbe$' mousemove --window %1 30 100 "
-                    "click 1 >/dev/null 2>&1");
+                clickStatus = std::system(("xdotool search --sync --name '^XalvorProbe$' " + clicks_ + " >/dev/null 2>&1").c_str());
             });
             started_ = std::chrono::steady_clock::now();
         }
@@ -108,6 +103,7 @@ public:
     }
 
 private:
+    std::string clicks_;  // xdotool commands run on the window (%1)
     std::chrono::steady_clock::time_point started_;
 };
 
@@ -147,14 +143,15 @@ std::string inChild(const std::function<std::string()>& body) {
     return text;
 }
 
-// Opens the probe window on a display and reports what it saw.
-bool runProbeWindow(const std::string& display, WindowRun& run) {
-    const std::string text = inChild([&display] {
+// Opens the probe window on a display, runs the xdotool commands `clicks` on it and reports
+// what it saw.
+bool runProbeWindow(const std::string& display, const std::string& clicks, WindowRun& run) {
+    const std::string text = inChild([&display, &clicks] {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         std::shared_ptr<ProbeScene> probe;
-        SceneRegistry::add("ProbeScene", [&probe](Size s) {
-            probe = std::make_shared<ProbeScene>(s);
+        SceneRegistry::add("ProbeScene", [&probe, &clicks](Size s) {
+            probe = std::make_shared<ProbeScene>(s, clicks);
             return probe;
         });
         int terminations = 0;
@@ -199,7 +196,7 @@ TEST(Display, WindowOpensAndAClickReachesTheSceneAsATouch) {
     VirtualDisplay x;
     if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
     WindowRun run;
-    ASSERT_TRUE(runProbeWindow(x.display(), run));
+    ASSERT_TRUE(runProbeWindow(x.display(), "mousemove --window %1 30 100 click 1", run));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.clickStatus, 0);
     EXPECT_EQ(run.terminations, 1) << "closing the window is the application's termination";
@@ -209,6 +206,26 @@ TEST(Display, WindowOpensAndAClickReachesTheSceneAsATouch) {
     EXPECT_NEAR(run.began[0].x, 30, 1);
     EXPECT_NEAR(run.began[0].y, 300, 1);
     EXPECT_NEAR(run.ended[0].y, 300, 1);
+}
+
+// Widened to landscape, the window shows the portrait view whole between two bars: a click
+// on a bar is ignored, a click on the view lands on the same scene point as before.
+TEST(Display, AWidenedWindowFitsTheViewBetweenBars) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    WindowRun run;
+    // 300 x 400 view in a 600 x 400 window: bars 150 pixels wide on each side.
+    ASSERT_TRUE(runProbeWindow(x.display(),
+                               "windowsize --sync %1 600 400 sleep 0.3 "
+                               "mousemove --window %1 50 100 click 1 sleep 0.2 "
+                               "mousemove --window %1 180 100 click 1",
+                               run));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.clickStatus, 0);
+    ASSERT_EQ(run.began.size(), 1u) << "the click on the bar is not a touch";
+    EXPECT_NEAR(run.began[0].x, 30, 1);
+    EXPECT_NEAR(run.began[0].y, 300, 1);
 }
 
 TEST(Display, WithoutADisplayTheWindowFailsClearly) {
@@ -226,6 +243,30 @@ TEST(Display, WithoutADisplayTheWindowFailsClearly) {
     });
     EXPECT_EQ(out.substr(0, 2), "1 ") << out;
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+}
+
+// The game itself, started with no display server to reach: it says why and how to play
+// anyway, and ends at once with status 1.
+TEST(Display, TheGameWithoutADisplayExitsAtOnceSayingSo) {
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                                XALVOR_BINARY + " 2>&1 >/dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe)) err += buf;
+    const int status = pclose(pipe);
+#if defined(__SANITIZE_ADDRESS__)
+    const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
+#else
+    const auto limit = std::chrono::seconds(1);
+#endif
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
 }
 
 // The mixer's dummy device plays without sound hardware, so these need no real device.
@@ -252,6 +293,16 @@ TEST_F(Audio, EffectsOverlapAndAMissingSoundIsReportedWithoutCrash) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("NoSuchSound"), std::string::npos) << err;
     EXPECT_EQ(err.find("NoSuchSound"), err.rfind("NoSuchSound")) << "said once: " << err;
+}
+
+// ALSA's own messages about a missing card (eight lines of them) stay out of the terminal.
+TEST_F(Audio, AlsaWithoutASoundCardSaysNothingOfItsOwn) {
+    if (verbose()) GTEST_SKIP() << "XALVOR_VERBOSE=1 lets ALSA speak";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    { sdl::SdlAudio audio; }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
 }
 
 TEST_F(Audio, NoDeviceMeansSilenceSaidOnce) {

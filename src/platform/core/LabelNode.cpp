@@ -9,27 +9,27 @@ LabelNodePtr LabelNode::create(const std::string& fontName) {
 }
 
 void LabelNode::setText(std::string t) {
-    if (t != text_) ++revision_;
+    if (t != text_) changed();
     text_ = std::move(t);
 }
 void LabelNode::setFontName(std::string f) {
-    if (f != fontName_) ++revision_;
+    if (f != fontName_) changed();
     fontName_ = std::move(f);
 }
 void LabelNode::setFontSize(double s) {
-    if (s != fontSize_) ++revision_;
+    if (s != fontSize_) changed();
     fontSize_ = s;
 }
 void LabelNode::setFontColor(Color c) {
-    if (c != fontColor_) ++revision_;
+    if (c != fontColor_) changed();
     fontColor_ = c;
 }
 void LabelNode::setHorizontalAlignment(HorizontalAlignment a) {
-    if (a != hAlign_) ++revision_;
+    if (a != hAlign_) changed();
     hAlign_ = a;
 }
 void LabelNode::setVerticalAlignment(VerticalAlignment a) {
-    if (a != vAlign_) ++revision_;
+    if (a != vAlign_) changed();
     vAlign_ = a;
 }
 

@@ -61,6 +61,11 @@ private:
     HorizontalAlignment hAlign_ = HorizontalAlignment::Center;
     VerticalAlignment vAlign_ = VerticalAlignment::Baseline;
     std::uint64_t revision_ = 0;
+
+    void changed() {
+        ++revision_;
+        markVisibleChange();
+    }
 };
 
 }  // namespace platform

@@ -59,6 +59,7 @@ void Node::addChild(NodePtr child) {
     if (child->parent_) child->removeFromParent();
     child->parent_ = this;
     children_.push_back(child);
+    markVisibleChange();
     notifyBodies(*child, scene(), true);
 }
 
@@ -67,6 +68,7 @@ void Node::detachFromParent() {
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [this](const NodePtr& c) { return c.get() == this; });
     parent_ = nullptr;
+    markVisibleChange();
     if (it != siblings.end()) siblings.erase(it);  // may release this node last: keep it last
 }
 
@@ -81,6 +83,7 @@ void Node::removeAllChildren() {
     Scene* s = scene();
     std::vector<NodePtr> old;
     old.swap(children_);
+    if (!old.empty()) markVisibleChange();
     for (auto& c : old) {
         notifyBodies(*c, s, false);
         c->parent_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Geometry.h"
+#include "platform/core/Redraw.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,37 +42,40 @@ public:
     /// Position in the parent's coordinates (points, y up).
     Point position() const { return position_; }
     /// Moves the node in its parent's coordinates.
-    void setPosition(Point p) { position_ = p; }
+    void setPosition(Point p) { assignVisible(position_, p); }
     /// Moves the node in its parent's coordinates.
-    void setPosition(double x, double y) { position_ = {x, y}; }
+    void setPosition(double x, double y) { assignVisible(position_, Point{x, y}); }
     /// Drawing depth among siblings: higher draws later (on top).
     double zPosition() const { return zPosition_; }
     /// Sets the drawing depth.
-    void setZPosition(double z) { zPosition_ = z; }
+    void setZPosition(double z) { assignVisible(zPosition_, z); }
     /// Horizontal scale factor (1 = natural size).
     double xScale() const { return xScale_; }
     /// Vertical scale factor (1 = natural size).
     double yScale() const { return yScale_; }
     /// Sets the horizontal scale.
-    void setXScale(double s) { xScale_ = s; }
+    void setXScale(double s) { assignVisible(xScale_, s); }
     /// Sets the vertical scale.
-    void setYScale(double s) { yScale_ = s; }
+    void setYScale(double s) { assignVisible(yScale_, s); }
     /// Sets both scales.
-    void setScale(double s) { xScale_ = yScale_ = s; }
+    void setScale(double s) {
+        assignVisible(xScale_, s);
+        assignVisible(yScale_, s);
+    }
     /// Rotation in radians, counter-clockwise.
     double zRotation() const { return zRotation_; }
     /// Sets the rotation in radians.
-    void setZRotation(double r) { zRotation_ = r; }
+    void setZRotation(double r) { assignVisible(zRotation_, r); }
     /// Opacity 0..1 (multiplies down the tree).
     double alpha() const { return alpha_; }
     /// Sets the opacity.
-    void setAlpha(double a) { alpha_ = a; }
+    void setAlpha(double a) { assignVisible(alpha_, a); }
     /// True when neither this node nor its children are drawn.
     bool isHidden() const { return hidden_; }
     /// Same as isHidden().
     bool hidden() const { return hidden_; }
     /// Hides or shows the node and its children.
-    void setHidden(bool h) { hidden_ = h; }
+    void setHidden(bool h) { assignVisible(hidden_, h); }
 
     /// Adds a child at the end of the children list. A child that already has a parent is
     /// first taken from it. Adding a node to itself or to one of its descendants is ignored.

@@ -89,11 +89,11 @@ public:
     /// The scene's size in points.
     Size size() const { return size_; }
     /// Changes the scene's size.
-    void setSize(Size s) { size_ = s; }
+    void setSize(Size s) { assignVisible(size_, s); }
     /// The colour behind every node.
     Color backgroundColor() const { return backgroundColor_; }
     /// Sets the background colour.
-    void setBackgroundColor(Color c) { backgroundColor_ = c; }
+    void setBackgroundColor(Color c) { assignVisible(backgroundColor_, c); }
     /// The view presenting the scene, or nullptr.
     View* view() const { return view_; }
 

@@ -110,22 +110,22 @@ ShapeNodePtr ShapeNode::create(Path path) {
 
 void ShapeNode::setPath(Path p) {
     path_ = std::move(p);
-    ++revision_;
+    changed();
 }
 void ShapeNode::setLineWidth(double w) {
-    if (w != lineWidth_) ++revision_;
+    if (w != lineWidth_) changed();
     lineWidth_ = w;
 }
 void ShapeNode::setStrokeColor(Color c) {
-    if (c != strokeColor_) ++revision_;
+    if (c != strokeColor_) changed();
     strokeColor_ = c;
 }
 void ShapeNode::setFillColor(Color c) {
-    if (c != fillColor_) ++revision_;
+    if (c != fillColor_) changed();
     fillColor_ = c;
 }
 void ShapeNode::setEvenOddFill(bool e) {
-    if (e != evenOdd_) ++revision_;
+    if (e != evenOdd_) changed();
     evenOdd_ = e;
 }
 

@@ -94,6 +94,11 @@ private:
     Color fillColor_ = Color::clear();
     bool evenOdd_ = true;
     std::uint64_t revision_ = 0;
+
+    void changed() {
+        ++revision_;
+        markVisibleChange();
+    }
 };
 
 }  // namespace platform

@@ -25,12 +25,14 @@ SpriteNodePtr SpriteNode::createFromImage(std::shared_ptr<Image> image) {
 }
 
 void SpriteNode::setTexture(const std::string& imageName) {
+    markVisibleChange();
     imageName_ = imageName;
     image_.reset();
     if (size_.width == 0 && size_.height == 0) size_ = Resources::imageSize(imageName);
 }
 
 void SpriteNode::setImage(std::shared_ptr<Image> image) {
+    markVisibleChange();
     image_ = std::move(image);
     imageName_.clear();
     if (image_ && size_.width == 0 && size_.height == 0)

@@ -38,15 +38,15 @@ public:
     /// Size in points before scaling.
     Size size() const { return size_; }
     /// Sets the size before scaling.
-    void setSize(Size s) { size_ = s; }
+    void setSize(Size s) { assignVisible(size_, s); }
     /// Which point of the sprite sits at its position: (0,0) bottom-left .. (1,1) top-right.
     Point anchorPoint() const { return anchorPoint_; }
     /// Sets the anchor point.
-    void setAnchorPoint(Point p) { anchorPoint_ = p; }
+    void setAnchorPoint(Point p) { assignVisible(anchorPoint_, p); }
     /// Fill colour of an empty sprite (white for pictures).
     Color color() const { return color_; }
     /// Sets the colour.
-    void setColor(Color c) { color_ = c; }
+    void setColor(Color c) { assignVisible(color_, c); }
 
 private:
     std::string imageName_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Action.h"
 #include "platform/core/Events.h"
+#include "platform/core/Redraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,7 @@ double View::transitionProgress() const {
 
 void View::presentScene(std::shared_ptr<Scene> scene, Transition t) {
     if (!scene || scene == scene_) return;
+    markVisibleChange();
     std::shared_ptr<Scene> old = scene_;
     if (old) {
         old->willMoveFromView(*this);
@@ -89,6 +91,7 @@ void View::closePanel(const Panel* panel) {
 void View::typeText(TextInput input) { input_.push_back({TouchPhase::Text, {}, std::move(input)}); }
 
 void View::endTransition() {
+    markVisibleChange();
     if (outgoing_) retired_.push_back(std::move(outgoing_));
     outgoing_.reset();
     transition_ = Transition::none();
@@ -97,6 +100,7 @@ void View::endTransition() {
 
 void View::presentAlert(Alert alert) {
     alerts_.push_back({std::move(alert), scene_.get()});
+    markVisibleChange();
 }
 
 bool View::answerAlert(int index) {
@@ -104,6 +108,7 @@ bool View::answerAlert(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= alerts_.front().alert.buttons.size()) return false;
     Alert answered = std::move(alerts_.front().alert);
     alerts_.pop_front();
+    markVisibleChange();
     alertButtonDown_ = -1;
     if (answered.onAnswer) answered.onAnswer(index);
     return true;
@@ -191,6 +196,7 @@ void View::frame(double dt) {
     bool wasActive = scene_ && !inTransition();
     std::shared_ptr<Scene> startScene = scene_;
     if (inTransition()) {
+        if (ticks > 0) markVisibleChange();  // the doors move
         transitionTicks_ += ticks;
         if (transitionTicks_ >= toTicks(transition_.duration)) endTransition();
     }

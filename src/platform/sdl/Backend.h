@@ -58,6 +58,9 @@ public:
     bool ok() const;
     /// Draws the view's frame onto the whole canvas.
     void draw(View& view);
+    /// Draws the view's frame as a window of the canvas's size shows it: the view fitted
+    /// whole and centred, bars in the scene's background colour.
+    void drawFitted(View& view);
     /// Writes the canvas as PNG; false with `error` set on failure.
     bool savePng(const std::string& file, std::string& error) const;
 

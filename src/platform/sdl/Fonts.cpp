@@ -1,5 +1,7 @@
 #include "platform/sdl/Fonts.h"
 
+#include "platform/sdl/Utf8.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -58,47 +60,6 @@ bool reportOnce(const std::string& key) {
     return seen.insert(key).second;
 }
 
-// UTF-8 decoding of one code point; invalid bytes come back as themselves.
-char32_t decode(const std::string& s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    ++i;
-    for (int k = 0; k < extra && i < s.size(); ++k, ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return cp;
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// The capital of a Latin lower-case letter, or 0 when cp is not one.
-char32_t capitalOf(char32_t cp) {
-    if (cp >= 'a' && cp <= 'z') return cp - 32;
-    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
-    if (cp == 0xFF) return 0x178;
-    bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
-    bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-    if (evenUpper && cp % 2 == 1) return cp - 1;
-    if (oddUpper && cp % 2 == 0) return cp - 1;
-    return 0;
-}
-
 }  // namespace
 
 FontFace fontFaceFor(const std::string& gameFontName) {
@@ -140,9 +101,10 @@ RenderedText FontCache::render(const std::string& gameFontName, const std::strin
                                int pixelSize) {
     if (text.empty() || pixelSize <= 0) return {};
     FontFace face = fontFaceFor(gameFontName);
-    if (face.smallCaps) return renderSmallCaps(face.file, text, pixelSize);
     TTF_Font* f = font(face.file, pixelSize);
     if (!f) return {};
+    if (needsFallback(f, text)) return renderMixed(face, text, pixelSize);
+    if (face.smallCaps) return renderSmallCaps(face.file, text, pixelSize);
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
     return {s, TTF_FontAscent(f)};
 }
@@ -150,8 +112,10 @@ RenderedText FontCache::render(const std::string& gameFontName, const std::strin
 RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& text,
                                       int pixelSize, int widthPixels) {
     if (text.empty() || pixelSize <= 0) return {};
-    TTF_Font* f = font(fontFaceFor(gameFontName).file, pixelSize);
+    const FontFace face = fontFaceFor(gameFontName);
+    TTF_Font* f = font(face.file, pixelSize);
     if (!f) return {};
+    if (needsFallback(f, text)) return renderMixedWrapped(face, text, pixelSize, widthPixels);
     TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                     static_cast<Uint32>(std::max(1, widthPixels)));
@@ -171,11 +135,11 @@ RenderedText FontCache::renderSmallCaps(const std::string& file, const std::stri
     };
     std::vector<Run> runs;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = decode(text, i);
-        char32_t cap = capitalOf(cp);
+        char32_t cp = decodeUtf8(text, i);
+        char32_t cap = smallCapitalOf(cp);
         bool isSmall = cap != 0;
         if (runs.empty() || runs.back().small != isSmall) runs.push_back({"", isSmall});
-        encode(isSmall ? cap : cp, runs.back().text);
+        appendUtf8(isSmall ? cap : cp, runs.back().text);
     }
     std::vector<SDL_Surface*> parts;
     int width = 0;

@@ -37,14 +37,27 @@ public:
     /// The font file opened at a pixel size, or nullptr (message once) when it cannot be opened.
     TTF_Font* font(const std::string& file, int pixelSize);
     /// Renders one line of UTF-8 text in the game font at a pixel size (white, blended).
+    /// Characters the font lacks are drawn with a fallback font that has them, and
+    /// right-to-left runs are put in display order.
     RenderedText render(const std::string& gameFontName, const std::string& text, int pixelSize);
     /// Renders text wrapped to a width in pixels, lines centred (white).
     RenderedText renderWrapped(const std::string& gameFontName, const std::string& text,
                                int pixelSize, int widthPixels);
 
+    /// True when the text needs more than the font itself: a character it lacks, or a
+    /// right-to-left run. Such text goes through the fallback and bidi path.
+    bool needsFallback(TTF_Font* font, const std::string& text);
+    /// The font that draws `character` at a pixel size: `primary` when it has the glyph, else
+    /// the first installed fallback that has it, else `primary` (whose box then shows).
+    TTF_Font* fontFor(char32_t character, TTF_Font* primary, int pixelSize, bool bold);
+
 private:
     RenderedText renderSmallCaps(const std::string& file, const std::string& text, int pixelSize);
+    RenderedText renderMixed(const FontFace& face, const std::string& text, int pixelSize);
+    RenderedText renderMixedWrapped(const FontFace& face, const std::string& text, int pixelSize,
+                                    int widthPixels);
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<char32_t, std::string> fallbackFile_;  // "" when no installed font has it
 };
 
 }  // namespace platform::sdl

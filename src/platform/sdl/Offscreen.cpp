@@ -9,6 +9,7 @@
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/SceneDrawer.h"
+#include "platform/sdl/WindowFit.h"
 
 namespace platform::sdl {
 
@@ -48,6 +49,13 @@ bool OffscreenCanvas::ok() const { return impl_->drawer != nullptr; }
 void OffscreenCanvas::draw(View& view) {
     if (!ok()) return;
     impl_->drawer->drawView(view, impl_->surface->w, impl_->surface->h);
+    SDL_RenderPresent(impl_->renderer);
+}
+
+void OffscreenCanvas::drawFitted(View& view) {
+    if (!ok()) return;
+    const int w = impl_->surface->w, h = impl_->surface->h;
+    impl_->drawer->drawView(view, w, h, fitView(view.size(), {static_cast<double>(w), static_cast<double>(h)}));
     SDL_RenderPresent(impl_->renderer);
 }
 

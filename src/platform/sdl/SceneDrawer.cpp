@@ -395,6 +395,20 @@ void SceneDrawer::drawView(View& view, int width, int height) {
     sweep();
 }
 
+void SceneDrawer::drawView(View& view, int width, int height, const ViewPlacement& placement) {
+    const Color bg = view.scene() ? view.scene()->backgroundColor() : Color::black();
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderClear(renderer_);
+    if (placement.width <= 0 || placement.height <= 0 || width <= 0 || height <= 0) return;
+    // Drawing inside the viewport is relative to its corner and clipped to it.
+    const SDL_Rect at{placement.x, placement.y, placement.width, placement.height};
+    SDL_RenderSetViewport(renderer_, &at);
+    drawView(view, placement.width, placement.height);
+    SDL_RenderSetViewport(renderer_, nullptr);
+}
+
 void SceneDrawer::sweep() {
     auto stale = [this](const Cached& c) { return frame_ - c.lastUsed > kKeepFrames || c.owner.expired(); };
     for (auto it = nodeTextures_.begin(); it != nodeTextures_.end();) {

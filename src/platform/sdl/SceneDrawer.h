@@ -15,6 +15,7 @@
 #include "platform/core/View.h"
 #include "platform/sdl/Affine.h"
 #include "platform/sdl/Fonts.h"
+#include "platform/sdl/WindowFit.h"
 
 namespace platform {
 class SpriteNode;
@@ -38,6 +39,9 @@ public:
     /// Draws the view's frame filling an output of width x height pixels: the presented
     /// scene scaled with aspect-fill, the running transition and the open alert.
     void drawView(View& view, int width, int height);
+    /// Draws the view's frame into `placement` of an output of width x height pixels; the
+    /// rest of the output (the bars) takes the scene's background colour.
+    void drawView(View& view, int width, int height, const ViewPlacement& placement);
     /// Number of textures kept (pictures, texts and shapes), for tests.
     std::size_t cachedTextures() const;
 

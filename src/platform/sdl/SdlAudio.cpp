@@ -11,6 +11,7 @@
 
 #include "platform/core/Resources.h"
 #include "platform/sdl/QuietStart.h"
+#include "platform/system/Verbose.h"
 
 namespace platform::sdl {
 
@@ -58,6 +59,20 @@ const Mixer& mixer() {
     }();
     return m;
 }
+// ALSA prints its configuration errors (eight lines on a machine without a sound card) straight
+// to stderr. SDL loads libasound itself; loading it here first, only to install a handler that
+// drops them, keeps the start quiet. XALVOR_VERBOSE=1 leaves them on.
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    if (verbose()) return;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;  // no ALSA, nothing to silence; the handle stays open for SDL
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(dropAlsaMessage);
+}
 }  // namespace
 
 SdlAudio::SdlAudio(bool openNow) {
@@ -73,6 +88,7 @@ void SdlAudio::open() {
         return;
     }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        silenceAlsa();
         int started = 0;
         {
             QuietSdlStart quiet;
@@ -86,6 +102,9 @@ void SdlAudio::open() {
     }
     if (mix.OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         std::cerr << "xalvor: no audio device (" << SDL_GetError() << "); the game runs silent\n";
+        // Stopped again, or its device watch would keep scanning for sound cards.
+        if (startedAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        startedAudio_ = false;
         return;
     }
     open_ = true;

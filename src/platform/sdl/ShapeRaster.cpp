@@ -68,6 +68,25 @@ void addPath(cairo_t* cr, const Path& path) {
 
 void setColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
+// True when every point and radius of the path lands within a few window sizes of the window.
+// Cairo's fixed-point coordinates overflow far beyond that, and an arc of absurd radius keeps
+// it cutting segments for minutes; such a shape cannot show sensibly and is left out.
+bool withinReach(const ShapeNode& shape, const Affine& m, SDL_Rect clip) {
+    const double reach = 8.0 * std::max({clip.w, clip.h, 256});
+    const double scale = std::max(m.yUnit(), std::hypot(m.a, m.b));
+    if (!(shape.lineWidth() * scale <= reach)) return false;  // a pen wider than that, too
+    const Path& path = shape.path();
+    const Point centre{clip.x + clip.w / 2.0, clip.y + clip.h / 2.0};
+    for (const auto& e : path.elements()) {
+        if (e.type == Path::Element::Type::Close) continue;
+        const Point q = m.apply(e.point);
+        const double extent = e.type == Path::Element::Type::Arc ? std::abs(e.radius) * scale : 0;
+        const double far = std::max(std::abs(q.x - centre.x), std::abs(q.y - centre.y)) + extent;
+        if (!(far <= reach) || !std::isfinite(e.startAngle + e.endAngle)) return false;  // NaN fails too
+    }
+    return true;
+}
+
 }  // namespace
 
 SDL_Surface* rasteriseShape(const ShapeNode& shape, const Affine& m, SDL_Rect clip, SDL_Rect& placed) {
@@ -76,6 +95,7 @@ SDL_Surface* rasteriseShape(const ShapeNode& shape, const Affine& m, SDL_Rect cl
     const bool fill = shape.fillColor().a > 0;
     const bool stroke = shape.strokeColor().a > 0 && shape.lineWidth() > 0;
     if (!fill && !stroke) return nullptr;
+    if (!withinReach(shape, m, clip)) return nullptr;
 
     const Rect b = path.bounds();
     const Point corners[] = {b.origin,

@@ -3,17 +3,23 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "platform/core/Redraw.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/QuietStart.h"
 #include "platform/sdl/SceneDrawer.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/WindowFit.h"
+#include "platform/system/Verbose.h"
 
 namespace platform::sdl {
 
@@ -24,16 +30,27 @@ std::function<void()>& terminateHook() {
     return hook;
 }
 
-bool envFlag(const char* name) {
+bool envSet(const char* name) {
     const char* v = std::getenv(name);
-    return v && *v && std::string(v) != "0";
+    return v && *v;
 }
 
-// Window pixels per point so that the scene fits 90 % of the display, at most 2.
-double fitScale(Size scene) {
+bool envFlag(const char* name) { return envSet(name) && std::string(std::getenv(name)) != "0"; }
+
+// Without a display server to talk to there is no window to open; a video driver chosen by
+// hand (SDL_VIDEODRIVER) is trusted.
+bool displayReachable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+
+void sayNoDisplay(const std::string& why) {
+    std::cerr << "xalvor: cannot open a display (" << why
+              << "); run xalvor --headless to play without one\n";
+}
+
+// Window pixels per point so that the view fits 90 % of the display, at most 2.
+double fitScale(Size view) {
     SDL_Rect usable{0, 0, 1280, 800};
     SDL_GetDisplayUsableBounds(0, &usable);
-    double s = std::min(usable.w * 0.9 / scene.width, usable.h * 0.9 / scene.height);
+    double s = std::min(usable.w * 0.9 / view.width, usable.h * 0.9 / view.height);
     return std::clamp(s, 0.25, 2.0);
 }
 
@@ -62,8 +79,7 @@ struct SdlSession {
     bool ttf = false;
     SdlSession() {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::cerr << "xalvor: cannot open a window (" << SDL_GetError()
-                      << "); use --headless to run without a display\n";
+            sayNoDisplay(SDL_GetError());
             return;
         }
         if (!TTF_WasInit()) {
@@ -83,6 +99,55 @@ struct SdlSession {
     }
 };
 
+// Frame statistics, printed under XALVOR_VERBOSE=1 when the process gets SIGUSR1 and at
+// the end: how often the game updated and how often it drew.
+volatile std::sig_atomic_t statsAsked = 0;
+
+struct FrameStats {
+    Uint64 updates = 0, drawn = 0;
+    Uint64 since = SDL_GetPerformanceCounter();
+    void print() {
+        const double seconds = (SDL_GetPerformanceCounter() - since) / static_cast<double>(SDL_GetPerformanceFrequency());
+        detail() << "xalvor: frames in " << seconds << " s: " << updates << " updates, " << drawn << " drawn\n";
+        *this = {};
+    }
+};
+
+double secondsNow() {
+    return SDL_GetPerformanceCounter() / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+Size sizeOf(int w, int h) { return {static_cast<double>(w), static_cast<double>(h)}; }
+
+// Turns mouse presses into touches through the fit of the view into the window. A press
+// on a bar is ignored; a finger that went down on the view is followed off it.
+struct Pointer {
+    View& view;
+    SDL_Window* window;
+    bool pressed = false;
+
+    Size windowSize() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return sizeOf(w, h);
+    }
+    Size sceneSize() const { return view.scene() ? view.scene()->size() : view.size(); }
+    void down(int x, int y) {
+        if (auto p = windowToScene({double(x), double(y)}, windowSize(), view.size(), sceneSize())) {
+            pressed = true;
+            view.touchDown(*p);
+        }
+    }
+    void move(int x, int y) {
+        if (pressed) view.touchMove(windowToSceneUnbounded({double(x), double(y)}, windowSize(), view.size(), sceneSize()));
+    }
+    void up(int x, int y) {
+        if (!pressed) return;
+        pressed = false;
+        view.touchUp(windowToSceneUnbounded({double(x), double(y)}, windowSize(), view.size(), sceneSize()));
+    }
+};
+
 }  // namespace
 
 void setTerminateHook(std::function<void()> hook) { terminateHook() = std::move(hook); }
@@ -95,12 +160,17 @@ void requestQuit() {
 }
 
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
+    if (!displayReachable()) {
+        sayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return 1;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touch screens arrive as the mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     std::optional<QuietSdlStart> quiet(std::in_place);  // only while SDL starts
     SdlSession session;
     quiet.reset();
     if (!session.ok) return 1;
+    detail() << "xalvor: video driver " << SDL_GetCurrentVideoDriver() << '\n';
 
     View view(options.size);
     std::unique_ptr<SdlAudio> audio;
@@ -123,6 +193,8 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
         std::cerr << "xalvor: cannot open a window: " << SDL_GetError() << '\n';
         return 1;
     }
+    const Size least = minimumWindowSize(options.size);
+    SDL_SetWindowMinimumSize(window, std::min(w, static_cast<int>(least.width)), std::min(h, static_cast<int>(least.height)));
     // The software renderer starts at once and draws a frame in a few milliseconds; a GL
     // renderer is used only when asked for through SDL_RENDER_DRIVER.
     SDL_Renderer* renderer = nullptr;
@@ -138,9 +210,8 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
         SDL_DestroyWindow(window);
         return 1;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_DisplayMode mode{};
+    const double refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
 
     int status = 0;
     {
@@ -149,61 +220,65 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
             status = 1;
         } else {
             const bool exitAfterFirst = settings.exitAfterFirstFrame || envFlag("XALVOR_EXIT_AFTER_FIRST_FRAME");
-            bool pressed = false;
+            if (verbose()) std::signal(SIGUSR1, [](int) { statsAsked = 1; });
+            FrameStats stats;
+            FramePacer pacer(60, refresh);
+            Pointer pointer{view, window};
             bool running = true;
-            Uint64 last = SDL_GetPerformanceCounter();
-            const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+            bool windowChanged = true;  // the first frame is always drawn
+            std::uint64_t drawnChanges = visibleChangeCount();
+            auto handle = [&](const SDL_Event& e) {
+                switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT: windowChanged = true; break;  // exposed, resized, restored...
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) pointer.down(e.button.x, e.button.y);
+                    break;
+                case SDL_MOUSEMOTION: pointer.move(e.motion.x, e.motion.y); break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) pointer.up(e.button.x, e.button.y);
+                    break;
+                case SDL_TEXTINPUT: view.typeText({TextInput::Kind::Text, e.text.text}); break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) view.typeText({TextInput::Kind::Backspace, {}});
+                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        view.typeText({TextInput::Kind::Enter, {}});
+                    if (e.key.keysym.sym == SDLK_ESCAPE) view.typeText({TextInput::Kind::Escape, {}});
+                    break;
+                default: break;
+                }
+            };
+            pacer.start(secondsNow());
             while (running) {
+                // Sleep until the next update is due or an event comes in.
                 SDL_Event e;
-                while (SDL_PollEvent(&e)) {
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(window, &ww, &wh);
-                    const Size windowSize{static_cast<double>(ww), static_cast<double>(wh)};
-                    auto toScene = [&](int x, int y) { return view.windowToScene({double(x), double(y)}, windowSize); };
-                    switch (e.type) {
-                    case SDL_QUIT: running = false; break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (e.button.button == SDL_BUTTON_LEFT) {
-                            pressed = true;
-                            view.touchDown(toScene(e.button.x, e.button.y));
-                        }
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (pressed) view.touchMove(toScene(e.motion.x, e.motion.y));
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (e.button.button == SDL_BUTTON_LEFT && pressed) {
-                            pressed = false;
-                            view.touchUp(toScene(e.button.x, e.button.y));
-                        }
-                        break;
-                    case SDL_TEXTINPUT: view.typeText({TextInput::Kind::Text, e.text.text}); break;
-                    case SDL_KEYDOWN:
-                        if (e.key.keysym.sym == SDLK_BACKSPACE) view.typeText({TextInput::Kind::Backspace, {}});
-                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                            view.typeText({TextInput::Kind::Enter, {}});
-                        if (e.key.keysym.sym == SDLK_ESCAPE) view.typeText({TextInput::Kind::Escape, {}});
-                        break;
-                    default: break;
-                    }
+                const int waitMs = static_cast<int>(std::ceil(pacer.waitTime(secondsNow()) * 1000));
+                if (SDL_WaitEventTimeout(&e, waitMs)) {
+                    handle(e);
+                    while (running && SDL_PollEvent(&e)) handle(e);
                 }
                 if (!running) break;
-                const Uint64 now = SDL_GetPerformanceCounter();
-                const double dt = std::clamp((now - last) / ticksPerSecond, 0.0, 0.1);
-                last = now;
-                view.frame(dt);
-                int ow = 0, oh = 0;
-                SDL_GetRendererOutputSize(renderer, &ow, &oh);
-                drawer.drawView(view, ow, oh);
-                SDL_RenderPresent(renderer);
-                if (exitAfterFirst) break;
-                if (audio) audio->open();
-                if (!vsync) {
-                    // Without vertical sync, keep to about 60 frames a second.
-                    const double spent = (SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-                    if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));
+                const double now = secondsNow();
+                for (int due = pacer.takeDueUpdates(now); due > 0; --due, ++stats.updates) view.frame(pacer.step());
+                const bool changed = windowChanged || visibleChangeCount() != drawnChanges || view.inTransition();
+                if (changed && pacer.mayPresent(now)) {
+                    drawnChanges = visibleChangeCount();
+                    windowChanged = false;
+                    int ow = 0, oh = 0;
+                    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+                    drawer.drawView(view, ow, oh, fitView(view.size(), sizeOf(ow, oh)));
+                    SDL_RenderPresent(renderer);
+                    pacer.presented(now);
+                    ++stats.drawn;
+                    if (exitAfterFirst) break;
+                    if (audio) audio->open();
+                }
+                if (statsAsked) {
+                    statsAsked = 0;
+                    stats.print();
                 }
             }
+            stats.print();
             if (const auto& hook = terminateHook()) hook();
         }
     }

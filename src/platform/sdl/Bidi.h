@@ -1,0 +1,27 @@
+#pragma once
+// Right-to-left text (Arabic, Hebrew, ...) put in display order with ICU's bidi algorithm.
+
+#include <string>
+#include <vector>
+
+namespace platform::sdl {
+
+/// A stretch of one direction, its characters in reading (logical) order, UTF-8.
+struct DirectionalRun {
+    std::string text;
+    bool rightToLeft = false;
+};
+
+/// True when the UTF-8 text holds a character written right to left.
+bool hasRightToLeft(const std::string& utf8);
+
+/// The runs of a one-line text in the order they show from left to right. The line's own
+/// direction is that of its first strong character, so a Hebrew name with a Latin word inside
+/// keeps the Latin word where a Hebrew reader expects it. Invalid UTF-8 gives one LTR run.
+std::vector<DirectionalRun> visualRuns(const std::string& utf8);
+
+/// The whole line in display order, right-to-left runs reversed (with mirrored brackets), for
+/// drawing without a shaper and for tests.
+std::string visualOrder(const std::string& utf8);
+
+}  // namespace platform::sdl
