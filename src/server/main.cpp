@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <iostream>
@@ -77,9 +78,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--insecure") {
             options.insecure = true;
             continue;
-        } else if (!hasValue) {
-            return usage(arg == "--listen" || arg == "--data" || arg.rfind("--", 0) == 0
-                             ? "missing value after " + arg : "unknown argument " + arg);
+        }
+        static const std::string kWithValue[] = {"--listen", "--data", "--tls-cert", "--tls-key",
+                                                 "--idle-exit", "--max-connections",
+                                                 "--max-per-address", "--rate"};
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
+            return usage("unknown argument " + arg);
+        }
+        if (!hasValue) {
+            return usage("missing value after " + arg);
         } else if (arg == "--listen") {
             if (!listenAddress(value, options)) return usage("bad address " + value + " (HOST:PORT)");
         } else if (arg == "--data") {
@@ -101,8 +108,6 @@ int main(int argc, char** argv) {
             if (!number(value, rate, 0.1, 1e6)) return usage("bad --rate " + value);
             options.rate = rate;
             options.burst = std::max(options.burst, rate * 3);
-        } else {
-            return usage("unknown argument " + arg);
         }
         ++i;
     }
