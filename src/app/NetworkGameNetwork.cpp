@@ -191,6 +191,17 @@ void NetworkGameNetwork::lost(const std::string& error) {
         }
     }
     const bool quick = spawned_ && !everSignedIn_ && quickRetries_ < kQuickRetries;
+    const bool say = options_.configured && (wasSignedIn || !saidUnreachable_);
+    if (say) {
+        // Said once for a network the player configured, and once more each time it is lost.
+        std::cerr << "xalvor: the game network at " << where_.text()
+                  << (wasSignedIn ? " was lost: " : " cannot be reached: ") << error
+                  << "; playing offline until it is back\n";
+        saidUnreachable_ = true;
+    } else {
+        platform::detail() << "xalvor: the game network at " << where_.text()
+                           << " cannot be reached: " << error << '\n';
+    }
     if (panel_ && !quick) {
         // The player is choosing an alias: say so and let them try again.
         stage_ = Stage::Choosing;
@@ -201,16 +212,6 @@ void NetworkGameNetwork::lost(const std::string& error) {
     // A connection that held for a while starts the waits afresh; one lost at once (another
     // copy of the game signing in with the same key, say) keeps them growing.
     if (wasSignedIn && Clock::now() - signedInAt_ >= kStable) retryDelay_ = options_.firstRetry;
-    // Said once for a network the player configured, and once more each time it is lost.
-    if (options_.configured && (wasSignedIn || !saidUnreachable_)) {
-        std::cerr << "xalvor: the game network at " << where_.text()
-                  << (wasSignedIn ? " was lost: " : " cannot be reached: ") << error
-                  << "; playing offline until it is back\n";
-        saidUnreachable_ = true;
-    } else {
-        platform::detail() << "xalvor: the game network at " << where_.text()
-                           << " cannot be reached: " << error << '\n';
-    }
     scheduleRetry();
 }
 

@@ -167,6 +167,7 @@ private:
     // The current match.
     bool matchStarted_ = false;
     bool searching_ = false;
+    std::uint64_t search_ = 0;  // the running search; answers to earlier ones are ignored
     bool lookingUp_ = false;
     bool ended_ = false;       // the current match is over: later events about it are ignored
     bool sawGame_ = false;     // the online scene was shown for the current match

@@ -77,9 +77,12 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
     searching_ = true;
     matchmakingPanel(true, invite.empty() && !to.empty() ? "Waiting for " + to + " ..."
                                                         : std::string("Looking for an opponent ..."));
+    // Only the answer to this search counts: a late failure of an earlier one (cancelled
+    // meanwhile) must not end it.
+    const std::uint64_t search = ++search_;
     client_->findMatch(invite, invite.empty() ? to : std::string(),
-                       [this](bool ok, const std::string& error) {
-                           if (ok) return;
+                       [this, search](bool ok, const std::string& error) {
+                           if (ok || search != search_) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
                        });

@@ -376,7 +376,10 @@ TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
     as(a, [&] { viewA.answerAlert(0); });
     EXPECT_TRUE(a.saw(app::request::Online));
 
-    // A match found closes the panel by itself, without releasing anything.
+    // A match found closes the panel by itself, without releasing anything. (The cancel is
+    // let reach the service first: a match made from the cancelled search would be taken.)
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    pump([&] { return std::chrono::steady_clock::now() > settle; });
     a.posted.clear();
     as(a, [&] { a.host->playerAuthenticated(); });
     as(b, [&] { b.host->playerAuthenticated(); });
