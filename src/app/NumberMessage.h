@@ -16,6 +16,45 @@ struct NumberMessage {
     std::vector<std::uint8_t> encode() const;
     /// Reads a message from its first 8 bytes (more are ignored); nothing when shorter.
     static std::optional<NumberMessage> decode(const std::vector<std::uint8_t>& bytes);
+    /// A message as the opponent may send it, read from its first 8 bytes: type 0 and a
+    /// number that is "no draw" (0), a move code a device sends (1-8, 10, 11, 14) or a draw
+    /// (100 and above, any of them: the comparison is unsigned). Nothing otherwise.
+    static std::optional<NumberMessage> fromOpponent(const std::vector<std::uint8_t>& bytes);
+    /// Whether the number is a starting-side draw or "no draw" rather than a move code.
+    bool isDraw() const { return number == 0 || number >= 100; }
+};
+
+/// Seconds the opponent's starting-side draw may take to arrive after the match start.
+inline constexpr double kDelaiTirage = 15;
+
+/// The watch on the opponent's starting-side draw in one match: started when this device
+/// sends its own draw, satisfied by the opponent's, run out kDelaiTirage seconds later.
+class AttenteTirage {
+public:
+    /// The match has started at `now` (seconds of any steady clock): the watch runs.
+    void debut(double now) {
+        debut_ = now;
+        attend_ = true;
+    }
+    /// A message from the opponent: its draw ends the watch.
+    void recoit(const NumberMessage& m) {
+        if (m.isDraw()) attend_ = false;
+    }
+    /// The match has ended another way: nothing is awaited any more.
+    void arrete() { attend_ = false; }
+    /// True once when the draw has not come kDelaiTirage seconds after the start; the
+    /// watch then stops.
+    bool expire(double now) {
+        if (!attend_ || now - debut_ < kDelaiTirage) return false;
+        attend_ = false;
+        return true;
+    }
+    /// Whether the opponent's draw is awaited.
+    bool attend() const { return attend_; }
+
+private:
+    double debut_ = 0;
+    bool attend_ = false;
 };
 
 }  // namespace app
