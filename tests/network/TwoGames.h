@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include "Processes.h"
 
 namespace twogames {
@@ -70,23 +67,7 @@ protected:
         service_ = std::make_unique<proctest::Child>(argv, std::vector<std::string>{},
                                                      (dir_ / "service.err").string());
         ASSERT_TRUE(service_->running());
-        auto line = service_->line(10);
-        if (!line && service_->errors().find("[--port N]") != std::string::npos) {
-            // TEMPORARY: the stand-in service before --listen.
-            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t len = sizeof a;
-            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-            ::close(fd);
-            service_ = std::make_unique<proctest::Child>(
-                std::vector<std::string>{XALVOR_NETWORK_PATH, "--port", std::to_string(ntohs(a.sin_port)), "--memory"},
-                std::vector<std::string>{}, (dir_ / "service.err").string());
-            line = service_->line(10);
-            if (!extra.empty()) GTEST_SKIP() << "the stand-in service has no TLS";
-        }
+        const auto line = service_->line(10);
         ASSERT_TRUE(line) << "xalvor-network did not start:\n" << service_->errors();
         const auto colon = line->rfind(':');
         ASSERT_NE(colon, std::string::npos) << *line;

@@ -1,328 +1,366 @@
 #include "platform/network/Client.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <set>
 
 #include "net/Wire.h"
+#include "platform/network/Connection.h"
+#include "platform/network/MatchRoster.h"
+#include "platform/network/Messages.h"
 
 namespace platform::network {
 
-using namespace ::net;
-
 using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t integer(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
-Score scoreOf(const json& s) {
-    return Score{text(s, "id"), text(s, "alias"), integer(s, "rank"), integer(s, "value")};
-}
-
+constexpr const char* kNotUnderstood = "The game network sent an answer this game does not understand.";
+constexpr const char* kUnreachable = "The game network is not reachable.";
 }  // namespace
 
 struct Client::Impl {
-    int fd = -1;
-    std::string in, out;
+    using Done = std::function<void(const ServiceMessage*)>;  // null: no reply will come
+    struct Pending {
+        Done done;
+        Clock::time_point deadline;
+    };
+    struct Login {
+        ::net::KeyPair key;
+        std::string alias, photo;
+        std::function<void(const SignIn&)> done;
+    };
+
+    Connection conn;
+    bool active = false;     // connect() was called and the connection was not lost or closed
+    bool welcomed = false;   // the service's welcome arrived
+    bool signingIn = false;  // a sign-in waits for its reply: other requests are held
+    unsigned session = 0;    // changes with every connect, close and loss
+    std::string nonce;
+    Clock::time_point welcomeDeadline;
+    std::optional<Login> login;  // waits for the welcome
     std::int64_t nextRid = 1;
-    std::map<std::int64_t, std::function<void(const json*)>> pending;  // null: failed
+    std::map<std::int64_t, Pending> pending;
+    std::vector<std::string> held;  // requests waiting for the welcome or the sign-in reply
+    std::vector<Done> failLater;    // failures told in the next poll()
+    std::optional<std::string> lost;
+    std::string lastError = kUnreachable;
+    std::set<std::string> faultsSaid;
     std::function<void(const Event&)> onEvent;
-    // Failures found outside poll() are told in the next poll(), never inside the request
-    // that found them: requests that failed, and the loss of the connection.
-    std::vector<std::function<void(const json*)>> failedLater;
-    bool lostPending = false;
-    std::string lostReason;
+    MatchRoster roster;
 
-    ~Impl() { closeSocket(); }
-
-    void closeSocket() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+    // Says once per kind of fault, for the life of the client, that the service sent it.
+    void say(const char* fault) {
+        if (faultsSaid.insert(fault).second) {
+            std::cerr << "xalvor: the game network sent " << fault << "; ignored\n";
+        }
     }
 
-    // Writes a request; `done` gets the reply, or null when the connection fails first.
-    void request(json r, std::function<void(const json*)> done) {
-        if (fd < 0) {
-            if (done) failedLater.push_back(std::move(done));
+    void write(const json& r) {
+        conn.write(r.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+
+    // Sends a request now, or holds it until the welcome and the sign-in reply have come.
+    // `done` gets the reply, or null when none will come.
+    void request(json r, Done done, bool ahead = false) {
+        if (!active) {
+            if (done) failLater.push_back(std::move(done));
             return;
         }
         if (done) {
+            if (pending.size() >= kMaxPendingRequests) {
+                failLater.push_back(std::move(done));
+                return;
+            }
             r["rid"] = nextRid;
-            pending[nextRid++] = std::move(done);
+            pending[nextRid++] = {std::move(done), Clock::now() + kRequestTimeout};
         }
-        out += r.dump();
-        out += '\n';
-        flush();
+        if (welcomed && (ahead || !signingIn)) write(r);
+        else held.push_back(r.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
-    void flush() {
-        while (fd >= 0 && !out.empty()) {
-            const ssize_t n = ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
-            if (n > 0) {
-                out.erase(0, static_cast<std::size_t>(n));
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    void flushHeld() {
+        for (const auto& line : held) conn.write(line);
+        held.clear();
+    }
+
+    // Ends the connection; waiting requests fail, and `why`, when set, is told as Lost.
+    void drop(std::optional<std::string> why) {
+        if (!active) return;
+        active = welcomed = signingIn = false;
+        ++session;
+        conn.close();
+        held.clear();
+        roster.clear();
+        for (auto& [rid, p] : pending) failLater.push_back(std::move(p.done));
+        pending.clear();
+        if (why) lastError = *why;
+        if (login) {
+            failLater.push_back([done = std::move(login->done), error = lastError](const ServiceMessage*) {
+                done(SignIn{false, "", "", "unreachable", error});
+            });
+            login.reset();
+        }
+        lost = std::move(why);
+    }
+
+    void sendLogin() {
+        Login l = std::move(*login);
+        login.reset();
+        const std::string sig = ::net::sign(l.key, ::net::loginMessage(nonce, l.key.publicKey));
+        if (sig.empty()) {
+            failLater.push_back([done = std::move(l.done)](const ServiceMessage*) {
+                done(SignIn{false, "", "", "unreachable", "The game could not sign in with its key."});
+            });
+            return;
+        }
+        json r{{"op", "login"}, {"key", ::net::toBase64(l.key.publicKey)},
+               {"sig", ::net::toBase64(sig)}, {"alias", l.alias}};
+        if (!l.photo.empty() && l.photo.size() <= ::net::kMaxPhoto) r["photo"] = ::net::toBase64(l.photo);
+        // The login goes out at once, ahead of the requests held for its reply.
+        request(r, [this, done = std::move(l.done)](const ServiceMessage* m) {
+            signingIn = false;
+            if (active) flushHeld();
+            if (!m) return done(SignIn{false, "", "", "unreachable", lastError});
+            const char* fault = nullptr;
+            SignIn s = decodeSignIn(*m, fault);
+            if (fault) say(fault);
+            done(s);
+        }, true);
+    }
+
+    void onWelcome(const ServiceMessage& m) {
+        welcomed = true;
+        nonce = m.nonce;
+        if (login) sendLogin();
+        else if (!signingIn) flushHeld();
+    }
+
+    void handle(const std::string& line) {
+        ServiceMessage m = decodeServiceLine(line);
+        if (!welcomed) {
+            if (m.kind == ServiceMessage::Kind::Welcome) return onWelcome(m);
+            say(m.fault ? m.fault : "something other than a welcome first");
+            return drop("the game network speaks a protocol this game does not know");
+        }
+        if (m.fault && m.kind != ServiceMessage::Kind::Reply) return say(m.fault);
+        switch (m.kind) {
+            case ServiceMessage::Kind::Reply: {
+                auto it = pending.find(m.rid);
+                if (it == pending.end()) return say("a reply to no waiting request");
+                Done done = std::move(it->second.done);
+                pending.erase(it);
+                return done(&m);
+            }
+            case ServiceMessage::Kind::Ping:
+                return write(json{{"op", "pong"}});
+            case ServiceMessage::Kind::Bye:
+                return drop(m.error.empty() ? "the game network closed the connection"
+                                            : "the game network closed the connection: " + m.error);
+            case ServiceMessage::Kind::Event:
+                return event(m.event);
+            default:
+                return say("a second welcome");
+        }
+    }
+
+    void event(const Event& e) {
+        switch (roster.admit(e)) {
+            case MatchRoster::Verdict::Foreign:
+                return say("an event about a match or player this game is not playing");
+            case MatchRoster::Verdict::Repeat:
                 return;
+            case MatchRoster::Verdict::Pass:
+                if (onEvent) onEvent(e);
+        }
+    }
+
+    void expire(Clock::time_point now) {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->second.deadline <= now) {
+                failLater.push_back(std::move(it->second.done));
+                it = pending.erase(it);
             } else {
-                lose("the connection to the game network failed");
+                ++it;
             }
         }
     }
 
-    // The connection is gone: every waiting request fails, then the owner hears Lost (both
-    // in poll()).
-    void lose(const std::string& why) {
-        if (fd < 0) return;
-        closeSocket();
-        out.clear();
-        in.clear();
-        for (auto& [rid, done] : pending) failedLater.push_back(std::move(done));
-        pending.clear();
-        lostPending = true;
-        lostReason = why;
-    }
-
     void tellFailures() {
-        auto failed = std::move(failedLater);
-        failedLater.clear();
+        auto failed = std::move(failLater);
+        failLater.clear();
         for (auto& done : failed) done(nullptr);
-        if (lostPending) {
-            lostPending = false;
+        if (lost) {
             Event e;
             e.kind = Event::Kind::Lost;
-            e.error = lostReason;
+            e.error = std::move(*lost);
+            lost.reset();
             if (onEvent) onEvent(e);
         }
     }
 
-    void emit(const Event& e) {
-        if (onEvent) onEvent(e);
-    }
-
-    void handle(const json& m) {
-        const std::string ev = text(m, "ev");
-        if (ev == "reply") {
-            auto it = pending.find(integer(m, "rid"));
-            if (it == pending.end()) return;
-            auto done = std::move(it->second);
-            pending.erase(it);
-            done(&m);
-            return;
-        }
-        Event e;
-        if (ev == "match") {
-            e.kind = Event::Kind::MatchFound;
-            e.match = text(m, "match");
-            if (auto p = m.find("players"); p != m.end() && p->is_array()) {
-                for (const auto& id : *p) {
-                    if (id.is_string()) e.players.push_back(id.get<std::string>());
-                }
-            }
-            e.expected = static_cast<int>(integer(m, "expected"));
-        } else if (ev == "data") {
-            auto bytes = fromBase64(text(m, "data"));
-            if (!bytes || bytes->size() > kMaxData) return;
-            e.kind = Event::Kind::Data;
-            e.match = text(m, "match");
-            e.player = text(m, "from");
-            e.data.assign(bytes->begin(), bytes->end());
-        } else if (ev == "state") {
-            e.kind = Event::Kind::PlayerState;
-            e.match = text(m, "match");
-            e.player = text(m, "player");
-            e.state = static_cast<int>(integer(m, "state"));
-        } else if (ev == "invite") {
-            e.kind = Event::Kind::Invitation;
-            e.invite = text(m, "invite");
-            e.player = text(m, "from");
-            e.alias = text(m, "alias");
-        } else if (ev == "findfailed") {
-            e.kind = Event::Kind::FindFailed;
-            e.error = text(m, "error");
-        } else {
-            return;  // something newer than this client: ignored
-        }
-        emit(e);
-    }
-
     void poll() {
-        read();
-        tellFailures();
-    }
-
-    void read() {
-        if (fd < 0) return;
-        flush();
-        char buffer[65536];
-        bool closed = false;
-        while (fd >= 0) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                in.append(buffer, static_cast<std::size_t>(n));
-                continue;
+        const auto start = Clock::now();
+        const unsigned current = session;
+        if (active) conn.pump();
+        std::string line;
+        for (int n = 0; n < kPollMessages && active && session == current; ++n) {
+            if (n > 0 && Clock::now() - start >= kPollTime) break;
+            if (!conn.takeLine(line)) break;
+            handle(line);
+        }
+        if (active && session == current) {
+            if (conn.state() == Connection::State::Failed) drop(conn.error());
+            else if (!welcomed && start >= welcomeDeadline) {
+                drop("the game network at this address did not greet the game");
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            closed = true;
-            break;
         }
-        std::vector<std::string> lines;
-        const bool sane = takeLines(in, lines);
-        for (const auto& line : lines) {
-            if (fd < 0) return;
-            const json m = json::parse(line, nullptr, false);
-            if (m.is_object()) handle(m);
-        }
-        if (!sane) lose("the game network sent a line that is too long");
-        if (closed) lose("the game network closed the connection");
+        expire(start);
+        tellFailures();
     }
 };
 
 Client::Client() : impl_(std::make_unique<Impl>()) {}
 Client::~Client() = default;
 
-bool Client::connect(std::uint16_t port, std::string& error) {
-    impl_->closeSocket();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        error = "no game network on port " + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
-    impl_->fd = fd;
-    return true;
+void Client::connect(const Endpoint& where) {
+    close();
+    impl_->active = true;
+    ++impl_->session;
+    impl_->welcomeDeadline = Clock::now() + kWelcomeTimeout;
+    impl_->conn.open(where);
 }
 
-bool Client::connected() const { return impl_->fd >= 0; }
+bool Client::connected() const {
+    return impl_->active && impl_->welcomed && impl_->conn.state() == Connection::State::Open;
+}
 
-void Client::authenticate(const std::string& id, const std::string& alias, const std::string& photo,
-                          std::function<void(bool, const std::string&)> done) {
-    json r{{"op", "hello"}, {"id", id}, {"alias", alias}};
-    if (!photo.empty()) r["photo"] = toBase64(photo);
-    impl_->request(r, [done = std::move(done)](const json* m) {
-        if (!m) return done(false, "the game network is not reachable");
-        done(m->value("ok", false), text(*m, "error"));
-    });
+void Client::close() { impl_->drop(std::nullopt); }
+
+void Client::authenticate(const ::net::KeyPair& key, const std::string& alias, const std::string& photo,
+                          std::function<void(const SignIn&)> done) {
+    Impl& d = *impl_;
+    if (!d.active) {
+        d.failLater.push_back([done = std::move(done), &d](const ServiceMessage*) {
+            done(SignIn{false, "", "", "unreachable", d.lastError});
+        });
+        return;
+    }
+    if (d.login) {  // a sign-in that has not gone out yet is replaced
+        d.failLater.push_back([old = std::move(d.login->done)](const ServiceMessage*) {
+            old(SignIn{false, "", "", "replaced", "Another sign-in was started."});
+        });
+    }
+    d.login = Impl::Login{key, alias, photo, std::move(done)};
+    d.signingIn = true;
+    if (d.welcomed) d.sendLogin();
 }
 
 void Client::findMatch(const std::string& invite, const std::string& recipient,
                        std::function<void(bool, const std::string&)> done) {
     json r{{"op", "find"}};
     if (!invite.empty()) r["invite"] = invite;
-    if (!recipient.empty()) r["to"] = recipient;
-    impl_->request(r, [done = std::move(done)](const json* m) {
-        if (!m) return done(false, "the game network is not reachable");
-        done(m->value("ok", false), text(*m, "error"));
+    else if (!recipient.empty()) r["to"] = recipient;
+    impl_->request(r, [this, done = std::move(done)](const ServiceMessage* m) {
+        if (!m) return done(false, impl_->lastError);
+        if (m->fault) {
+            impl_->say(m->fault);
+            return done(false, kNotUnderstood);
+        }
+        done(m->ok, m->ok ? std::string() : m->error);
     });
 }
 
 void Client::cancelFind() { impl_->request({{"op", "cancel"}}, {}); }
 
-void Client::declineInvite(const std::string& invite) {
-    impl_->request({{"op", "decline"}, {"invite", invite}}, {});
+void Client::declineInvite(const std::string& invite, bool busy) {
+    json r{{"op", "decline"}, {"invite", invite}};
+    if (busy) r["busy"] = true;
+    impl_->request(r, {});
 }
 
 bool Client::sendToAll(const std::string& match, const std::vector<std::uint8_t>& data) {
-    if (!connected() || match.empty() || data.size() > kMaxData) return false;
+    if (!connected() || !::net::validName(match) || data.size() > ::net::kMaxData) return false;
     const std::string bytes(data.begin(), data.end());
-    impl_->request({{"op", "send"}, {"match", match}, {"data", toBase64(bytes)}}, {});
+    impl_->request({{"op", "send"}, {"match", match}, {"data", ::net::toBase64(bytes)}}, {});
     return connected();
 }
 
 void Client::leaveMatch(const std::string& match) {
+    impl_->roster.leave(match);
     impl_->request({{"op", "leave"}, {"match", match}}, {});
 }
 
 void Client::lookupPlayers(const std::vector<std::string>& ids,
                            std::function<void(std::optional<std::vector<PlayerInfo>>)> done) {
-    impl_->request({{"op", "players"}, {"ids", ids}}, [done = std::move(done)](const json* m) {
-        auto list = m ? m->find("players") : json::const_iterator();
-        if (!m || !m->value("ok", false) || list == m->end() || !list->is_array()) {
+    std::vector<std::string> asked;
+    for (const auto& id : ids) {
+        if (std::find(asked.begin(), asked.end(), id) == asked.end()) asked.push_back(id);
+    }
+    json r{{"op", "players"}, {"ids", asked}};
+    impl_->request(r, [this, asked, done = std::move(done)](const ServiceMessage* m) {
+        if (!m || m->fault || !m->ok) {
+            if (m && m->fault) impl_->say(m->fault);
             return done(std::nullopt);
         }
-        std::vector<PlayerInfo> players;
-        for (const auto& p : *list) {
-            if (!p.is_object()) continue;
-            auto photo = fromBase64(text(p, "photo"));
-            if (!photo || photo->size() > kMaxPhoto) photo = std::string();
-            players.push_back({text(p, "id"), text(p, "alias"), std::move(*photo)});
-        }
+        const char* fault = nullptr;
+        auto players = decodePlayers(m->body, asked, fault);
+        if (fault) impl_->say(fault);
         done(std::move(players));
     });
 }
 
 void Client::loadScores(const std::string& board,
                         std::function<void(std::optional<LeaderboardRead>)> done) {
-    impl_->request({{"op", "scores"}, {"board", board}}, [done = std::move(done)](const json* m) {
-        auto list = m ? m->find("scores") : json::const_iterator();
-        if (!m || !m->value("ok", false) || list == m->end() || !list->is_array()) {
+    impl_->request({{"op", "scores"}, {"board", board}}, [this, done = std::move(done)](const ServiceMessage* m) {
+        if (!m || m->fault || !m->ok) {
+            if (m && m->fault) impl_->say(m->fault);
             return done(std::nullopt);
         }
-        LeaderboardRead read;
-        for (const auto& s : *list) {
-            if (s.is_object()) read.scores.push_back(scoreOf(s));
-        }
-        if (auto local = m->find("local"); local != m->end() && local->is_object()) {
-            read.local = scoreOf(*local);
-        }
+        const char* fault = nullptr;
+        auto read = decodeScores(m->body, fault);
+        if (fault) impl_->say(fault);
         done(std::move(read));
     });
 }
 
-void Client::reportScore(const std::string& board, std::int64_t value, std::function<void(bool)> done) {
+namespace {
+// A report's fate from its reply: a refusal drops it, unless the refusal only says "not now".
+Delivery deliveryOf(const ServiceMessage* m) {
+    if (!m || m->fault) return Delivery::NotDelivered;
+    if (m->ok) return Delivery::Acknowledged;
+    if (m->reason == "rate" || m->reason == "not-signed-in") return Delivery::NotDelivered;
+    return Delivery::Refused;
+}
+}  // namespace
+
+void Client::reportScore(const std::string& board, std::int64_t value, std::function<void(Delivery)> done) {
     impl_->request({{"op", "report"}, {"board", board}, {"value", value}},
-                   [done = std::move(done)](const json* m) {
-                       if (done) done(m && m->value("ok", false));
+                   [this, done = std::move(done)](const ServiceMessage* m) {
+                       if (m && m->fault) impl_->say(m->fault);
+                       if (done) done(deliveryOf(m));
                    });
 }
 
-void Client::reportAchievement(const std::string& id, double percent, std::function<void(bool)> done) {
+void Client::reportAchievement(const std::string& id, double percent, std::function<void(Delivery)> done) {
     impl_->request({{"op", "achieve"}, {"id", id}, {"percent", percent}},
-                   [done = std::move(done)](const json* m) {
-                       if (done) done(m && m->value("ok", false));
+                   [this, done = std::move(done)](const ServiceMessage* m) {
+                       if (m && m->fault) impl_->say(m->fault);
+                       if (done) done(deliveryOf(m));
                    });
 }
 
 void Client::loadAchievements(std::function<void(std::optional<std::vector<Achievement>>)> done) {
-    impl_->request({{"op", "achievements"}}, [done = std::move(done)](const json* m) {
-        auto list = m ? m->find("achievements") : json::const_iterator();
-        if (!m || !m->value("ok", false) || list == m->end() || !list->is_array()) {
+    impl_->request({{"op", "achievements"}}, [this, done = std::move(done)](const ServiceMessage* m) {
+        if (!m || m->fault || !m->ok) {
+            if (m && m->fault) impl_->say(m->fault);
             return done(std::nullopt);
         }
-        std::vector<Achievement> out;
-        for (const auto& a : *list) {
-            if (!a.is_object()) continue;
-            auto pct = a.find("percent");
-            out.push_back({text(a, "id"), pct != a.end() && pct->is_number() ? pct->get<double>() : 0});
-        }
-        done(std::move(out));
+        const char* fault = nullptr;
+        auto list = decodeAchievements(m->body, fault);
+        if (fault) impl_->say(fault);
+        done(std::move(list));
     });
 }
 
@@ -333,9 +371,14 @@ void Client::setEventHandler(std::function<void(const Event&)> handler) {
 void Client::poll() { impl_->poll(); }
 
 bool Client::waitReadable(int timeoutMs) const {
-    if (impl_->fd < 0) return false;
-    pollfd p{impl_->fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0;
+    if (!impl_->failLater.empty() || impl_->lost) return true;
+    return impl_->active && impl_->conn.waitReadable(timeoutMs);
+}
+
+std::size_t Client::bufferedBytes() const {
+    std::size_t held = 0;
+    for (const auto& line : impl_->held) held += line.size();
+    return impl_->conn.bufferedBytes() + held;
 }
 
 }  // namespace platform::network

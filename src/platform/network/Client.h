@@ -1,8 +1,12 @@
 #pragma once
-// The client of the stand-in game network: one connection to the loopback service. It never
-// calls back from another thread: requests are written at once, and their completions and
-// the service's events run inside poll(), on the thread that calls it (the game's frame).
+// The client of the game network: one connection to the service, plain TCP or TLS. It never
+// blocks and never calls back from another thread: connect() and the requests only start
+// work; the I/O, the replies' completions and the service's events run inside poll(), on the
+// thread that calls it (the game's frame), a bounded amount per call. Everything the service
+// sends is checked before anything acts on it.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,56 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "net/Crypto.h"
+#include "platform/network/Endpoint.h"
+#include "platform/network/Records.h"
+
 namespace platform::network {
 
-/// A player as the lookup returns it.
-struct PlayerInfo {
-    std::string id;
-    std::string alias;
-    std::string photo;  ///< the photo's file bytes (PNG), empty when the player has none
-};
-
-/// One leaderboard entry; ranks count from 1.
-struct Score {
-    std::string player;
-    std::string alias;
-    std::int64_t rank = 0;
-    std::int64_t value = 0;
-};
-
-/// A leaderboard read: every entry, best first, and the local player's when there is one.
-struct LeaderboardRead {
-    std::vector<Score> scores;
-    std::optional<Score> local;
-};
-
-/// One reported achievement of the local player.
-struct Achievement {
-    std::string id;
-    double percent = 0;
-};
-
-/// Something the service told the client without being asked.
-struct Event {
-    enum class Kind {
-        MatchFound,   ///< a match was made: `match`, the other `players`, `expected`
-        Data,         ///< match data from `player` in `match`
-        PlayerState,  ///< `player` of `match` is now `state` (1 connected, 2 disconnected)
-        Invitation,   ///< `player` (`alias`) invites the local player: `invite`
-        FindFailed,   ///< the running search or invitation ended without a match: `error`
-        Lost,         ///< the connection to the service is gone: `error`
-    };
-    Kind kind = Kind::Lost;
-    std::string match;
-    std::vector<std::string> players;
-    int expected = 0;
-    std::string player;
-    std::string alias;
-    std::string invite;
-    std::vector<std::uint8_t> data;
-    int state = 0;
-    std::string error;
-};
+/// Most messages one poll() handles.
+inline constexpr int kPollMessages = 64;
+/// Time after which one poll() stops handling messages.
+inline constexpr std::chrono::microseconds kPollTime{2000};
+/// Time a request waits for its reply before it fails.
+inline constexpr std::chrono::seconds kRequestTimeout{30};
+/// Time from connect() within which the service's welcome must arrive.
+inline constexpr std::chrono::seconds kWelcomeTimeout{15};
+/// Most requests waiting for a reply; past it a request fails at once.
+inline constexpr std::size_t kMaxPendingRequests = 256;
 
 /// A connection to the service.
 class Client {
@@ -69,27 +39,33 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    /// Connects to the service on 127.0.0.1:`port`; false with `error` set when unreachable.
-    bool connect(std::uint16_t port, std::string& error);
-    /// True while the connection is up.
+    /// Starts connecting (name lookup, TCP, TLS handshake with certificate and host-name check
+    /// against the system store or `where.caFile`) without blocking; poll() drives it. Failure
+    /// arrives as a Lost event. An earlier connection is closed first, without a Lost event.
+    void connect(const Endpoint& where);
+    /// True when the connection is up and the service's welcome has arrived.
     bool connected() const;
+    /// Closes without a Lost event; waiting requests fail in the next poll().
+    void close();
 
-    /// Signs the local player in; `done(ok, error)`.
-    void authenticate(const std::string& id, const std::string& alias, const std::string& photo,
-                      std::function<void(bool, const std::string&)> done);
+    /// Signs in with `key` (after the welcome's nonce has come, by signing
+    /// net::loginMessage); `done` gets the outcome. Requests made meanwhile wait for it.
+    void authenticate(const ::net::KeyPair& key, const std::string& alias, const std::string& photo,
+                      std::function<void(const SignIn&)> done);
     /// Looks for a two-player match: through the invitation `invite` when not empty, else by
     /// inviting `recipient` when not empty, else with any other player looking. `done(ok,
     /// error)` says whether the search runs; the match itself comes as MatchFound.
     void findMatch(const std::string& invite, const std::string& recipient,
-                   std::function<void(bool, const std::string&)> done);
+                   std::function<void(bool ok, const std::string& error)> done);
     /// Stops looking (and withdraws a sent invitation).
     void cancelFind();
-    /// Turns an invitation down; its sender hears FindFailed.
-    void declineInvite(const std::string& invite);
+    /// Turns an invitation down; its sender hears FindFailed with reason "declined", or
+    /// "busy" when `busy`.
+    void declineInvite(const std::string& invite, bool busy = false);
     /// Sends bytes to every other player of `match`, in order and reliably while connected;
     /// false when not connected or the message is too large.
     bool sendToAll(const std::string& match, const std::vector<std::uint8_t>& data);
-    /// Leaves `match`; the other players hear that this player disconnected.
+    /// Leaves `match`; later events about it are ignored.
     void leaveMatch(const std::string& match);
     /// Loads players by id; nothing on failure.
     void lookupPlayers(const std::vector<std::string>& ids,
@@ -99,20 +75,23 @@ public:
                     std::function<void(std::optional<LeaderboardRead>)> done);
     /// Reports a score (the leaderboard keeps each player's best).
     void reportScore(const std::string& board, std::int64_t value,
-                     std::function<void(bool)> done = {});
+                     std::function<void(Delivery)> done = {});
     /// Reports an achievement's progress (0..100; the best is kept).
     void reportAchievement(const std::string& id, double percent,
-                           std::function<void(bool)> done = {});
+                           std::function<void(Delivery)> done = {});
     /// Lists the local player's achievements; nothing on failure.
     void loadAchievements(std::function<void(std::optional<std::vector<Achievement>>)> done);
 
     /// Receives the service's events (run inside poll()).
     void setEventHandler(std::function<void(const Event&)> handler);
-    /// Reads what has arrived and runs its completions and events, on this thread; also
-    /// the failures of requests made since the last call and the loss of the connection.
+    /// Runs the ready I/O, then handles at most kPollMessages messages or kPollTime of them,
+    /// with their completions and events; also the failures of requests made since the last
+    /// call and the loss of the connection. Never blocks; the rest waits for the next call.
     void poll();
-    /// Waits up to `timeoutMs` for something to read (tests and tools); true when there is.
+    /// Waits up to `timeoutMs` for something to handle (tests and tools); true when there is.
     bool waitReadable(int timeoutMs) const;
+    /// Bytes held for reading and writing (tests and tools).
+    std::size_t bufferedBytes() const;
 
 private:
     struct Impl;

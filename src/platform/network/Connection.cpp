@@ -1,0 +1,300 @@
+#include "platform/network/Connection.h"
+
+#include <poll.h>
+
+#include <array>
+#include <optional>
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include "net/Wire.h"
+
+namespace platform::network {
+
+namespace {
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Reading stops while this many unread bytes hold a complete line: a burst of messages waits
+// in the socket, and the buffer's memory stays small and reused.
+constexpr std::size_t kReadAhead = 4 * kReadChunk;
+// Reading stops past this many unread bytes in any case: one longest line fits. Lines taken
+// are dropped from the buffer once they are at least half of it.
+constexpr std::size_t kMaxIncoming = ::net::kMaxLine + kReadChunk;
+// Handlers run by one pump(): each reads or writes at most one chunk, so one frame reads at
+// most this many chunks (a frame handles far fewer messages than that anyway).
+constexpr int kMaxHandlersPerPump = 8;
+}  // namespace
+
+using tcp = asio::ip::tcp;
+
+struct Connection::Impl {
+    asio::io_context io;  // first member: destroyed last, after every socket
+    std::optional<asio::ssl::context> ctx;
+    std::unique_ptr<asio::ssl::stream<tcp::socket>> stream;
+    tcp::resolver resolver{io};
+    asio::steady_timer timer{io};
+    Endpoint where;
+    State state = State::Closed;
+    std::string error;
+    unsigned generation = 0;  // handlers of an earlier connection see another value and stop
+    std::string in;
+    std::size_t consumed = 0;
+    bool reading = false, readClosed = false;
+    std::string readError;
+    std::string out, sending;
+    bool writing = false;
+    std::array<char, kReadChunk> chunk{};
+
+    ~Impl() { close(); }
+
+    template <class F> void withStream(F&& f) {
+        if (where.tls) f(*stream);
+        else f(stream->next_layer());
+    }
+
+    void close() {
+        ++generation;
+        asio::error_code ec;
+        resolver.cancel();
+        timer.cancel();
+        if (stream) stream->lowest_layer().close(ec);
+        // Let the aborted operations finish (they see another generation) before the stream
+        // they refer to goes away.
+        io.restart();
+        io.poll();
+        stream.reset();
+        ctx.reset();
+        state = State::Closed;
+        error.clear();
+        in.clear();
+        out.clear();
+        sending.clear();
+        consumed = 0;
+        reading = readClosed = writing = false;
+        readError.clear();
+    }
+
+    // Gives up the connection from inside a handler: the socket closes now, the stream
+    // itself goes at the next open() or close().
+    void fail(std::string why) {
+        if (state == State::Failed || state == State::Closed) return;
+        ++generation;
+        asio::error_code ec;
+        resolver.cancel();
+        timer.cancel();
+        if (stream) stream->lowest_layer().close(ec);
+        state = State::Failed;
+        error = std::move(why);
+        in.clear();
+        out.clear();
+        sending.clear();
+        consumed = 0;
+    }
+
+    bool prepareTls() {
+        ctx.emplace(asio::ssl::context::tls_client);
+        SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
+        asio::error_code ec;
+        if (where.caFile.empty()) ctx->set_default_verify_paths(ec);
+        else ctx->load_verify_file(where.caFile, ec);
+        if (ec) {
+            fail("cannot read the certificate file \"" + where.caFile + "\": " + ec.message());
+            return false;
+        }
+        ctx->set_verify_mode(asio::ssl::verify_peer);
+        return true;
+    }
+
+    void open(const Endpoint& to) {
+        close();
+        where = to;
+        state = State::Opening;
+        if (where.tls && !prepareTls()) return;
+        if (!ctx) ctx.emplace(asio::ssl::context::tls_client);  // unused by plain TCP
+        stream = std::make_unique<asio::ssl::stream<tcp::socket>>(io, *ctx);
+        if (where.tls) {
+            SSL* ssl = stream->native_handle();
+            asio::error_code ec;
+            asio::ip::make_address(where.host, ec);
+            X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+            if (ec) {  // a host name: sent for virtual hosting and checked in the certificate
+                SSL_set_tlsext_host_name(ssl, where.host.c_str());
+                X509_VERIFY_PARAM_set1_host(param, where.host.c_str(), 0);
+            } else {
+                X509_VERIFY_PARAM_set1_ip_asc(param, where.host.c_str());
+            }
+        }
+        const unsigned gen = generation;
+        timer.expires_after(kConnectTimeout);
+        timer.async_wait([this, gen](const asio::error_code& ec) {
+            if (gen == generation && !ec && state == State::Opening) {
+                fail("the game network at " + where.text() + " did not answer within " +
+                     std::to_string(kConnectTimeout.count()) + " s");
+            }
+        });
+        asio::error_code ec;
+        const auto address = asio::ip::make_address(where.host, ec);
+        if (!ec) {
+            connectTo(std::vector<tcp::endpoint>{tcp::endpoint(address, where.port)});
+            return;
+        }
+        resolver.async_resolve(where.host, std::to_string(where.port),
+                               [this, gen](const asio::error_code& ec, tcp::resolver::results_type r) {
+                                   if (gen != generation) return;
+                                   if (ec) return fail("cannot find " + where.host + ": " + ec.message());
+                                   connectTo(std::vector<tcp::endpoint>(r.begin(), r.end()));
+                               });
+    }
+
+    void connectTo(const std::vector<tcp::endpoint>& endpoints) {
+        const unsigned gen = generation;
+        asio::async_connect(stream->lowest_layer(), endpoints,
+                            [this, gen](const asio::error_code& ec, const tcp::endpoint&) {
+                                if (gen != generation) return;
+                                if (ec) {
+                                    return fail("no game network at " + where.text() + ": " +
+                                                ec.message());
+                                }
+                                asio::error_code ignored;
+                                stream->lowest_layer().set_option(tcp::no_delay(true), ignored);
+                                if (!where.tls) return becomeOpen();
+                                stream->async_handshake(asio::ssl::stream_base::client,
+                                                        [this, gen](const asio::error_code& ec) {
+                                                            if (gen != generation) return;
+                                                            if (ec) return fail(tlsError(ec));
+                                                            becomeOpen();
+                                                        });
+                            });
+    }
+
+    std::string tlsError(const asio::error_code& ec) {
+        const long verify = SSL_get_verify_result(stream->native_handle());
+        if (verify != X509_V_OK) {
+            return "the certificate of the game network at " + where.text() +
+                   " was refused: " + X509_verify_cert_error_string(verify);
+        }
+        return "the secure connection to the game network at " + where.text() +
+               " failed: " + ec.message();
+    }
+
+    void becomeOpen() {
+        timer.cancel();
+        state = State::Open;
+        startRead();
+        startWrite();
+    }
+
+    void startRead() {
+        const std::size_t unread = in.size() - consumed;
+        if (reading || readClosed || state != State::Open || unread >= kMaxIncoming ||
+            (unread >= kReadAhead && in.find('\n', consumed) != std::string::npos)) {
+            return;
+        }
+        if (consumed >= kReadChunk && consumed * 2 >= in.size()) {  // drop the lines taken
+            in.erase(0, consumed);
+            consumed = 0;
+        }
+        reading = true;
+        const unsigned gen = generation;
+        withStream([&](auto& s) {
+            s.async_read_some(asio::buffer(chunk), [this, gen](const asio::error_code& ec, std::size_t n) {
+                if (gen != generation) return;
+                reading = false;
+                in.append(chunk.data(), n);
+                if (ec) {
+                    readClosed = true;
+                    const bool closedByPeer =
+                        ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+                    readError = closedByPeer ? "the game network closed the connection"
+                                             : "the connection to the game network failed: " +
+                                                   ec.message();
+                    return;
+                }
+                startRead();
+            });
+        });
+    }
+
+    void startWrite() {
+        if (writing || out.empty() || state != State::Open) return;
+        sending.swap(out);
+        out.clear();
+        writing = true;
+        const unsigned gen = generation;
+        withStream([&](auto& s) {
+            asio::async_write(s, asio::buffer(sending), [this, gen](const asio::error_code& ec, std::size_t) {
+                if (gen != generation) return;
+                writing = false;
+                sending.clear();
+                if (ec) return fail("the connection to the game network failed: " + ec.message());
+                startWrite();
+            });
+        });
+    }
+
+    bool takeLine(std::string& line) {
+        if (state != State::Open) return false;
+        const std::size_t end = in.find('\n', consumed);
+        if (end == std::string::npos || end - consumed > ::net::kMaxLine) {
+            if (in.size() - consumed > ::net::kMaxLine) {
+                fail("the game network sent a line longer than " + std::to_string(::net::kMaxLine) +
+                     " bytes");
+                return false;
+            }
+            in.erase(0, consumed);
+            consumed = 0;
+            if (readClosed) fail(readError);
+            else startRead();
+            return false;
+        }
+        line.assign(in, consumed, end - consumed);
+        consumed = end + 1;
+        return true;
+    }
+};
+
+Connection::Connection() : impl_(std::make_unique<Impl>()) {}
+Connection::~Connection() = default;
+
+void Connection::open(const Endpoint& where) { impl_->open(where); }
+void Connection::close() { impl_->close(); }
+Connection::State Connection::state() const { return impl_->state; }
+const std::string& Connection::error() const { return impl_->error; }
+
+void Connection::pump() {
+    impl_->startRead();
+    impl_->io.restart();
+    for (int i = 0; i < kMaxHandlersPerPump && impl_->io.poll_one() > 0; ++i) {
+    }
+}
+
+bool Connection::takeLine(std::string& line) { return impl_->takeLine(line); }
+
+bool Connection::write(std::string_view line) {
+    Impl& d = *impl_;
+    if (d.state != State::Opening && d.state != State::Open) return false;
+    if (d.out.size() + d.sending.size() + line.size() + 1 > kMaxOutgoing) {
+        d.fail("the game network does not read what the game sends");
+        return false;
+    }
+    d.out.append(line);
+    d.out.push_back('\n');
+    d.startWrite();
+    return true;
+}
+
+std::size_t Connection::bufferedBytes() const {
+    return impl_->in.size() + impl_->out.size() + impl_->sending.size();
+}
+
+bool Connection::waitReadable(int timeoutMs) const {
+    const Impl& d = *impl_;
+    if (d.in.find('\n', d.consumed) != std::string::npos) return true;
+    if (!d.stream || !d.stream->lowest_layer().is_open()) return false;
+    pollfd p{d.stream->lowest_layer().native_handle(),
+             static_cast<short>(d.state == State::Opening ? POLLIN | POLLOUT : POLLIN), 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+}
+
+}  // namespace platform::network

@@ -1,0 +1,333 @@
+#include "server/Hub.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "net/Crypto.h"
+#include "net/Protocol.h"
+#include "net/Wire.h"
+#include "server/Alias.h"
+
+namespace server {
+
+namespace {
+
+// Refusal reasons, in the order of their bit in Session::logged.
+constexpr std::string_view kReasons[] = {
+    "protocol", "unknown", "range", "rate", "busy", "size", "not-signed-in", "refused",
+    "alias-taken", "bad-alias", "bad-signature", "bad-photo", "limit", "timeout", "idle"};
+
+std::uint32_t reasonBit(std::string_view reason) {
+    const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);
+    return 1u << static_cast<unsigned>(it - std::begin(kReasons));
+}
+
+// A player's id, derived from its public key so it stays the same for the same key.
+std::string playerIdFor(const std::string& publicKey) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(publicKey.data(), publicKey.size(), digest, &size, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "p";
+    for (unsigned i = 0; i < 8 && i < size; ++i) {
+        id.push_back(kHex[digest[i] >> 4]);
+        id.push_back(kHex[digest[i] & 15]);
+    }
+    return id;
+}
+
+std::string who(const Connection& c) {
+    return c.session.signedIn ? c.session.id : "(not signed in) " + c.address();
+}
+
+}  // namespace
+
+Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
+    : io_(io), options_(options), storage_(storage) {
+    budget_.limit = options_.totalMemory;
+}
+
+Hub::~Hub() { closeAll(); }
+
+void Hub::log(const std::string& line) const {
+    if (options_.log) {
+        options_.log(line);
+    } else {
+        std::cerr << "xalvor-network: " << line << std::endl;
+    }
+}
+
+// ---- connections -----------------------------------------------------------------------
+
+void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
+    std::error_code ec;
+    const auto remote = socket.remote_endpoint(ec);
+    if (ec) return;
+    const std::string address = remote.address().to_string();
+    std::string refusal;
+    if (conns_.size() >= options_.maxConnections) {
+        refusal = "too many connections";
+    } else if (perAddress_[address] >= options_.maxPerAddress) {
+        refusal = "too many connections from this address";
+    }
+    if (!refusal.empty()) {
+        if (perAddress_[address] == 0) perAddress_.erase(address);
+        log("refused a connection from " + address + ": " + refusal);
+        if (!tls) {  // a plain client hears why; a TLS one just sees the close
+            const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
+            socket.non_blocking(true, ec);
+            socket.write_some(asio::buffer(bye), ec);
+        }
+        socket.close(ec);
+        return;
+    }
+    ++perAddress_[address];
+    auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
+    c->session.tokens = options_.burst;
+    conns_.emplace(c.get(), c);
+    c->start();
+}
+
+void Hub::opened(Connection& c) {
+    c.session.nonce = net::randomBytes(net::kNonceSize);
+    send(c, {{"ev", "welcome"}, {"proto", net::kProtocol}, {"nonce", net::toBase64(c.session.nonce)}});
+}
+
+void Hub::closed(Connection& c) {
+    if (!c.why().empty()) logOnce(c, "limit", "closed: " + c.why());
+    stopSeeking(c);
+    leaveMatch(c);
+    if (c.session.signedIn) {
+        // Invitations waiting for this player fail for their senders.
+        if (auto it = inviteTo_.find(c.session.id); it != inviteTo_.end()) {
+            inviteFailed(it->second, "gone", c.session.alias + " is gone");
+        }
+        if (auto it = players_.find(c.session.id); it != players_.end() && it->second == &c) {
+            players_.erase(it);
+        }
+    }
+    if (auto it = perAddress_.find(c.address()); it != perAddress_.end() && --it->second == 0) {
+        perAddress_.erase(it);
+    }
+    if (auto it = conns_.find(&c); it != conns_.end()) {
+        if (!c.finished()) lingering_.push_back(it->second);
+        conns_.erase(it);
+    }
+}
+
+void Hub::closeAll() {
+    std::vector<std::shared_ptr<Connection>> all;
+    for (auto& [raw, c] : conns_) all.push_back(c);
+    for (auto& c : all) c->drop("");
+    for (auto& c : lingering_) c->drop("");
+    lingering_.clear();
+    conns_.clear();
+}
+
+void Hub::sweep(Clock::time_point now) {
+    std::vector<std::shared_ptr<Connection>> due;
+    for (auto& [raw, c] : conns_) due.push_back(c);
+    for (auto& c : due) {
+        Session& s = c->session;
+        if (!c->open()) continue;
+        if (!s.signedIn && !s.signingIn && now - s.opened > options_.handshake) {
+            logOnce(*c, "timeout", "no sign-in in time");
+            c->close("timeout", "no sign-in in time");
+        } else if (now - s.lastInput > options_.idle) {
+            logOnce(*c, "idle", "silent past the idle time-out");
+            c->close("idle", "silent past the idle time-out");
+        } else if (c->unsent() > 0 && now - c->lastWrite() > options_.stalledWrite) {
+            c->drop("output not read (stalled)");
+        } else if (s.signedIn && now - s.lastPing > options_.ping) {
+            s.lastPing = now;
+            send(*c, {{"ev", "ping"}});
+        }
+    }
+    std::erase_if(lingering_, [&](const std::shared_ptr<Connection>& c) {
+        if (c->finished()) return true;
+        if (now - c->closedAt() > std::chrono::seconds(1)) {
+            c->drop("");
+            return true;
+        }
+        return false;
+    });
+    std::vector<std::string> expired;
+    for (const auto& [id, invite] : invites_) {
+        if (now > invite.deadline) expired.push_back(id);
+    }
+    for (const auto& id : expired) inviteFailed(id, "timeout", "the invitation was not answered");
+}
+
+// ---- requests ----------------------------------------------------------------------------
+
+void Hub::line(Connection& c, std::string_view text) {
+    try {
+        auto decoded = decodeRequest(text);
+        if (auto* why = std::get_if<Refusal>(&decoded)) {
+            if (why->fatal) {
+                logOnce(c, "protocol", why->error);
+                return c.close("protocol", why->error);
+            }
+            if (!takeToken(c)) return refuse(c, why->rid, "rate", "too many requests; slow down");
+            if (why->reason == "protocol") strike(c);
+            return refuse(c, why->rid, why->reason, why->error);
+        }
+        const Request& r = std::get<Request>(decoded);
+        if (r.op == Request::Op::Pong) return;
+        if (!takeToken(c)) return refuse(c, r.rid, "rate", "too many requests; slow down");
+        handle(c, r);
+    } catch (const std::exception& e) {
+        log("error on the connection of " + who(c) + ": " + e.what());
+        c.close("protocol", "internal error");
+    }
+}
+
+bool Hub::takeToken(Connection& c) {
+    Session& s = c.session;
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - s.refilled).count();
+    s.refilled = now;
+    s.tokens = std::min(options_.burst, s.tokens + seconds * options_.rate);
+    if (s.tokens >= 1.0) {
+        s.tokens -= 1.0;
+        return true;
+    }
+    return false;
+}
+
+void Hub::strike(Connection& c) {
+    if (++c.session.strikes >= limits::kStrikes) {
+        logOnce(c, "limit", "too many failed or malformed requests");
+        c.close("limit", "too many failed or malformed requests");
+    }
+}
+
+void Hub::handle(Connection& c, const Request& r) {
+    using Op = Request::Op;
+    if (r.op == Op::Login) return login(c, r);
+    if (!c.session.signedIn) return refuse(c, r.rid, "not-signed-in", "sign in first");
+    switch (r.op) {
+        case Op::Find: return find(c, r);
+        case Op::Cancel:
+            stopSeeking(c);
+            return reply(c, r.rid);
+        case Op::Decline: return decline(c, r);
+        case Op::Send: return relay(c, r);
+        case Op::Leave:
+            if (r.match == c.session.match) leaveMatch(c);
+            return reply(c, r.rid);
+        case Op::Players: return players(c, r);
+        case Op::Scores: return scores(c, r);
+        case Op::Report: return report(c, r);
+        case Op::Achieve: return achieve(c, r);
+        case Op::Achievements: return achievements(c, r);
+        case Op::Login:
+        case Op::Pong: return;
+    }
+}
+
+void Hub::send(Connection& c, const json& message) {
+    c.send(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void Hub::reply(Connection& c, const std::optional<std::int64_t>& rid, json extra) {
+    extra["ev"] = "reply";
+    extra["ok"] = true;
+    if (rid) extra["rid"] = *rid;
+    send(c, extra);
+}
+
+void Hub::refuse(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
+                 const std::string& error) {
+    logOnce(c, reason, "refused (" + reason + "): " + error);
+    json out{{"ev", "reply"}, {"ok", false}, {"reason", reason}, {"error", error}};
+    if (rid) out["rid"] = *rid;
+    send(c, out);
+}
+
+void Hub::logOnce(Connection& c, const std::string& reason, const std::string& text) {
+    const std::uint32_t bit = reasonBit(reason);
+    if (c.session.logged & bit) return;
+    c.session.logged |= bit;
+    log(who(c) + ": " + text);
+}
+
+void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
+    Session& s = c.session;
+    if (++s.pendingWrites >= limits::kPendingWrites && !s.held) {
+        s.held = true;
+        c.hold();
+    }
+    std::weak_ptr<Connection> weak = c.weak_from_this();
+    storage_.post([this, weak, job = std::move(job)](Storage& storage) {
+        auto done = job(storage);
+        asio::post(io_, [weak, done = std::move(done)] {
+            auto c = weak.lock();
+            if (!c || !c->open()) return;
+            Session& s = c->session;
+            --s.pendingWrites;
+            if (s.held && s.pendingWrites < limits::kPendingWrites) {
+                s.held = false;
+                c->release();
+            }
+            done(*c);
+        });
+    });
+}
+
+// ---- sign-in -----------------------------------------------------------------------------
+
+void Hub::login(Connection& c, const Request& r) {
+    Session& s = c.session;
+    if (s.signedIn || s.signingIn) return refuse(c, r.rid, "refused", "already signed in");
+    if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
+        strike(c);
+        return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
+    }
+    const auto key = aliasKey(r.alias);
+    if (!key) {
+        strike(c);
+        return refuse(c, r.rid, "bad-alias", "this alias cannot be used");
+    }
+    s.signingIn = true;
+    c.hold();  // nothing else is read before the answer
+    store(c, [r, key = *key, id = playerIdFor(r.key), this](Storage& storage) {
+        auto result = storage.signIn(r.key, id, r.alias, key, r.photo);
+        return std::function<void(Connection&)>(
+            [this, result, r](Connection& c) { signedIn(c, result, r); });
+    });
+}
+
+void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& r) {
+    Session& s = c.session;
+    s.signingIn = false;
+    c.release();
+    if (result.result == Storage::SignIn::Result::AliasTaken) {
+        strike(c);
+        return refuse(c, r.rid, "alias-taken", "the alias " + r.alias + " is taken");
+    }
+    if (result.result != Storage::SignIn::Result::Ok) {
+        log("error: a sign-in could not be stored");
+        return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
+    }
+    if (Connection* older = player(result.id)) {
+        log(result.id + ": signed in again; the older connection is closed");
+        older->close("replaced", "signed in from another connection");
+    }
+    s.signedIn = true;
+    s.id = result.id;
+    s.alias = result.alias;
+    s.lastPing = Clock::now();
+    players_[s.id] = &c;
+    log("sign-in " + s.id + " (" + s.alias + ") from " + c.address());
+    reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});
+}
+
+Connection* Hub::player(const std::string& id) {
+    auto it = players_.find(id);
+    return it != players_.end() && it->second->open() ? it->second : nullptr;
+}
+
+}  // namespace server

@@ -1,0 +1,102 @@
+#pragma once
+// The game network's players, matches and invitations: takes the requests of every
+// connection, answers them, relays match data, and hands leaderboard, achievement and player
+// reads and writes to the storage thread. Runs on the service's one event-loop thread.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/Connection.h"
+#include "server/Request.h"
+#include "server/StorageWorker.h"
+
+namespace server {
+
+/// Every connection of a service and what its players do.
+class Hub : public ConnectionOwner {
+public:
+    Hub(asio::io_context& io, const Options& options, StorageWorker& storage);
+    ~Hub() override;
+
+    /// Takes a freshly accepted socket, or turns it away when a connection limit is reached.
+    void accept(asio::ip::tcp::socket socket, asio::ssl::context* tls);
+    /// Time-outs, heartbeats and invitation expiry; called often by the service.
+    void sweep(Clock::time_point now);
+    /// Closes every connection (the service stops).
+    void closeAll();
+    /// Connections open now.
+    std::size_t connections() const { return conns_.size(); }
+    /// Players signed in now.
+    std::size_t signedIn() const { return players_.size(); }
+    /// Bytes buffered by the connections.
+    const MemoryBudget& budget() const { return budget_; }
+    /// Writes one log line.
+    void log(const std::string& line) const;
+
+    void opened(Connection& c) override;
+    void line(Connection& c, std::string_view text) override;
+    void closed(Connection& c) override;
+
+private:
+    using json = nlohmann::json;
+    struct Invite {
+        std::string from, to;
+        Clock::time_point deadline;
+    };
+
+    void handle(Connection& c, const Request& r);
+    void send(Connection& c, const json& message);
+    void reply(Connection& c, const std::optional<std::int64_t>& rid, json extra = json::object());
+    void refuse(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
+                const std::string& error);
+    void logOnce(Connection& c, const std::string& reason, const std::string& text);
+    bool takeToken(Connection& c);
+    void strike(Connection& c);
+    // Runs `job` on the storage thread and `done` back here if `c` is still open; reading from
+    // `c` pauses while too many of its jobs wait.
+    void store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job);
+
+    void login(Connection& c, const Request& r);
+    void signedIn(Connection& c, const Storage::SignIn& result, const Request& r);
+    void find(Connection& c, const Request& r);
+    void decline(Connection& c, const Request& r);
+    void relay(Connection& c, const Request& r);
+    void players(Connection& c, const Request& r);
+    void scores(Connection& c, const Request& r);
+    void report(Connection& c, const Request& r);
+    void achieve(Connection& c, const Request& r);
+    void achievements(Connection& c, const Request& r);
+
+    Connection* player(const std::string& id);
+    std::string newId(char prefix);
+    bool inMatch(const Connection& c) const;
+    void makeMatch(Connection& a, Connection& b);
+    void leaveMatch(Connection& c);
+    void stopSeeking(Connection& c);
+    void inviteFailed(const std::string& inviteId, const std::string& reason,
+                      const std::string& error);
+
+    asio::io_context& io_;
+    const Options& options_;
+    StorageWorker& storage_;
+    MemoryBudget budget_;
+    std::unordered_map<Connection*, std::shared_ptr<Connection>> conns_;
+    std::vector<std::shared_ptr<Connection>> lingering_;  // closing, flushing their bye
+    std::unordered_map<std::string, std::size_t> perAddress_;
+    std::unordered_map<std::string, Connection*> players_;
+    std::unordered_map<std::string, std::vector<std::string>> matches_;
+    std::unordered_map<std::string, Invite> invites_;
+    std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
+    std::deque<std::string> waiting_;                         // random seekers, oldest first
+    std::unordered_map<std::string, std::unordered_set<std::string>> opponents_;
+    std::uint64_t nextId_ = 1;
+};
+
+}  // namespace server

@@ -1,0 +1,113 @@
+// Requests answered from storage: player lookup, leaderboards and achievements. The jobs run
+// on the storage thread; their answers come back to the event loop.
+
+#include "server/Hub.h"
+
+#include "net/Protocol.h"
+#include "net/Wire.h"
+
+namespace server {
+
+namespace {
+using json = nlohmann::json;
+using Done = std::function<void(Connection&)>;
+}  // namespace
+
+void Hub::players(Connection& c, const Request& r) {
+    // Who the asker may see without asking storage: itself and its opponents of this run.
+    const std::string& me = c.session.id;
+    const auto& seen = opponents_[me];
+    std::vector<std::pair<std::string, bool>> asked;
+    for (const auto& id : r.ids) asked.emplace_back(id, id == me || seen.count(id) > 0);
+    store(c, [this, asked, rid = r.rid, maxAnswer = options_.maxAnswer](Storage& storage) -> Done {
+        // The answer's size is known before any photo is read.
+        std::vector<std::string> shown;
+        std::size_t size = 64;
+        for (const auto& [id, known] : asked) {
+            if (!known && !storage.onLeaderboard(id)) continue;
+            const auto card = storage.playerSize(id);
+            if (!card) continue;
+            size += 64 + id.size() + card->first.size() * 6 + (card->second + 2) / 3 * 4;
+            shown.push_back(id);
+        }
+        if (size > maxAnswer) {
+            return [this, rid](Connection& c) { refuse(c, rid, "size", "the answer would be too large"); };
+        }
+        json list = json::array();
+        for (const auto& id : shown) {
+            if (auto card = storage.player(id)) {
+                list.push_back({{"id", card->id}, {"alias", card->alias},
+                                {"photo", net::toBase64(card->photo)}});
+            }
+        }
+        return [this, rid, list = std::move(list)](Connection& c) {
+            if (list.empty()) return refuse(c, rid, "unknown", "no such player");
+            reply(c, rid, {{"players", list}});
+        };
+    });
+}
+
+void Hub::scores(Connection& c, const Request& r) {
+    store(c, [this, board = r.board, me = c.session.id, rid = r.rid](Storage& storage) -> Done {
+        std::vector<ScoreEntry> top;
+        std::optional<ScoreEntry> own;
+        if (!storage.scores(board, me, net::kMaxScores, top, own)) {
+            return [this, rid](Connection& c) {
+                log("error: a leaderboard could not be read");
+                refuse(c, rid, "refused", "the leaderboard could not be read");
+            };
+        }
+        auto entry = [](const ScoreEntry& e) {
+            return json{{"id", e.player}, {"alias", e.alias}, {"rank", e.rank}, {"value", e.value}};
+        };
+        json list = json::array();
+        for (const auto& e : top) list.push_back(entry(e));
+        json local = own ? entry(*own) : json(nullptr);
+        return [this, rid, list = std::move(list), local = std::move(local)](Connection& c) {
+            reply(c, rid, {{"scores", list}, {"local", local}});
+        };
+    });
+}
+
+void Hub::report(Connection& c, const Request& r) {
+    store(c, [this, board = r.board, me = c.session.id, value = r.value,
+              rid = r.rid](Storage& storage) -> Done {
+        const bool ok = storage.report(board, me, value);
+        // Acknowledged only once committed.
+        return [this, ok, rid](Connection& c) {
+            if (ok) return reply(c, rid);
+            log("error: a score report of " + c.session.id + " could not be stored");
+            refuse(c, rid, "refused", "the score could not be stored");
+        };
+    });
+}
+
+void Hub::achieve(Connection& c, const Request& r) {
+    store(c, [this, id = r.id, me = c.session.id, percent = r.percent,
+              rid = r.rid](Storage& storage) -> Done {
+        const bool ok = storage.achieve(me, id, percent);
+        return [this, ok, rid](Connection& c) {
+            if (ok) return reply(c, rid);
+            log("error: an achievement of " + c.session.id + " could not be stored");
+            refuse(c, rid, "refused", "the achievement could not be stored");
+        };
+    });
+}
+
+void Hub::achievements(Connection& c, const Request& r) {
+    store(c, [this, me = c.session.id, rid = r.rid](Storage& storage) -> Done {
+        std::vector<AchievementEntry> found;
+        if (!storage.achievements(me, found)) {
+            return [this, rid](Connection& c) {
+                refuse(c, rid, "refused", "the achievements could not be read");
+            };
+        }
+        json list = json::array();
+        for (const auto& a : found) list.push_back({{"id", a.id}, {"percent", a.percent}});
+        return [this, rid, list = std::move(list)](Connection& c) {
+            reply(c, rid, {{"achievements", list}});
+        };
+    });
+}
+
+}  // namespace server

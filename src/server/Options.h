@@ -1,0 +1,98 @@
+#pragma once
+// What a game-network service is started with: where it listens and keeps its data, and the
+// limits it holds every connection to. Every limit is a named default here; the program's
+// command line can change the ones that matter to a host, tests shorten the time-outs.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace server {
+
+using Millis = std::chrono::milliseconds;
+
+/// Default limits, each refused with a reason and logged once per connection.
+namespace limits {
+/// A connection that has not signed in within this time is closed.
+inline constexpr Millis kHandshake{10'000};
+/// Interval of the `ping` event to signed-in connections.
+inline constexpr Millis kPing{15'000};
+/// A connection from which nothing arrives for this long is closed.
+inline constexpr Millis kIdle{45'000};
+/// A connection whose output makes no progress for this long is dropped.
+inline constexpr Millis kStalledWrite{20'000};
+/// An invitation left unanswered this long fails for its sender.
+inline constexpr Millis kInvitation{60'000};
+/// Pause of the listener when the process runs out of descriptors.
+inline constexpr Millis kAcceptPause{200};
+/// Connections in total, and from one source address.
+inline constexpr std::size_t kConnections = 4096;
+inline constexpr std::size_t kPerAddress = 32;
+/// Requests per second per connection (token bucket refill) and the bucket's size.
+inline constexpr double kRate = 20.0;
+inline constexpr double kBurst = 60.0;
+/// Reading from a connection stops while its unsent output is above this mark.
+inline constexpr std::size_t kOutputMark = 256u * 1024u;
+/// A connection whose unsent output grows past this is dropped (a reader that does not read).
+inline constexpr std::size_t kMaxOutput = 4u * 1024u * 1024u;
+/// A connection's buffered input plus unsent output above this closes it.
+inline constexpr std::size_t kConnectionMemory = 6u * 1024u * 1024u;
+/// All connections' buffered input and output together above this closes the connection
+/// that grows it.
+inline constexpr std::size_t kTotalMemory = 256u * 1024u * 1024u;
+/// Bytes each connection may buffer whatever the other connections hold.
+inline constexpr std::size_t kOwnAllowance = 16u * 1024u;
+/// Longest line before sign-in (a login with the largest photo fits).
+inline constexpr std::size_t kLoginLine = 400u * 1024u;
+/// Longest line after sign-in (no request but the login carries a photo).
+inline constexpr std::size_t kRequestLine = 16u * 1024u;
+/// Largest `players` answer, in bytes.
+inline constexpr std::size_t kMaxAnswer = 768u * 1024u;
+/// Storage requests of one connection waiting for their commit before reading pauses.
+inline constexpr std::size_t kPendingWrites = 8;
+/// Failed sign-ins and malformed requests on one connection before it is closed.
+inline constexpr int kStrikes = 16;
+/// Largest network.json of the old service that is imported.
+inline constexpr std::size_t kMaxImport = 64u * 1024u * 1024u;
+}  // namespace limits
+
+/// How a service runs.
+struct Options {
+    /// Address and port to listen on; port 0 takes any free port (see Service::port()).
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    /// Folder of network.db (and of the old service's network.json, imported once).
+    std::string dataDir;
+    /// TLS certificate chain and private key (PEM); both empty for plain TCP.
+    std::string tlsCert, tlsKey;
+    /// Allows plain TCP on an address beyond loopback.
+    bool insecure = false;
+    /// Stop by itself after this long with no client connected; 0 never.
+    Millis idleExit{0};
+
+    Millis handshake = limits::kHandshake;
+    Millis ping = limits::kPing;
+    Millis idle = limits::kIdle;
+    Millis stalledWrite = limits::kStalledWrite;
+    Millis invitation = limits::kInvitation;
+    Millis acceptPause = limits::kAcceptPause;
+    std::size_t maxConnections = limits::kConnections;
+    std::size_t maxPerAddress = limits::kPerAddress;
+    double rate = limits::kRate;
+    double burst = limits::kBurst;
+    std::size_t outputMark = limits::kOutputMark;
+    std::size_t maxOutput = limits::kMaxOutput;
+    std::size_t connectionMemory = limits::kConnectionMemory;
+    std::size_t totalMemory = limits::kTotalMemory;
+    std::size_t maxAnswer = limits::kMaxAnswer;
+
+    /// Where log lines go (one per sign-in, match, refusal and error); stderr when empty.
+    std::function<void(const std::string&)> log;
+    /// Set from another thread (a signal) to abandon a start in progress.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+}  // namespace server

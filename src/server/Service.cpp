@@ -1,0 +1,250 @@
+#include "server/Service.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "server/Hub.h"
+#include "server/Import.h"
+#include "server/SqliteStorage.h"
+
+namespace server {
+
+using asio::ip::tcp;
+
+struct Service::Impl {
+    explicit Impl(const Options& o) : options(o) {}
+
+    const Options& options;
+    asio::io_context io{1};
+    std::unique_ptr<asio::ssl::context> tls;
+    std::unique_ptr<StorageWorker> worker;
+    std::unique_ptr<Hub> hub;
+    tcp::acceptor acceptor{io};
+    asio::steady_timer tick{io}, pause{io};
+    std::thread thread;
+    std::mutex mutex;
+    bool tornDown = false;
+    bool pausedLogged = false;
+    std::optional<Clock::time_point> emptySince;
+    tcp::endpoint bound;
+
+    Millis tickInterval() const {
+        Millis shortest = std::min({options.handshake, options.ping, options.idle,
+                                    options.invitation, options.stalledWrite});
+        if (options.idleExit.count() > 0) shortest = std::min(shortest, options.idleExit);
+        return std::clamp(shortest / 4, Millis(1), Millis(250));
+    }
+
+    void acceptNext() {
+        acceptor.async_accept([this](const std::error_code& ec, tcp::socket socket) {
+            if (!acceptor.is_open()) return;
+            if (ec == asio::error::no_descriptors || ec.value() == ENFILE ||
+                ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+                // Out of descriptors: wait a moment instead of retrying in a tight loop.
+                if (!pausedLogged) hub->log("error: out of descriptors (" + ec.message() + "); accepting paused");
+                pausedLogged = true;
+                pause.expires_after(options.acceptPause);
+                pause.async_wait([this](const std::error_code& e) {
+                    if (!e) acceptNext();
+                });
+                return;
+            }
+            if (!ec) {
+                pausedLogged = false;
+                hub->accept(std::move(socket), tls.get());
+            }
+            acceptNext();
+        });
+    }
+
+    void onTick() {
+        tick.expires_after(tickInterval());
+        tick.async_wait([this](const std::error_code& ec) {
+            if (ec) return;
+            const auto now = Clock::now();
+            hub->sweep(now);
+            if (options.idleExit.count() > 0) {
+                if (hub->connections() > 0) {
+                    emptySince.reset();
+                } else if (!emptySince) {
+                    emptySince = now;
+                } else if (now - *emptySince >= options.idleExit) {
+                    hub->log("no client for a while; stopping");
+                    return shutdown();
+                }
+            }
+            onTick();
+        });
+    }
+
+    // On the event loop: stop listening, close every connection; the loop then runs dry.
+    void shutdown() {
+        std::error_code ec;
+        acceptor.close(ec);
+        tick.cancel();
+        pause.cancel();
+        hub->closeAll();
+    }
+
+    // After the loop has ended: finish the storage work, run what is left of the loop's
+    // handlers (all cancelled), then let go of the connections.
+    void tearDown() {
+        if (tornDown) return;
+        tornDown = true;
+        worker.reset();
+        io.restart();
+        io.poll();
+        hub.reset();
+    }
+};
+
+Service::Service(Options options) : options_(std::move(options)) {}
+
+Service::~Service() { stop(); }
+
+namespace {
+
+bool cancelled(const Options& o, std::string& error) {
+    if (o.cancel && o.cancel->load()) {
+        error = "interrupted while starting";
+        return true;
+    }
+    return false;
+}
+
+std::optional<tcp::endpoint> resolve(const Options& o, std::string& error) {
+    std::error_code ec;
+    auto address = asio::ip::make_address(o.host == "localhost" ? "127.0.0.1" : o.host, ec);
+    if (ec) {
+        asio::io_context io;
+        tcp::resolver resolver(io);
+        auto results = resolver.resolve(o.host, std::to_string(o.port), ec);
+        if (ec || results.empty()) {
+            error = "cannot resolve " + o.host + (ec ? ": " + ec.message() : "");
+            return std::nullopt;
+        }
+        address = results.begin()->endpoint().address();
+    }
+    return tcp::endpoint(address, o.port);
+}
+
+}  // namespace
+
+bool Service::start(std::string& error) {
+    if (impl_) return true;
+    auto impl = std::make_unique<Impl>(options_);
+    const bool tls = !options_.tlsCert.empty() || !options_.tlsKey.empty();
+    if (tls) {
+        if (options_.tlsCert.empty() || options_.tlsKey.empty()) {
+            error = "TLS needs both a certificate and a key";
+            return false;
+        }
+        impl->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        std::error_code ec;
+        impl->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                   asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                   asio::ssl::context::no_tlsv1_1,
+                               ec);
+        if (impl->tls->use_certificate_chain_file(options_.tlsCert, ec); ec) {
+            error = "TLS certificate " + options_.tlsCert + ": " + ec.message();
+            return false;
+        }
+        if (impl->tls->use_private_key_file(options_.tlsKey, asio::ssl::context::pem, ec); ec) {
+            error = "TLS key " + options_.tlsKey + ": " + ec.message();
+            return false;
+        }
+    }
+    const auto endpoint = resolve(options_, error);
+    if (!endpoint) return false;
+    if (!endpoint->address().is_loopback() && !tls && !options_.insecure) {
+        error = "listening on " + options_.host +
+                " (beyond loopback) needs TLS (--tls-cert and --tls-key) or --insecure";
+        return false;
+    }
+    if (options_.dataDir.empty()) {
+        error = "no data folder";
+        return false;
+    }
+    std::error_code fsError;
+    if (!std::filesystem::is_directory(options_.dataDir, fsError)) {
+        std::filesystem::create_directories(options_.dataDir, fsError);
+        ::chmod(options_.dataDir.c_str(), 0700);
+    }
+    if (cancelled(options_, error)) return false;
+    auto storage = SqliteStorage::open(options_.dataDir + "/network.db", error);
+    if (!storage) return false;
+    if (cancelled(options_, error)) return false;
+    std::string note;
+    const bool imported = importLegacyOnce(*storage, options_.dataDir, note, error);
+    if (!imported || cancelled(options_, error)) return false;
+
+    std::error_code ec;
+    auto& acceptor = impl->acceptor;
+    acceptor.open(endpoint->protocol(), ec);
+    if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) acceptor.bind(*endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) impl->bound = acceptor.local_endpoint(ec);
+    if (ec) {
+        error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ": " +
+                ec.message();
+        return false;
+    }
+    impl->worker = std::make_unique<StorageWorker>(std::move(storage));
+    impl->hub = std::make_unique<Hub>(impl->io, options_, *impl->worker);
+    if (!note.empty()) impl->hub->log(note);
+    impl->acceptNext();
+    impl->onTick();
+    Impl* raw = impl.get();
+    impl->thread = std::thread([raw] { raw->io.run(); });
+    impl_ = std::move(impl);
+    return true;
+}
+
+void Service::stop() {
+    if (!impl_) return;
+    asio::post(impl_->io, [raw = impl_.get()] {
+        if (raw->hub) raw->shutdown();
+    });
+    wait();
+}
+
+void Service::wait() {
+    if (!impl_) return;
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->tearDown();
+}
+
+std::uint16_t Service::port() const { return impl_ ? impl_->bound.port() : 0; }
+
+std::string Service::address() const {
+    if (!impl_) return "";
+    const auto a = impl_->bound.address();
+    const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+    return host + ":" + std::to_string(impl_->bound.port());
+}
+
+Service::Stats Service::stats() {
+    if (!impl_) return {};
+    auto promise = std::make_shared<std::promise<Stats>>();
+    auto future = promise->get_future();
+    asio::post(impl_->io, [raw = impl_.get(), promise] {
+        Stats s;
+        if (raw->hub) {
+            s.connections = raw->hub->connections();
+            s.signedIn = raw->hub->signedIn();
+            s.buffered = raw->hub->budget().total;
+            s.peakBuffered = raw->hub->budget().peak;
+        }
+        promise->set_value(s);
+    });
+    if (future.wait_for(std::chrono::seconds(2)) != std::future_status::ready) return {};
+    return future.get();
+}
+
+}  // namespace server

@@ -1,0 +1,30 @@
+#pragma once
+// What the service knows of the client on one connection: its sign-in, what it is looking
+// for, its match, and its standing against the limits.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+/// Per-connection state of the game network (touched only by the service's thread).
+struct Session {
+    using Time = std::chrono::steady_clock::time_point;
+
+    std::string nonce;            // this connection's sign-in nonce
+    bool signingIn = false;       // a sign-in is being stored
+    bool signedIn = false;
+    std::string id, alias;        // the player, once signed in
+    enum class Seek { None, Random, Inviting } seek = Seek::None;
+    std::string invite;           // the invitation this player sent and waits on
+    std::string match;            // the current match
+    int strikes = 0;              // failed sign-ins and malformed requests
+    std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
+    double tokens = 0;            // request rate bucket
+    Time refilled{}, opened{}, lastInput{}, lastPing{};
+    std::size_t pendingWrites = 0;  // storage jobs waiting for their result
+    bool held = false;              // reading held for pendingWrites
+};
+
+}  // namespace server

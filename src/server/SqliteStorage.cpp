@@ -1,0 +1,313 @@
+#include "server/SqliteStorage.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+
+// Marks the file as this service's database ("XALV").
+constexpr std::uint32_t kApplicationId = 0x58414C56;
+constexpr int kSchemaVersion = 1;
+
+// A prepared statement, reset when it goes out of scope.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    Stmt& text(int i, const std::string& s) {
+        if (stmt_) sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& blob(int i, const std::string& s) {
+        if (!stmt_) return *this;
+        if (s.empty()) {
+            sqlite3_bind_null(stmt_, i);
+        } else {
+            sqlite3_bind_blob(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    Stmt& integer(int i, std::int64_t v) {
+        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    Stmt& real(int i, double v) {
+        if (stmt_) sqlite3_bind_double(stmt_, i, v);
+        return *this;
+    }
+    /// SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    bool run() { return step() == SQLITE_DONE; }
+    std::string columnText(int i) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : "";
+    }
+    std::string columnBlob(int i) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : "";
+    }
+    std::int64_t columnInt(int i) { return sqlite3_column_int64(stmt_, i); }
+    double columnReal(int i) { return sqlite3_column_double(stmt_, i); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// What is at `path`, judged from its header alone: missing/empty, ours, another SQLite
+// database (to be looked into), or not a database at all (error set).
+enum class FileKind { New, Ours, OtherSqlite, Foreign };
+
+FileKind inspect(const std::string& path, std::string& error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return FileKind::New;
+    if (!S_ISREG(st.st_mode)) {
+        error = path + " is not a regular file; leaving it alone";
+        return FileKind::Foreign;
+    }
+    if (st.st_size == 0) return FileKind::New;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    unsigned char header[100] = {};
+    const ssize_t n = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
+    if (fd >= 0) ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0) {
+        error = path + " is not a database of this service (not SQLite); leaving it alone";
+        return FileKind::Foreign;
+    }
+    const std::uint32_t appId = (std::uint32_t(header[68]) << 24) |
+                                (std::uint32_t(header[69]) << 16) |
+                                (std::uint32_t(header[70]) << 8) | header[71];
+    if (appId == kApplicationId) return FileKind::Ours;
+    if (appId != 0) {
+        error = path + " belongs to another program; leaving it alone";
+        return FileKind::Foreign;
+    }
+    return FileKind::OtherSqlite;
+}
+
+// True when the SQLite database at `path` holds no table at all (read-only look).
+bool emptyDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool empty = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Stmt count(db, "SELECT count(*) FROM sqlite_master");
+        empty = count.step() == SQLITE_ROW && count.columnInt(0) == 0;
+    }
+    sqlite3_close(db);
+    return empty;
+}
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS players (
+  id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL, norm TEXT UNIQUE, photo BLOB);
+CREATE TABLE IF NOT EXISTS scores (
+  board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (board, player));
+CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, value DESC, player);
+CREATE INDEX IF NOT EXISTS scores_player ON scores (player);
+CREATE TABLE IF NOT EXISTS achievements (
+  player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL, PRIMARY KEY (player, id));
+INSERT OR IGNORE INTO meta (key, value) VALUES ('owner', 'xalvor-network');
+)";
+
+}  // namespace
+
+std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error) {
+    const FileKind kind = inspect(path, error);
+    if (kind == FileKind::Foreign) return nullptr;
+    if (kind == FileKind::OtherSqlite && !emptyDatabase(path)) {
+        error = path + " holds another program's tables; leaving it alone";
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteStorage> storage(new SqliteStorage(db));
+    sqlite3_busy_timeout(db, 5000);
+    {
+        Stmt version(db, "PRAGMA user_version");
+        if (version.step() == SQLITE_ROW && version.columnInt(0) > kSchemaVersion) {
+            error = path + " was made by a newer service; leaving it alone";
+            return nullptr;
+        }
+    }
+    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    // WAL: readers never wait for the writer; NORMAL sync: a commit is in the log before it is
+    // acknowledged, so it survives the process being killed.
+    if (!storage->exec("PRAGMA journal_mode = WAL") ||
+        !storage->exec("PRAGMA synchronous = NORMAL") || !storage->exec("BEGIN IMMEDIATE") ||
+        !storage->exec(kSchema) || !storage->exec(mark.c_str()) || !storage->exec("COMMIT")) {
+        error = path + ": " + sqlite3_errmsg(db);
+        storage->exec("ROLLBACK");
+        return nullptr;
+    }
+    return storage;
+}
+
+SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
+
+bool SqliteStorage::exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteStorage::legacyImported() {
+    Stmt s(db_, "SELECT 1 FROM meta WHERE key = 'imported-json'");
+    return s.step() == SQLITE_ROW;
+}
+
+bool SqliteStorage::importLegacy(const LegacyState& state) {
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    auto addPlayer = [&](const std::string& id, const std::string& alias) {
+        ok = ok && Stmt(db_, "INSERT OR IGNORE INTO players (id, alias) VALUES (?, ?)")
+                       .text(1, id).text(2, alias).run();
+    };
+    for (const auto& s : state.scores) {
+        addPlayer(s.player, s.alias);
+        ok = ok && Stmt(db_, "INSERT INTO scores (board, player, value) VALUES (?, ?, ?) "
+                             "ON CONFLICT (board, player) DO UPDATE SET value = excluded.value "
+                             "WHERE excluded.value > scores.value")
+                       .text(1, s.board).text(2, s.player).integer(3, s.value).run();
+    }
+    for (const auto& a : state.achievements) {
+        addPlayer(a.player, a.player);
+        ok = ok && Stmt(db_, "INSERT INTO achievements (player, id, percent) VALUES (?, ?, ?) "
+                             "ON CONFLICT (player, id) DO UPDATE SET percent = excluded.percent "
+                             "WHERE excluded.percent > achievements.percent")
+                       .text(1, a.player).text(2, a.id).real(3, a.percent).run();
+    }
+    ok = ok && exec("INSERT OR REPLACE INTO meta (key, value) VALUES ('imported-json', '1')");
+    if (ok && exec("COMMIT")) return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::string& newId,
+                                      const std::string& alias, const std::string& aliasKey,
+                                      const std::string& photo) {
+    SignIn out;
+    if (!exec("BEGIN IMMEDIATE")) return out;
+    std::string id = newId;
+    bool known = false;
+    {
+        Stmt find(db_, "SELECT id FROM players WHERE pubkey = ?");
+        find.blob(1, publicKey);
+        if (find.step() == SQLITE_ROW) {
+            id = find.columnText(0);
+            known = true;
+        }
+    }
+    Stmt holder(db_, "SELECT id FROM players WHERE norm = ? AND id <> ?");
+    holder.text(1, aliasKey).text(2, id);
+    const int held = holder.step();
+    bool ok = held == SQLITE_DONE;
+    if (held == SQLITE_ROW) out.result = SignIn::Result::AliasTaken;
+    if (ok && known) {
+        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, photo = ? WHERE id = ?")
+                 .text(1, alias).text(2, aliasKey).blob(3, photo).text(4, id).run();
+    } else if (ok) {
+        ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, photo) VALUES (?, ?, ?, ?, ?)")
+                 .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey).blob(5, photo)
+                 .run();
+    }
+    if (ok && exec("COMMIT")) {
+        out.result = SignIn::Result::Ok;
+        out.id = id;
+        out.alias = alias;
+        return out;
+    }
+    exec("ROLLBACK");
+    return out;
+}
+
+bool SqliteStorage::report(const std::string& board, const std::string& player,
+                           std::int64_t value) {
+    return Stmt(db_, "INSERT INTO scores (board, player, value) VALUES (?, ?, ?) "
+                     "ON CONFLICT (board, player) DO UPDATE SET value = excluded.value "
+                     "WHERE excluded.value > scores.value")
+        .text(1, board).text(2, player).integer(3, value).run();
+}
+
+bool SqliteStorage::achieve(const std::string& player, const std::string& id, double percent) {
+    return Stmt(db_, "INSERT INTO achievements (player, id, percent) VALUES (?, ?, ?) "
+                     "ON CONFLICT (player, id) DO UPDATE SET percent = excluded.percent "
+                     "WHERE excluded.percent > achievements.percent")
+        .text(1, player).text(2, id).real(3, percent).run();
+}
+
+bool SqliteStorage::scores(const std::string& board, const std::string& player,
+                           std::size_t limit, std::vector<ScoreEntry>& top,
+                           std::optional<ScoreEntry>& own) {
+    Stmt list(db_, "SELECT s.player, COALESCE(p.alias, s.player), s.value FROM scores s "
+                   "LEFT JOIN players p ON p.id = s.player WHERE s.board = ? "
+                   "ORDER BY s.value DESC, s.player ASC LIMIT ?");
+    list.text(1, board).integer(2, static_cast<std::int64_t>(limit));
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        top.push_back({list.columnText(0), list.columnText(1),
+                       static_cast<std::int64_t>(top.size() + 1), list.columnInt(2)});
+    }
+    if (rc != SQLITE_DONE) return false;
+    Stmt mine(db_, "SELECT s.value, COALESCE(p.alias, s.player), "
+                   "(SELECT count(*) FROM scores o WHERE o.board = s.board AND "
+                   "(o.value > s.value OR (o.value = s.value AND o.player < s.player))) "
+                   "FROM scores s LEFT JOIN players p ON p.id = s.player "
+                   "WHERE s.board = ? AND s.player = ?");
+    mine.text(1, board).text(2, player);
+    rc = mine.step();
+    if (rc == SQLITE_ROW) {
+        own = ScoreEntry{player, mine.columnText(1), mine.columnInt(2) + 1, mine.columnInt(0)};
+        return true;
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStorage::achievements(const std::string& player, std::vector<AchievementEntry>& out) {
+    Stmt s(db_, "SELECT id, percent FROM achievements WHERE player = ? ORDER BY id");
+    s.text(1, player);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.push_back({s.columnText(0), s.columnReal(1)});
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStorage::onLeaderboard(const std::string& player) {
+    Stmt s(db_, "SELECT 1 FROM scores WHERE player = ? LIMIT 1");
+    s.text(1, player);
+    return s.step() == SQLITE_ROW;
+}
+
+std::optional<std::pair<std::string, std::size_t>> SqliteStorage::playerSize(
+    const std::string& id) {
+    Stmt s(db_, "SELECT alias, length(photo) FROM players WHERE id = ?");
+    s.text(1, id);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return std::pair{s.columnText(0), static_cast<std::size_t>(s.columnInt(1))};
+}
+
+std::optional<PlayerCard> SqliteStorage::player(const std::string& id) {
+    Stmt s(db_, "SELECT alias, photo FROM players WHERE id = ?");
+    s.text(1, id);
+    if (s.step() != SQLITE_ROW) return std::nullopt;
+    return PlayerCard{id, s.columnText(0), s.columnBlob(1)};
+}
+
+}  // namespace server

@@ -1,0 +1,146 @@
+// xalvor-network: the game network's service, for the players of this machine or, with TLS,
+// of any machine that reaches it.
+
+#include <pthread.h>
+
+#include <charconv>
+#include <csignal>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "net/Wire.h"
+#include "platform/system/DataFolder.h"
+#include "server/Service.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: xalvor-network [options]
+  --listen HOST:PORT     address to listen on (default 127.0.0.1:47123; port 0 takes any
+                         free port, printed on the first line of output)
+  --data DIR             folder of network.db (default: the user's data folder of the game)
+  --tls-cert FILE        TLS certificate chain (PEM); with --tls-key, clients use tls://HOST:PORT
+  --tls-key FILE         TLS private key (PEM)
+  --insecure             allow plain TCP on an address beyond loopback. Without it, listening
+                         beyond loopback needs --tls-cert and --tls-key.
+  --idle-exit SECONDS    stop after this long with no client connected
+  --max-connections N    connections in total (default 4096)
+  --max-per-address N    connections from one address (default 32)
+  --rate N               requests per second per connection (default 20)
+  --help                 this text
+)";
+
+int usage(const std::string& problem) {
+    std::cerr << "xalvor-network: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+template <class T>
+bool number(const std::string& text, T& out, T min, T max) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool listenAddress(const std::string& text, server::Options& o) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    unsigned port = 0;
+    if (!number(text.substr(colon + 1), port, 0u, 65535u)) return false;
+    o.host = host;
+    o.port = static_cast<std::uint16_t>(port);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::Options options;
+    options.port = net::kDefaultPort;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string value = hasValue ? argv[i + 1] : "";
+        unsigned long n = 0;
+        double rate = 0;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--insecure") {
+            options.insecure = true;
+            continue;
+        } else if (!hasValue) {
+            return usage(arg == "--listen" || arg == "--data" || arg.rfind("--", 0) == 0
+                             ? "missing value after " + arg : "unknown argument " + arg);
+        } else if (arg == "--listen") {
+            if (!listenAddress(value, options)) return usage("bad address " + value + " (HOST:PORT)");
+        } else if (arg == "--data") {
+            options.dataDir = value;
+        } else if (arg == "--tls-cert") {
+            options.tlsCert = value;
+        } else if (arg == "--tls-key") {
+            options.tlsKey = value;
+        } else if (arg == "--idle-exit") {
+            if (!number(value, n, 1ul, 30ul * 24 * 3600)) return usage("bad --idle-exit " + value);
+            options.idleExit = std::chrono::seconds(n);
+        } else if (arg == "--max-connections") {
+            if (!number(value, n, 1ul, 1000000ul)) return usage("bad --max-connections " + value);
+            options.maxConnections = n;
+        } else if (arg == "--max-per-address") {
+            if (!number(value, n, 1ul, 1000000ul)) return usage("bad --max-per-address " + value);
+            options.maxPerAddress = n;
+        } else if (arg == "--rate") {
+            if (!number(value, rate, 0.1, 1e6)) return usage("bad --rate " + value);
+            options.rate = rate;
+            options.burst = std::max(options.burst, rate * 3);
+        } else {
+            return usage("unknown argument " + arg);
+        }
+        ++i;
+    }
+    if (options.dataDir.empty()) options.dataDir = platform::dataFolder();
+
+    // The stop signals are taken by one thread, at any time, the start included.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    server::Service* running = nullptr;
+    std::thread([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        cancel = true;
+        std::lock_guard lock(mutex);
+        if (running) running->stop();
+    }).detach();
+    options.cancel = &cancel;
+
+    server::Service service(options);
+    std::string error;
+    if (!service.start(error)) {
+        if (cancel) return 0;
+        std::cerr << "xalvor-network: " << error << '\n';
+        return 1;
+    }
+    std::cout << "xalvor-network: listening on " << service.address() << std::endl;
+    {
+        std::lock_guard lock(mutex);
+        running = &service;
+        if (cancel) service.stop();
+    }
+    service.wait();
+    std::lock_guard lock(mutex);
+    running = nullptr;
+    return 0;
+}

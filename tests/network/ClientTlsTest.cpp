@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "network/ClientHarness.h"
+
+using namespace nettest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Certificates made for the test by the openssl tool, in a folder removed afterwards.
+class ClientTls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/xalvor-tls-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(makeCertificate("good", "IP:127.0.0.1,DNS:localhost"));
+        ASSERT_TRUE(makeCertificate("other", "IP:127.0.0.1,DNS:localhost"));
+        ASSERT_TRUE(makeCertificate("elsewhere", "DNS:elsewhere.test"));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+    // A self-signed certificate NAME.pem and its key NAME.key for the names `san`.
+    bool makeCertificate(const std::string& name, const std::string& san) const {
+        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                                    " -subj /CN=xalvor-test -addext subjectAltName=" + san +
+                                    " -keyout " + file(name + ".key") + " -out " + file(name + ".pem") +
+                                    " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    ScriptedService::Options tls(const std::string& name) const {
+        ScriptedService::Options o;
+        o.certFile = file(name + ".pem");
+        o.keyFile = file(name + ".key");
+        return o;
+    }
+
+    Endpoint endpoint(std::uint16_t port, const std::string& ca) const {
+        Endpoint e;
+        e.port = port;
+        e.tls = true;
+        e.caFile = ca;
+        return e;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ClientTls, SignsInWithTheServiceCertificateAsAuthority) {
+    ScriptedService service(tls("good"));
+    ClientHarness h;
+    h.client.connect(endpoint(service.port(), file("good.pem")));
+    const SignIn s = h.signIn();
+    EXPECT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(h.report(), Delivery::Acknowledged);
+    EXPECT_EQ(h.count(Event::Kind::Lost), 0u);
+}
+
+// A certificate that the authority did not sign, or that names another host, is refused
+// before anything is sent; the Lost event says why.
+TEST_F(ClientTls, RefusesWhatItCannotTrust) {
+    struct Case {
+        const char* name;
+        const char* served;  // the service's certificate
+        std::string ca;      // the client's authority file
+        const char* error;   // part of the Lost event's text
+    } cases[] = {
+        {"WrongAuthority", "good", file("other.pem"), "certificate of the game network at tls://127.0.0.1:"},
+        {"AnotherHostsCertificate", "elsewhere", file("elsewhere.pem"), "mismatch"},
+        {"UnreadableAuthorityFile", "good", file("missing.pem"), "cannot read the certificate file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedService service(tls(c.served));
+        ClientHarness h;
+        h.client.connect(endpoint(service.port(), c.ca));
+        std::optional<SignIn> signIn;
+        h.client.authenticate(h.key, "Zoé", "", [&](const SignIn& s) { signIn = s; });
+        ASSERT_TRUE(h.until([&] { return signIn.has_value(); }));
+        EXPECT_EQ(signIn->reason, "unreachable");
+        ASSERT_EQ(h.count(Event::Kind::Lost), 1u);
+        EXPECT_NE(h.events.back().error.find(c.error), std::string::npos) << h.events.back().error;
+        EXPECT_TRUE(service.requests().empty());
+    }
+}
+
+// A TLS client meeting a plain service fails the handshake instead of reading its lines.
+TEST_F(ClientTls, APlainServiceIsNotTakenForASecureOne) {
+    ScriptedService service;
+    ClientHarness h;
+    h.client.connect(endpoint(service.port(), file("good.pem")));
+    ASSERT_TRUE(h.until([&] { return h.count(Event::Kind::Lost) == 1; }));
+    EXPECT_NE(h.events.back().error.find("secure connection"), std::string::npos) << h.events.back().error;
+}

@@ -1,0 +1,184 @@
+// What a hostile client cannot do: change what is not its own, pass the ranges, flood the
+// service or make it hold memory, and keep honest players out meanwhile.
+
+#include <fcntl.h>
+
+#include <array>
+#include <thread>
+
+#include "ServiceFixture.h"
+
+using namespace servertest;
+
+TEST_F(ServiceTest, APlayerChangesOnlyItsOwnEntriesWithinRange) {
+    start();
+    auto a = player("Ana"), b = player("Bo");
+    ASSERT_TRUE(b->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 40}}).value("ok", false));
+    struct Case {
+        const char* name;
+        json request;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"negative score", {{"op", "report"}, {"board", "grp.classement"}, {"value", -1}}, "range"},
+        {"score past 32 bits", {{"op", "report"}, {"board", "grp.classement"}, {"value", 2147483648LL}}, "range"},
+        {"huge unsigned score", {{"op", "report"}, {"board", "grp.classement"}, {"value", 18446744073709551615ULL}}, "range"},
+        {"fractional score", {{"op", "report"}, {"board", "grp.classement"}, {"value", 1.5}}, "protocol"},
+        {"score as text", {{"op", "report"}, {"board", "grp.classement"}, {"value", "12"}}, "protocol"},
+        {"unknown leaderboard", {{"op", "report"}, {"board", "grp.other"}, {"value", 1}}, "unknown"},
+        {"unknown leaderboard read", {{"op", "scores"}, {"board", "grp.new"}}, "unknown"},
+        {"unknown achievement", {{"op", "achieve"}, {"id", "grp.extreme3"}, {"percent", 100}}, "unknown"},
+        {"percent past 100", {{"op", "achieve"}, {"id", "grp.online1"}, {"percent", 100.5}}, "range"},
+        {"negative percent", {{"op", "achieve"}, {"id", "grp.online1"}, {"percent", -1}}, "range"},
+        {"unknown request", {{"op", "grant"}, {"id", "grp.online1"}}, "unknown"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(a->ask(c.request)["reason"], c.reason) << c.name;
+    EXPECT_EQ(logged("refused (range)"), 1u);  // logged once per connection and reason
+    // Naming another player in a report changes only the sender's entry.
+    ASSERT_TRUE(a->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 7}, {"player", b->id}, {"id", b->id}})
+                    .value("ok", false));
+    const json read = a->ask({{"op", "scores"}, {"board", "grp.classement"}});
+    ASSERT_EQ(read["scores"].size(), 2u);
+    EXPECT_EQ(read["scores"][0]["id"], b->id);
+    EXPECT_EQ(read["scores"][0]["value"], 40);
+    EXPECT_EQ(read["local"]["value"], 7);
+    EXPECT_EQ(read["local"]["rank"], 2);
+}
+
+TEST_F(ServiceTest, PhotoAndAliasAreSeenOnlyByOpponentsAndLeaderboardReaders) {
+    start();
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+    auto a = player("Ana", png), b = player("Bo"), stranger = player("Cy");
+    const json ask{{"op", "players"}, {"ids", {a->id}}};
+    EXPECT_EQ(stranger->ask(ask)["reason"], "unknown");
+    EXPECT_EQ(a->ask(ask)["players"][0]["alias"], "Ana");  // itself
+    pair(*a, *b);
+    const json seen = b->ask(ask);
+    ASSERT_EQ(seen["players"].size(), 1u);
+    EXPECT_EQ(net::fromBase64(seen["players"][0]["photo"].get<std::string>()), png);
+    // Once on a leaderboard, its readers may see it.
+    ASSERT_TRUE(a->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 3}}).value("ok", false));
+    EXPECT_EQ(stranger->ask(ask)["players"][0]["alias"], "Ana");
+    EXPECT_EQ(connect()->signIn("Bad", std::nullopt, "GIF89a")["reason"], "bad-photo");
+}
+
+TEST_F(ServiceTest, RequestRateIsLimitedPerConnection) {
+    options_.rate = 1;
+    options_.burst = 5;
+    start();
+    auto a = player("Ana");  // the sign-in took one token
+    int refused = 0;
+    for (int i = 0; i < 8; ++i) refused += a->ask({{"op", "cancel"}})["reason"] == "rate";
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(logged("refused (rate)"), 1u);
+    auto b = player("Bo");  // another connection has its own bucket
+    EXPECT_TRUE(b->ask({{"op", "cancel"}}).value("ok", false));
+}
+
+TEST_F(ServiceTest, AReaderThatDoesNotReadIsDroppedAndItsOpponentGoesOn) {
+    options_.maxOutput = 64 * 1024;
+    options_.rate = 1e6;
+    options_.burst = 1e6;
+    start();
+    auto a = player("Ana"), b = player("Bo");
+    const std::string match = pair(*a, *b);
+    ::setsockopt(b->fd(), SOL_SOCKET, SO_RCVBUF, std::array<int, 1>{4096}.data(), sizeof(int));
+    const json move{{"op", "send"}, {"match", match}, {"data", net::toBase64(std::string(4000, 'm'))}};
+    std::optional<json> state;
+    for (int i = 0; i < 2000 && !state; ++i) {
+        a->send(move);
+        if (i % 50 == 49) state = a->event("state", 10ms);
+    }
+    if (!state) state = a->event("state");
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["player"], b->id);
+    EXPECT_EQ(logged("slow reader"), 1u);
+    EXPECT_TRUE(a->ask({{"op", "cancel"}}, 5s).value("ok", false));
+}
+
+TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
+    options_.rate = 1e6;
+    options_.burst = 1e6;
+    options_.maxPerAddress = 600;
+    options_.totalMemory = 8u << 20;
+    options_.maxAnswer = 512u << 10;
+    start();
+    // Its own large photo asked many times: refused before any answer is built; 3,000 ids
+    // in one line close the connection.
+    auto greedy = player("Greedy", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200000, 'p'));
+    EXPECT_EQ(greedy->ask({{"op", "players"}, {"ids", {greedy->id, greedy->id}}})["reason"], "protocol");
+    auto b = player("Bo"), c = player("Cy", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(250000, 'p'));
+    greedy->ask({{"op", "leave"}, {"match", pair(*greedy, *b)}});
+    pair(*greedy, *c);
+    greedy->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 1}});
+    EXPECT_EQ(greedy->ask({{"op", "players"}, {"ids", {greedy->id, c->id, "p1", "p2", "p3"}}})["reason"], "size");
+    json ids = json::array();
+    for (int i = 0; i < 3000; ++i) ids.push_back(greedy->id);
+    json bye;
+    greedy->send({{"op", "players"}, {"ids", ids}});
+    EXPECT_TRUE(greedy->closedByPeer(3s, &bye));
+    EXPECT_EQ(bye["reason"], "size");
+
+    // Pipelined cancels, never read: the service stops reading them.
+    auto flooder = player("Flood");
+    std::string burst;
+    for (int i = 0; i < 2000; ++i) burst += R"({"op":"cancel","rid":1})" "\n";
+    ::fcntl(flooder->fd(), F_SETFL, O_NONBLOCK);
+    for (int i = 0; i < 200; ++i) ::send(flooder->fd(), burst.data(), burst.size(), MSG_NOSIGNAL);
+
+    // 500 half-sent lines, each on its own connection.
+    std::vector<std::unique_ptr<RawClient>> halves;
+    const std::string half(64 * 1024, ' ');
+    for (int i = 0; i < 500; ++i) {
+        auto c = std::make_unique<RawClient>();
+        if (!c->connect(port_)) break;
+        ::fcntl(c->fd(), F_SETFL, O_NONBLOCK);
+        ::send(c->fd(), half.data(), half.size(), MSG_NOSIGNAL);
+        halves.push_back(std::move(c));
+    }
+    auto honest = connect("127.0.0.2");
+    EXPECT_TRUE(honest->signIn("Honest").value("ok", false));
+    const auto stats = service_->stats();
+    // Past the shared cap only each connection's own small allowance grows.
+    EXPECT_LE(stats.peakBuffered,
+              options_.totalMemory + options_.connectionMemory + 510 * server::limits::kOwnAllowance);
+    EXPECT_GT(logged("service memory cap"), 0u);
+}
+
+TEST_F(ServiceTest, ConnectionLimitsRefuseWithAReasonAndFreeUpWhenConnectionsDrop) {
+    options_.maxConnections = 4;
+    options_.maxPerAddress = 3;
+    start();
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    for (int i = 0; i < 3; ++i) hogs.push_back(connect());
+    json bye;
+    auto refused = connect();
+    EXPECT_TRUE(refused->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["reason"], "limit");
+    auto fromElsewhere = connect("127.0.0.2");  // the fourth connection overall
+    EXPECT_TRUE(fromElsewhere->signIn("Other").value("ok", false));
+    EXPECT_TRUE(connect("127.0.0.3")->closedByPeer(2s));  // past the total
+    hogs.clear();
+    for (int tries = 0; tries < 100 && service_->stats().connections > 1; ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(connect()->signIn("Honest").value("ok", false));
+}
+
+TEST_F(ServiceTest, SilentConnectionsArePingedThenClosed) {
+    options_.ping = 20ms;
+    options_.idle = 200ms;
+    start();
+    auto a = player("Ana");
+    EXPECT_TRUE(a->event("ping", 1s));
+    json bye;
+    EXPECT_TRUE(a->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["reason"], "idle");
+    // One that answers the pings stays.
+    auto b = player("Bo");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(b->event("ping", 1s));
+        b->send({{"op", "pong"}});
+    }
+    EXPECT_TRUE(b->ask({{"op", "cancel"}}).value("ok", false));
+}

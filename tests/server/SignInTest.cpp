@@ -1,0 +1,84 @@
+// Sign-in with a key: the right signature, a wrong one, aliases taken in another case or
+// normal form, and the same key signing in again.
+
+#include "ServiceFixture.h"
+
+using namespace servertest;
+
+TEST_F(ServiceTest, KeySignInGivesAStableIdAndRefusesWrongSignatures) {
+    start();
+    const auto key = net::generateKeyPair();
+    std::string firstId;
+    {
+        auto a = connect();
+        const json ok = a->signIn("Ana", key);
+        ASSERT_TRUE(ok.value("ok", false)) << ok.dump();
+        EXPECT_EQ(ok["alias"], "Ana");
+        firstId = ok["id"];
+    }
+    auto again = connect();
+    EXPECT_EQ(again->signIn("Ana", key)["id"], firstId);  // same key, same player
+
+    // Signed by another key, or for another connection's nonce: refused.
+    auto thief = connect();
+    json forged = thief->login(*net::generateKeyPair(), "Eve");
+    forged["key"] = net::toBase64(key->publicKey);
+    EXPECT_EQ(thief->ask(forged)["reason"], "bad-signature");
+    auto replay = connect();
+    json stale = again->login(*key, "Ana");  // again's nonce, already used there
+    EXPECT_EQ(replay->ask(stale)["reason"], "bad-signature");
+    EXPECT_EQ(logged("bad-signature"), 2u);
+    // Requests before a sign-in are refused.
+    EXPECT_EQ(thief->ask({{"op", "find"}})["reason"], "not-signed-in");
+}
+
+TEST_F(ServiceTest, AliasIsUniqueWhateverItsCaseOrNormalForm) {
+    start();
+    auto ana = player("Ana");
+    for (const char* taken : {"ana", "ANA", " Ana ", "\xef\xbc\xa1\xef\xbd\x8e\xef\xbd\x81" /* fullwidth */}) {
+        auto other = connect();
+        const json reply = other->signIn(taken);
+        EXPECT_EQ(reply["reason"], "alias-taken") << taken;
+        EXPECT_FALSE(reply.value("error", "").empty());
+    }
+    // Composed and decomposed forms of one alias are one alias.
+    auto rene = player("Ren\xc3\xa9");
+    EXPECT_EQ(connect()->signIn("Rene\xcc\x81")["reason"], "alias-taken");
+    for (const std::string& bad : std::vector<std::string>{"", "   ", "tab\there", std::string(65, 'a')}) {
+        EXPECT_EQ(connect()->signIn(bad)["reason"], "bad-alias") << bad;
+    }
+    // Invalid UTF-8 is no message of this protocol at all.
+    auto garbled = connect();
+    std::string line = garbled->login(*net::generateKeyPair(), "ALIAS").dump();
+    line.replace(line.find("ALIAS"), 5, "\xff\xfe");
+    garbled->sendRaw(line + "\n");
+    EXPECT_TRUE(garbled->closedByPeer());
+    // The holder itself may change the case of its alias.
+    auto anaAgain = connect();
+    EXPECT_TRUE(anaAgain->signIn("ANA", ana->key()).value("ok", false));
+}
+
+TEST_F(ServiceTest, SigningInAgainReplacesTheOlderConnection) {
+    start();
+    auto first = player("Ana");
+    auto b = player("Bo");
+    pair(*first, *b);
+    auto second = connect();
+    ASSERT_TRUE(second->signIn("Ana", first->key()).value("ok", false));
+    json bye;
+    EXPECT_TRUE(first->closedByPeer(3s, &bye));
+    EXPECT_EQ(bye["reason"], "replaced");
+    EXPECT_EQ(b->event("state").value_or(json())["state"], 2);  // its match ended
+    EXPECT_TRUE(second->ask({{"op", "achievements"}}).value("ok", false));
+}
+
+TEST_F(ServiceTest, HandshakeThatNeverComesIsClosed) {
+    options_.handshake = 50ms;
+    start();
+    auto silent = connect();
+    json bye;
+    EXPECT_TRUE(silent->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["reason"], "timeout");
+    auto honest = player("Ana");  // signs in well within the time
+    EXPECT_TRUE(honest->ask({{"op", "cancel"}}).value("ok", false));
+}
