@@ -26,13 +26,4 @@ std::optional<NumberMessage> NumberMessage::decode(const std::vector<std::uint8_
     return NumberMessage{get(bytes, 0), get(bytes, 4)};
 }
 
-std::optional<NumberMessage> NumberMessage::fromOpponent(const std::vector<std::uint8_t>& bytes) {
-    const auto m = decode(bytes);
-    if (!m || m->type != 0) return std::nullopt;
-    const std::uint32_t n = m->number;
-    const bool code = (n >= 1 && n <= 8) || n == 10 || n == 11 || n == 14;
-    if (!code && !m->isDraw()) return std::nullopt;
-    return m;
-}
-
 }  // namespace app

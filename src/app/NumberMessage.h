@@ -16,10 +16,6 @@ struct NumberMessage {
     std::vector<std::uint8_t> encode() const;
     /// Reads a message from its first 8 bytes (more are ignored); nothing when shorter.
     static std::optional<NumberMessage> decode(const std::vector<std::uint8_t>& bytes);
-    /// A message as the opponent may send it, read from its first 8 bytes: type 0 and a
-    /// number that is "no draw" (0), a move code a device sends (1-8, 10, 11, 14) or a draw
-    /// (100 and above, any of them: the comparison is unsigned). Nothing otherwise.
-    static std::optional<NumberMessage> fromOpponent(const std::vector<std::uint8_t>& bytes);
     /// Whether the number is a starting-side draw or "no draw" rather than a move code.
     bool isDraw() const { return number == 0 || number >= 100; }
 };
@@ -31,6 +27,8 @@ inline constexpr double kDelaiTirage = 15;
 /// sends its own draw, satisfied by the opponent's, run out kDelaiTirage seconds later.
 class AttenteTirage {
 public:
+    /// A watch that runs out `delai` seconds after the start.
+    explicit AttenteTirage(double delai = kDelaiTirage) : delai_(delai) {}
     /// The match has started at `now` (seconds of any steady clock): the watch runs.
     void debut(double now) {
         debut_ = now;
@@ -42,10 +40,10 @@ public:
     }
     /// The match has ended another way: nothing is awaited any more.
     void arrete() { attend_ = false; }
-    /// True once when the draw has not come kDelaiTirage seconds after the start; the
+    /// True once when the draw has not come `delai` seconds after the start; the
     /// watch then stops.
     bool expire(double now) {
-        if (!attend_ || now - debut_ < kDelaiTirage) return false;
+        if (!attend_ || now - debut_ < delai_) return false;
         attend_ = false;
         return true;
     }
@@ -53,6 +51,7 @@ public:
     bool attend() const { return attend_; }
 
 private:
+    double delai_;
     double debut_ = 0;
     bool attend_ = false;
 };

@@ -88,14 +88,21 @@ protected:
                               data.string()})
             argv.push_back(a);
         env.push_back("XALVOR_NETWORK=" + address);
-        env.push_back("XALVOR_PLAYER=" + name);
-        env.push_back("XALVOR_PLAYER_ID=" + name);
         auto g = std::make_unique<Game>();
         g->name = name;
         g->process = std::make_unique<proctest::Child>(argv, env, (dir_ / (name + ".err")).string());
         EXPECT_TRUE(g->process->running()) << name;
         g->send("frames 2");
         return g;
+    }
+
+    /// Signs `g` in the first time: as the game has no alias yet, the sign-in panel asks
+    /// for one; the game's name is typed there and confirmed.
+    void SignIn(Game& g) {
+        for (int i = 0; i < 70; ++i) g.send("key backspace");
+        g.send("type " + g.name);
+        g.send("key enter");
+        g.send("until panel null 10");
     }
 
     fs::path dir_;

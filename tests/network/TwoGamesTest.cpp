@@ -10,7 +10,12 @@
 #include <memory>
 #include <sstream>
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 #include "Processes.h"
+#include "RawClient.h"
 #include "TwoGames.h"
 #include "app/MenuLayout.h"
 #include "scene/ZonesPlateau.h"
@@ -44,7 +49,10 @@ protected:
 
     // Plays a whole game from the menu's Online button: Ana plays column 1 every time and
     // Bo 7, 7, 7, 6, 6, 6, so Ana wins every round and the game in two.
-    void PlayAWholeGame(Game& ana, Game& bo) {
+    // Both sign in the first time and touch the menu's Online button; the service pairs them.
+    void StartAMatch(Game& ana, Game& bo) {
+        SignIn(ana);
+        SignIn(bo);
         const auto m = app::MenuLayout::CalculRelatif(667, 375);
         for (Game* g : {&ana, &bo}) {
             std::ostringstream tap;
@@ -52,6 +60,10 @@ protected:
             g->send(tap.str());
         }
         for (Game* g : {&ana, &bo}) g->send("until scene JeuOnline 15");
+    }
+
+    void PlayAWholeGame(Game& ana, Game& bo) {
+        StartAMatch(ana, bo);
         Json a, b;
         auto settle = [&](const char* until) {
             ana.send(until);
@@ -122,6 +134,44 @@ TEST_F(TwoGames, AWholeGameOverTlsWithACertificateMadeHere) {
     auto ana = StartGame("Ana", address, {"XALVOR_NETWORK_CA=" + cert});
     auto bo = StartGame("Bo", address, {"XALVOR_NETWORK_CA=" + cert});
     PlayAWholeGame(*ana, *bo);
+}
+
+// The service goes away in the middle of a game and comes back on the same port: each game
+// ends the match as a disconnection, holds the score it reports meanwhile, signs in again by
+// itself and sends it.
+TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldScores) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    auto ana = StartGame("Ana", listen);
+    auto bo = StartGame("Bo", listen);
+    StartAMatch(*ana, *bo);
+    for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
+    ASSERT_FALSE(ana->dump().is_null() || bo->dump().is_null());
+
+    service_.reset();
+    StartService({}, listen);
+    if (HasFatalFailure()) return;
+    for (Game* g : {ana.get(), bo.get()}) g->send("until PartieTerminee 1 10");
+    Json a = ana->dump(), b = bo->dump();
+    ASSERT_FALSE(a.is_null() || b.is_null());
+    EXPECT_EQ(a["fields"]["Score1"], 1);  // the disconnection's bonus point, reported offline
+    EXPECT_EQ(b["fields"]["Score1"], 1);
+
+    rawclient::RawClient reader(port_, "Reader");
+    ASSERT_TRUE(reader.ok());
+    std::map<std::string, int> scores;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    for (int rid = 2; scores.size() < 2 && std::chrono::steady_clock::now() < end; ++rid) {
+        for (Game* g : {ana.get(), bo.get()}) g->send("frames 6");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reader.send({{"op", "scores"}, {"rid", rid}, {"board", "grp.classement"}});
+        const auto reply = reader.next("reply");
+        ASSERT_TRUE(reply);
+        scores.clear();
+        for (const auto& e : reply->value("scores", Json::array())) scores[e.value("alias", "")] = e.value("value", 0);
+    }
+    EXPECT_EQ(scores, (std::map<std::string, int>{{"Ana", 1}, {"Bo", 1}}));
 }
 
 // Three network namespaces, the service's joined to each game's by a veth pair; only the
