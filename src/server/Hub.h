@@ -63,6 +63,10 @@ private:
     // `c` pauses while too many of its jobs wait.
     void store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job);
 
+    // A storage write acknowledged to `c` once committed.
+    void storeWrite(Connection& c, const std::optional<std::int64_t>& rid, const char* what,
+                    std::function<bool(Storage&)> write);
+
     void login(Connection& c, const Request& r);
     void signedIn(Connection& c, const Storage::SignIn& result, const Request& r);
     void find(Connection& c, const Request& r);

@@ -70,26 +70,26 @@ void Hub::scores(Connection& c, const Request& r) {
 }
 
 void Hub::report(Connection& c, const Request& r) {
-    store(c, [this, board = r.board, me = c.session.id, value = r.value,
-              rid = r.rid](Storage& storage) -> Done {
-        const bool ok = storage.report(board, me, value);
-        // Acknowledged only once committed.
-        return [this, ok, rid](Connection& c) {
-            if (ok) return reply(c, rid);
-            log("error: a score report of " + c.session.id + " could not be stored");
-            refuse(c, rid, "refused", "the score could not be stored");
-        };
+    storeWrite(c, r.rid, "score", [board = r.board, me = c.session.id, value = r.value](Storage& s) {
+        return s.report(board, me, value);
     });
 }
 
 void Hub::achieve(Connection& c, const Request& r) {
-    store(c, [this, id = r.id, me = c.session.id, percent = r.percent,
-              rid = r.rid](Storage& storage) -> Done {
-        const bool ok = storage.achieve(me, id, percent);
-        return [this, ok, rid](Connection& c) {
+    storeWrite(c, r.rid, "achievement", [id = r.id, me = c.session.id, percent = r.percent](Storage& s) {
+        return s.achieve(me, id, percent);
+    });
+}
+
+void Hub::storeWrite(Connection& c, const std::optional<std::int64_t>& rid, const char* what,
+                     std::function<bool(Storage&)> write) {
+    store(c, [this, rid, what, write = std::move(write)](Storage& storage) -> Done {
+        const bool ok = write(storage);
+        // Acknowledged only once committed.
+        return [this, ok, rid, what](Connection& c) {
             if (ok) return reply(c, rid);
-            log("error: an achievement of " + c.session.id + " could not be stored");
-            refuse(c, rid, "refused", "the achievement could not be stored");
+            log(std::string("error: a ") + what + " of " + c.session.id + " could not be stored");
+            refuse(c, rid, "refused", std::string("the ") + what + " could not be stored");
         };
     });
 }

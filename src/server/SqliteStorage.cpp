@@ -181,19 +181,14 @@ bool SqliteStorage::importLegacy(const LegacyState& state) {
         ok = ok && Stmt(db_, "INSERT OR IGNORE INTO players (id, alias) VALUES (?, ?)")
                        .text(1, id).text(2, alias).run();
     };
+    // Inside the transaction, each write below joins it.
     for (const auto& s : state.scores) {
         addPlayer(s.player, s.alias);
-        ok = ok && Stmt(db_, "INSERT INTO scores (board, player, value) VALUES (?, ?, ?) "
-                             "ON CONFLICT (board, player) DO UPDATE SET value = excluded.value "
-                             "WHERE excluded.value > scores.value")
-                       .text(1, s.board).text(2, s.player).integer(3, s.value).run();
+        ok = ok && report(s.board, s.player, s.value);
     }
     for (const auto& a : state.achievements) {
         addPlayer(a.player, a.player);
-        ok = ok && Stmt(db_, "INSERT INTO achievements (player, id, percent) VALUES (?, ?, ?) "
-                             "ON CONFLICT (player, id) DO UPDATE SET percent = excluded.percent "
-                             "WHERE excluded.percent > achievements.percent")
-                       .text(1, a.player).text(2, a.id).real(3, a.percent).run();
+        ok = ok && achieve(a.player, a.id, a.percent);
     }
     ok = ok && exec("INSERT OR REPLACE INTO meta (key, value) VALUES ('imported-json', '1')");
     if (ok && exec("COMMIT")) return true;

@@ -2,6 +2,7 @@
 // of any machine that reaches it.
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <csignal>
@@ -106,6 +107,16 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (options.dataDir.empty()) options.dataDir = platform::dataFolder();
+    // Room for the connections allowed, as far as the hard limit goes; past it, accepting
+    // pauses until connections close.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        const rlim_t wanted = options.maxConnections + 64;
+        if (files.rlim_cur < wanted) {
+            files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+    }
 
     // The stop signals are taken by one thread, at any time, the start included.
     sigset_t stopSignals;

@@ -10,6 +10,18 @@ using json = nlohmann::json;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizers slow the decoding about twentyfold and keep freed memory out of reuse, so that
+// fresh pages fault in the middle of a poll: a tenth of each flood, and a bound that shows
+// only that nothing runs away.
+constexpr int kScale = 10;
+constexpr std::chrono::milliseconds kWorstPoll{1000};
+#else
+constexpr int kScale = 1;
+// The budget is 2 ms of handling plus at most one message; the margin is for slow machines.
+constexpr std::chrono::milliseconds kWorstPoll{50};
+#endif
+
 struct Flood {
     const char* name;
     int count;                              // lines sent in one burst
@@ -18,18 +30,18 @@ struct Flood {
 };
 
 const Flood kFloods[] = {
-    {"DataMessages", 100000,
+    {"DataMessages", 100000 / kScale,
      [](int i) {
          return json{{"ev", "data"}, {"match", "m1"}, {"from", "op"}, {"data", ::net::toBase64(std::to_string(i))}}.dump();
      },
-     100000},
+     100000 / kScale},
     // Each state twice: the repeat changes nothing and is dropped.
-    {"StateFlaps", 10000,
+    {"StateFlaps", 10000 / kScale,
      [](int i) {
          return json{{"ev", "state"}, {"match", "m1"}, {"player", "op"}, {"state", (i / 2) % 2 == 0 ? 2 : 1}}.dump();
      },
-     5000},
-    {"UnknownKinds", 100000, [](int i) { return R"({"ev":"noise","n":)" + std::to_string(i) + "}"; }, 0},
+     5000 / kScale},
+    {"UnknownKinds", 100000 / kScale, [](int i) { return R"({"ev":"noise","n":)" + std::to_string(i) + "}"; }, 0},
 };
 
 void PrintTo(const Flood& f, std::ostream* out) { *out << f.name; }
@@ -67,14 +79,14 @@ TEST_P(Floods, AreWorkedThroughInBoundedSteps) {
     ASSERT_TRUE(h.until([&] { return fate.has_value(); }, std::chrono::seconds(30)));
     EXPECT_EQ(*fate, Delivery::Acknowledged);
     EXPECT_EQ(received, f.expected);
-    if (f.expected == 100000) {  // in order, the last one last
-        EXPECT_EQ(last, std::vector<std::uint8_t>({'9', '9', '9', '9', '9'}));
+    if (std::string(f.name) == "DataMessages") {  // in order, the last one last
+        const std::string lastSent = std::to_string(f.count - 1);
+        EXPECT_EQ(last, std::vector<std::uint8_t>(lastSent.begin(), lastSent.end()));
     }
     EXPECT_LE(h.mostEventsPerPoll, static_cast<std::size_t>(platform::network::kPollMessages));
     EXPECT_LE(h.mostBuffered, 2 * ::net::kMaxLine + 256 * 1024);
-    // The budget is 2 ms of handling plus at most one message; the margin is for sanitizers
-    // and slow machines. Wall time also counts the time other processes held the core.
-    EXPECT_LT(h.worstPollCpu, std::chrono::milliseconds(50));
+    // Wall time also counts the time other processes held the core: CPU time is checked.
+    EXPECT_LT(h.worstPollCpu, kWorstPoll);
     const auto ms = [](auto t) { return std::chrono::duration<double, std::milli>(t).count(); };
     std::cout << f.name << ": worst poll " << ms(h.worstPollCpu) << " ms of CPU (" << ms(h.worstPoll)
               << " ms wall), most bytes held " << h.mostBuffered << ", most events in one poll "

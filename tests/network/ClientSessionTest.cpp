@@ -2,7 +2,9 @@
 
 #include <asio.hpp>
 
+#include "net/Wire.h"
 #include "network/ClientHarness.h"
+#include "platform/network/Connection.h"
 
 using namespace nettest;
 using json = nlohmann::json;
@@ -144,4 +146,25 @@ TEST(ClientSession, ConnectsAgainAfterTheServiceIsLost) {
     EXPECT_TRUE(h.signIn().ok);
     EXPECT_EQ(h.report(), Delivery::Acknowledged);
     EXPECT_EQ(h.count(Event::Kind::Lost), 1u);
+}
+
+// A service that stops reading: what waits to be sent is bounded, then the connection is
+// given up with a Lost event, instead of memory growing with every move.
+TEST(ClientSession, AServiceThatDoesNotReadIsGivenUp) {
+    ScriptedService::Options options;
+    options.read = false;
+    ScriptedService service(options);
+    service.send(R"({"ev":"match","match":"m1","players":["op"],"expected":0})" "\n");
+    ClientHarness h;
+    h.connect(service.port());
+    ASSERT_TRUE(h.until([&] { return h.count(Event::Kind::MatchFound) == 1; }));
+    const std::vector<std::uint8_t> move(::net::kMaxData, 7);
+    int sent = 0;
+    while (sent < 20000 && h.client.sendToAll("m1", move)) {
+        if (++sent % 16 == 0) h.poll();
+    }
+    ASSERT_TRUE(h.until([&] { return h.count(Event::Kind::Lost) == 1; }));
+    EXPECT_NE(h.events.back().error.find("does not read"), std::string::npos) << h.events.back().error;
+    EXPECT_LE(h.mostBuffered, platform::network::kMaxOutgoing);
+    EXPECT_FALSE(h.client.sendToAll("m1", move));
 }

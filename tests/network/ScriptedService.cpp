@@ -96,7 +96,7 @@ struct ScriptedService::Impl {
         ready = true;
         for (auto& text : early) enqueue(std::move(text));
         early.clear();
-        read(gen);
+        if (options.read) read(gen);
     }
 
     void enqueue(std::string text) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <array>
+#include <iostream>
 #include <optional>
 #include <asio.hpp>
 #include <asio/ssl.hpp>
@@ -240,6 +241,7 @@ struct Connection::Impl {
             if (in.size() - consumed > ::net::kMaxLine) {
                 fail("the game network sent a line longer than " + std::to_string(::net::kMaxLine) +
                      " bytes");
+                std::cerr << "xalvor: " << error << "; connection closed\n";
                 return false;
             }
             in.erase(0, consumed);
@@ -276,6 +278,7 @@ bool Connection::write(std::string_view line) {
     if (d.state != State::Opening && d.state != State::Open) return false;
     if (d.out.size() + d.sending.size() + line.size() + 1 > kMaxOutgoing) {
         d.fail("the game network does not read what the game sends");
+        std::cerr << "xalvor: more than " << kMaxOutgoing << " bytes wait for the game network; connection closed\n";
         return false;
     }
     d.out.append(line);

@@ -1,0 +1,206 @@
+// The xalvor-network program run as a process: killed during a stream of reports, out of
+// descriptors, stopped by signals and by its idle time-out; and TLS with a certificate the
+// test makes.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ServiceFixture.h"
+
+using namespace servertest;
+
+namespace {
+
+// A running xalvor-network with its standard output read through a pipe.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, rlim_t maxFiles = 0) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        // Stop signals sent before the program takes them wait for it: the child starts with
+        // them blocked, and the program takes them as soon as it runs.
+        sigset_t stop, old;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTERM);
+        sigaddset(&stop, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &stop, &old);
+        pid_ = ::fork();
+        if (pid_ != 0) ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            if (maxFiles) {
+                const rlimit limit{maxFiles, maxFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            }
+            std::vector<char*> argv{const_cast<char*>(XALVOR_NETWORK_BIN)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+    }
+    ~Program() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+
+    /// The port of the "listening on HOST:PORT" line; 0 when none comes.
+    std::uint16_t port(Ms timeout = 5s) {
+        std::string line;
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        char c;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::read(out_, &c, 1) != 1) return 0;
+            if (c == '\n') break;
+            line.push_back(c);
+        }
+        const auto at = line.rfind(':');
+        if (line.find("listening on ") == std::string::npos || at == std::string::npos) return 0;
+        return static_cast<std::uint16_t>(std::stoi(line.substr(at + 1)));
+    }
+
+    /// The exit status once it has ended within `timeout`; -1 when it has not.
+    int exitCode(Ms timeout = 5s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+    /// CPU time used so far, in clock ticks.
+    long cpuTicks() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string content((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(content.substr(content.rfind(')') + 2));
+        std::string skip;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 13; ++i) fields >> skip;
+        fields >> utime >> stime;
+        return utime + stime;
+    }
+
+    void signal(int sig) const { ::kill(pid_, sig); }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, EveryAcknowledgedReportSurvivesKillNine) {
+    const std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", dir_.path, "--rate", "100000"};
+    const auto key = net::generateKeyPair();
+    std::int64_t acknowledged = 0;
+    {
+        Program service(args);
+        RawClient c;
+        ASSERT_TRUE(c.connect(service.port()));
+        ASSERT_TRUE(c.signIn("Ana", key).value("ok", false));
+        // Reports in flight, a few at a time; the service dies under them.
+        std::int64_t sent = 0;
+        const auto end = std::chrono::steady_clock::now() + 300ms;
+        while (std::chrono::steady_clock::now() < end) {
+            while (sent < acknowledged + 6) {
+                c.send({{"op", "report"}, {"board", "grp.classement"}, {"value", ++sent}, {"rid", sent}});
+            }
+            auto reply = c.event("reply", 1s);
+            ASSERT_TRUE(reply && reply->value("ok", false));
+            acknowledged = std::max<std::int64_t>(acknowledged, (*reply)["rid"]);
+        }
+        service.signal(SIGKILL);
+        EXPECT_EQ(service.exitCode(), 128 + SIGKILL);
+    }
+    ASSERT_GT(acknowledged, 10);
+    Program again(args);
+    RawClient c;
+    ASSERT_TRUE(c.connect(again.port()));
+    ASSERT_TRUE(c.signIn("Ana", key).value("ok", false));
+    const json read = c.ask({{"op", "scores"}, {"board", "grp.classement"}});
+    EXPECT_GE(read["local"].value("value", 0), acknowledged);
+}
+
+TEST_F(ServiceTest, OutOfDescriptorsPausesAcceptingAndRecovers) {
+    Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--max-per-address", "1000"}, 48);
+    const std::uint16_t port = service.port();
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    for (int i = 0; i < 80; ++i) {
+        auto c = std::make_unique<RawClient>();
+        ASSERT_TRUE(c->connect(port));
+        hogs.push_back(std::move(c));
+    }
+    std::this_thread::sleep_for(100ms);
+    const long before = service.cpuTicks();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(service.cpuTicks() - before, 20);  // paused, not spinning on accept()
+    hogs.clear();
+    RawClient honest;
+    ASSERT_TRUE(honest.connect(port));
+    EXPECT_TRUE(honest.signIn("Honest").value("ok", false));
+}
+
+TEST_F(ServiceTest, ProgramStopsOnSignalsAndAfterItsIdleTime) {
+    {
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
+        service.signal(SIGTERM);  // before or during its start
+        EXPECT_EQ(service.exitCode(), 0);
+    }
+    {
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
+        ASSERT_NE(service.port(), 0);
+        service.signal(SIGINT);
+        EXPECT_EQ(service.exitCode(), 0);
+    }
+    Program idle({"--listen", "127.0.0.1:0", "--data", dir_.path, "--idle-exit", "1"});
+    ASSERT_NE(idle.port(), 0);
+    EXPECT_EQ(idle.exitCode(3s), 0);
+    Program open({"--listen", "0.0.0.0:0", "--data", dir_.path});
+    EXPECT_EQ(open.exitCode(), 1);  // beyond loopback without TLS
+}
+
+TEST_F(ServiceTest, TlsClientSignsInWithTheTestsOwnCertificate) {
+    const std::string cert = dir_.file("cert.pem"), key = dir_.file("key.pem");
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
+                             key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    options_.tlsCert = cert;
+    options_.tlsKey = key;
+    start();
+    RawClient tls;
+    ASSERT_TRUE(tls.connectTls(port_, cert));
+    EXPECT_TRUE(tls.signIn("Ana").value("ok", false));
+    EXPECT_TRUE(tls.ask({{"op", "achievements"}}).value("ok", false));
+    auto plain = connect();  // plain text on a TLS port gets no welcome
+    EXPECT_FALSE(plain->event("welcome", 300ms));
+
+    server::Options wide = options_;
+    wide.host = "0.0.0.0";
+    wide.tlsCert.clear();
+    wide.tlsKey.clear();
+    std::string error;
+    EXPECT_FALSE(server::Service(wide).start(error));
+    EXPECT_NE(error.find("TLS"), std::string::npos) << error;
+}
