@@ -3,16 +3,44 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <sstream>
 
-#include "RawClient.h"
 #include "TwoGames.h"
+#include "net/Wire.h"
+#include "server/RawClient.h"
 #include "app/MenuLayout.h"
 #include "scene/ZonesPlateau.h"
 
 namespace {
 
-using rawclient::RawClient;
+using servertest::RawClient;
+using namespace std::chrono_literals;
+
+// The number of a `data` event's 8-byte match message, or nothing.
+std::optional<std::uint32_t> Number(const std::optional<servertest::json>& data) {
+    const auto bytes = data ? net::fromBase64(data->value("data", "")) : std::nullopt;
+    if (!bytes || bytes->size() < 8) return std::nullopt;
+    std::uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= std::uint32_t(std::uint8_t((*bytes)[4 + i])) << (8 * i);
+    return n;
+}
+
+// Sends the 8-byte match message {0, number} on `match`, as a device would.
+void SendNumber(RawClient& c, const std::string& match, std::uint32_t number) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(number >> (8 * i));
+    c.send({{"op", "send"}, {"match", match}, {"data", net::toBase64(bytes)}});
+}
+
+// A raw client signed in as `alias` on 127.0.0.1:port.
+std::unique_ptr<RawClient> Raw(int port, const std::string& alias) {
+    auto c = std::make_unique<RawClient>();
+    if (!c->connect(static_cast<std::uint16_t>(port)) || c->signIn(alias).value("ok", false) != true)
+        ADD_FAILURE() << alias << " could not sign in";
+    return c;
+}
 
 class HostileOpponent : public twogames::Fixture {
 protected:
@@ -33,27 +61,24 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     if (HasFatalFailure() || IsSkipped()) return;
     auto ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
     SignIn(*ana);
-    RawClient mallory(port_, "Mallory");
-    ASSERT_TRUE(mallory.ok());
+    auto mallory = Raw(port_, "Mallory");
 
     const auto menu = app::MenuLayout::CalculRelatif(667, 375);
     ana->send(Tap(menu.x(11), menu.y(12)));
     ana->send("frames 10");
-    mallory.send({{"op", "find"}, {"rid", 2}});
-    const auto match = mallory.next("match");
+    mallory->send({{"op", "find"}, {"rid", 100}});
+    const auto match = mallory->event("match", 10s);
     ASSERT_TRUE(match) << ana->process->errors();
     const std::string id = (*match)["match"];
     const std::string anaId = (*match)["players"][0];
     ana->send("until scene JeuOnline 15");
-    const auto draw = mallory.next("data");
-    ASSERT_TRUE(draw);
-    EXPECT_GE(RawClient::number(*draw).value_or(0), 100u);
-    mallory.sendNumber(id, 0);  // "no draw": Ana moves first
+    EXPECT_GE(Number(mallory->event("data", 10s)).value_or(0), 100u);
+    SendNumber(*mallory, id, 0);  // "no draw": Ana moves first
 
     // A column in Ana's own turn is no move.
     ana->send("until EtapeJeu 10 20");
     ASSERT_FALSE(ana->dump().is_null());
-    mallory.sendNumber(id, 3);
+    SendNumber(*mallory, id, 3);
     ana->send("frames 60");
     auto d = ana->dump();
     ASSERT_FALSE(d.is_null());
@@ -63,10 +88,8 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     // Ana plays; four columns come back at once: the first one is the move.
     ana->send(TapColumn(1));
     ana->send("until EtapeJeu 11 10");
-    const auto sent = mallory.next("data");
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(RawClient::number(*sent), 1u);
-    for (std::uint32_t column : {4u, 4u, 4u, 5u}) mallory.sendNumber(id, column);
+    EXPECT_EQ(Number(mallory->event("data", 10s)), 1u);
+    for (std::uint32_t column : {4u, 4u, 4u, 5u}) SendNumber(*mallory, id, column);
     ana->send("until NombreJetons 2 10");
     ana->send("until EtapeJeu 10 10");
     ana->send("wait 1");
@@ -77,9 +100,8 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     EXPECT_EQ(d["fields"]["NombreJetons"], 2);
 
     // Forty invitations while Ana plays: no alert, and her move goes through.
-    RawClient flood(port_, "Flood");
-    ASSERT_TRUE(flood.ok());
-    for (int i = 0; i < 40; ++i) flood.send({{"op", "find"}, {"rid", 10 + i}, {"to", anaId}});
+    auto flood = Raw(port_, "Flood");
+    for (int i = 0; i < 40; ++i) flood->send({{"op", "find"}, {"rid", 100 + i}, {"to", anaId}});
     ana->send("frames 30");
     ana->send(TapColumn(2));
     ana->send("until EtapeJeu 11 10");
@@ -87,9 +109,7 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     ASSERT_FALSE(d.is_null());
     EXPECT_TRUE(d["alert"].is_null());
     EXPECT_EQ(d["fields"]["NombreJetons"], 3);
-    const auto move = mallory.next("data");
-    ASSERT_TRUE(move);
-    EXPECT_EQ(RawClient::number(*move), 2u);
+    EXPECT_EQ(Number(mallory->event("data", 10s)), 2u);
 }
 
 }  // namespace

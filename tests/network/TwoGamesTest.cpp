@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "Processes.h"
-#include "RawClient.h"
+#include "server/RawClient.h"
 #include "TwoGames.h"
 #include "app/MenuLayout.h"
 #include "scene/ZonesPlateau.h"
@@ -158,18 +158,18 @@ TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldSco
     EXPECT_EQ(a["fields"]["Score1"], 1);  // the disconnection's bonus point, reported offline
     EXPECT_EQ(b["fields"]["Score1"], 1);
 
-    rawclient::RawClient reader(port_, "Reader");
-    ASSERT_TRUE(reader.ok());
+    servertest::RawClient reader;
+    ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
+    ASSERT_EQ(reader.signIn("Reader").value("ok", false), true);
     std::map<std::string, int> scores;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    for (int rid = 2; scores.size() < 2 && std::chrono::steady_clock::now() < end; ++rid) {
+    while (scores.size() < 2 && std::chrono::steady_clock::now() < end) {
         for (Game* g : {ana.get(), bo.get()}) g->send("frames 6");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        reader.send({{"op", "scores"}, {"rid", rid}, {"board", "grp.classement"}});
-        const auto reply = reader.next("reply");
-        ASSERT_TRUE(reply);
+        const auto reply = reader.ask({{"op", "scores"}, {"board", "grp.classement"}});
         scores.clear();
-        for (const auto& e : reply->value("scores", Json::array())) scores[e.value("alias", "")] = e.value("value", 0);
+        for (const auto& e : reply.value("scores", Json::array()))
+            scores[e.value("alias", "")] = e.value("value", 0);
     }
     EXPECT_EQ(scores, (std::map<std::string, int>{{"Ana", 1}, {"Bo", 1}}));
 }
