@@ -5,13 +5,10 @@
 
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "TwoGames.h"
 #include "net/Wire.h"
 #include "server/RawClient.h"
-#include "app/MenuLayout.h"
-#include "scene/ZonesPlateau.h"
 
 namespace {
 
@@ -42,19 +39,7 @@ std::unique_ptr<RawClient> Raw(int port, const std::string& alias) {
     return c;
 }
 
-class HostileOpponent : public twogames::Fixture {
-protected:
-    static std::string Tap(double x, double y) {
-        std::ostringstream s;
-        s << "tap " << x << ' ' << y;
-        return s.str();
-    }
-    static std::string TapColumn(int n) {
-        const auto u = scene::Unites::Calcul(667, 375);
-        return Tap((scene::kBandes[n - 1] + scene::kBandes[n]) / 2 * u.UniteColonne,
-                   (double(u(scene::kBasPlateau)) + u(scene::kHautPlateau)) / 2);
-    }
-};
+using HostileOpponent = twogames::Fixture;
 
 TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestGameIntact) {
     StartService({});
@@ -63,8 +48,7 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     SignIn(*ana);
     auto mallory = Raw(port_, "Mallory");
 
-    const auto menu = app::MenuLayout::CalculRelatif(667, 375);
-    ana->send(Tap(menu.x(11), menu.y(12)));
+    ana->send(TapOnline());
     ana->send("frames 10");
     mallory->send({{"op", "find"}, {"rid", 100}});
     const auto match = mallory->event("match", 10s);

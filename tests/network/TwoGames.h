@@ -8,10 +8,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Processes.h"
+#include "app/MenuLayout.h"
+#include "scene/ZonesPlateau.h"
 
 namespace twogames {
 
@@ -94,6 +97,24 @@ protected:
         EXPECT_TRUE(g->process->running()) << name;
         g->send("frames 2");
         return g;
+    }
+
+    /// "tap X Y" at a point of a 375 x 667 screen.
+    static std::string Tap(double x, double y) {
+        std::ostringstream s;
+        s << "tap " << x << ' ' << y;
+        return s.str();
+    }
+    /// The tap on the main menu's Online button.
+    static std::string TapOnline() {
+        const auto m = app::MenuLayout::CalculRelatif(667, 375);
+        return Tap(m.x(11), m.y(12));
+    }
+    /// The tap that plays column n on the game screen.
+    static std::string TapColumn(int n) {
+        const auto u = scene::Unites::Calcul(667, 375);
+        return Tap((scene::kBandes[n - 1] + scene::kBandes[n]) / 2 * u.UniteColonne,
+                   (double(u(scene::kBasPlateau)) + u(scene::kHautPlateau)) / 2);
     }
 
     /// Signs `g` in the first time: as the game has no alias yet, the sign-in panel asks

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include <chrono>
 #include <map>
@@ -17,8 +16,6 @@
 #include "Processes.h"
 #include "server/RawClient.h"
 #include "TwoGames.h"
-#include "app/MenuLayout.h"
-#include "scene/ZonesPlateau.h"
 
 namespace {
 
@@ -27,16 +24,6 @@ using Json = nlohmann::json;
 
 class TwoGames : public twogames::Fixture {
 protected:
-    // The game's side of a move: the column tapped on a 375 x 667 screen.
-    static std::string TapColumn(int n) {
-        const auto u = scene::Unites::Calcul(667, 375);
-        const double x = (scene::kBandes[n - 1] + scene::kBandes[n]) / 2 * u.UniteColonne;
-        const double y = (double(u(scene::kBasPlateau)) + u(scene::kHautPlateau)) / 2;
-        std::ostringstream s;
-        s << "tap " << x << ' ' << y;
-        return s.str();
-    }
-
     // Both boards hold the same tokens; each device colours its own player's with its own
     // colour, so with equal colour settings the two boards are colour-swapped.
     static void ExpectSameBoards(const Json& a, const Json& b, int move) {
@@ -53,12 +40,7 @@ protected:
     void StartAMatch(Game& ana, Game& bo) {
         SignIn(ana);
         SignIn(bo);
-        const auto m = app::MenuLayout::CalculRelatif(667, 375);
-        for (Game* g : {&ana, &bo}) {
-            std::ostringstream tap;
-            tap << "tap " << m.x(11) << ' ' << m.y(12);
-            g->send(tap.str());
-        }
+        for (Game* g : {&ana, &bo}) g->send(TapOnline());
         for (Game* g : {&ana, &bo}) g->send("until scene JeuOnline 15");
     }
 
