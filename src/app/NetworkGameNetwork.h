@@ -1,16 +1,21 @@
 #pragma once
-// The game-network object when the stand-in game network is running on this machine: signs
-// the local player in, takes in invitations, finds a two-player match, loads the opponent
-// (alias, photo, leaderboard entry) into the online-match record, passes the match's messages
-// and events to the host, and reports scores and achievements.
+// The game-network object on the game's own network service: signs the local player in with
+// its key (asking for an alias the first time, in the sign-in panel), signs in again by
+// itself when the service comes back, takes in invitations, finds a two-player match, loads
+// the opponent (alias, photo, leaderboard entry) into the online-match record, passes the
+// match's messages and events to the host, and reports scores and achievements, holding
+// those it could not deliver until the next sign-in.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameNetwork.h"
+#include "app/HeldReports.h"
 #include "platform/network/Client.h"
 #include "platform/network/Identity.h"
 
@@ -20,6 +25,8 @@ class View;
 
 namespace app {
 
+class SignInPanel;
+
 /// The leaderboard of the online game.
 inline constexpr const char* kClassement = "grp.classement";
 
@@ -27,25 +34,44 @@ inline constexpr const char* kClassement = "grp.classement";
 /// any other name. "reportExtreme3" reports "grp.extreme1", like "reportExtreme1".
 const char* achievementFor(const std::string& request);
 
-/// True for a match message the opponent may send: exactly 8 bytes, type word 0, and a
-/// number that is 0, a move code a device sends (1-8, 10, 11, 14) or a draw (100-100099).
+/// True for a match message the opponent may send: at least 8 bytes (only the first 8 are
+/// read), type word 0, and a number that is 0, a move code a device sends (1-8, 10, 11, 14)
+/// or a starting-side draw (100 or more).
 bool acceptableMatchMessage(const std::vector<std::uint8_t>& data);
 
-/// The game network on the loopback service. Its events run inside poll(), called once per
-/// frame by the view's event hook.
+/// How a NetworkGameNetwork finds and keeps its service.
+struct NetworkOptions {
+    /// When not empty, this player id is invited in place of random matchmaking.
+    std::string recipient;
+    /// Where the service folder and held reports live ("" = the game's data folder).
+    std::string dataFolder;
+    /// The service on this machine that the game may start itself when none answers.
+    bool embedded = false;
+    /// Starts the embedded service; true when started (the default runs xalvor-network).
+    std::function<bool(std::string& error)> startService;
+    /// Set when the player chose the service (XALVOR_NETWORK): failing to reach it is said.
+    bool configured = false;
+    /// First wait before signing in again after the service was lost; it doubles up to
+    /// `maxRetry`.
+    double firstRetry = 1;
+    double maxRetry = 30;
+};
+
+/// The game network on the service. Its events run inside poll(), called once per frame by
+/// the view's event hook.
 class NetworkGameNetwork : public GameNetwork {
 public:
-    /// Talks through `client` (connected to the service on `port`, used to reconnect) as
-    /// the player `me`. `view` (may be null) shows the matchmaking, invitation, leaderboard and
-    /// achievement panels; without one, invitations are accepted at once and the panels
-    /// close at once. `recipient`, when not empty, is invited in place of random matchmaking.
-    NetworkGameNetwork(std::unique_ptr<platform::network::Client> client, std::uint16_t port,
-                       platform::network::Identity me, platform::View* view = nullptr,
-                       std::string recipient = "");
+    /// Talks through `client` to the service at `where` as `me`. `view` (may be null) shows the
+    /// sign-in panel and the matchmaking, invitation, leaderboard and achievement panels;
+    /// without one, invitations are accepted at once and the panels close at once.
+    NetworkGameNetwork(std::unique_ptr<platform::network::Client> client,
+                       platform::network::Endpoint where, platform::network::Identity me,
+                       platform::View* view = nullptr, NetworkOptions options = {});
+    ~NetworkGameNetwork() override;
 
     void authenticateLocalPlayer() override;
-    /// This network has no login view: sign-in needs no answer from the player.
-    void showAuthenticationView() override {}
+    /// Opens the sign-in panel, where the player chooses an alias.
+    void showAuthenticationView() override;
     void findMatch(int minPlayers, int maxPlayers, GameNetworkDelegate* delegate) override;
     void achievementCenter() override;
     void leaderboardCenter() override;
@@ -54,53 +80,102 @@ public:
     void abandonne() override;
     bool sendDataToAllPlayers(const std::vector<std::uint8_t>& data) override;
 
-    /// Runs what the network has delivered since the last call.
+    /// Runs what the network has delivered since the last call, and a due sign-in retry.
     void poll();
 
     /// Whether the network may be used (false after a failed sign-in or a lost service).
     bool enableGameCenter() const { return enableGameCenter_; }
     /// Whether the local player is signed in.
     bool authenticated() const { return authenticated_; }
+    /// The local player's id on the service, "" before the first sign-in.
+    const std::string& playerId() const { return myId_; }
     /// Whether the current match's players are loaded and the host told.
     bool matchStarted() const { return matchStarted_; }
     /// The current match, or "".
     const std::string& match() const { return match_; }
     /// The opponent of the current match, or "".
     const std::string& IdAdversaire() const { return IdAdversaire_; }
+    /// The reports waiting for the next sign-in.
+    const HeldReports& heldReports() const { return held_; }
 
     /// Handles one event of the network (the client calls it from poll()).
     void onEvent(const platform::network::Event& e);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    enum class Stage { Idle, Choosing, Answering, SignedIn, Away, Declined, Refused };
+
+    // Sign-in (NetworkGameNetwork.cpp).
+    void signIn();
+    void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
+    void signedIn(const platform::network::SignIn& answer);
+    void lost(const std::string& error);
+    void scheduleRetry();
+    void afterSignIn(std::function<void(bool ok)> action);
+    void whenSignedIn(const char* release, std::function<void()> action);
+    void runWaiting(bool ok);
+    bool usable() const;
+    void closePanel();
+
+    // Matches (NetworkMatch.cpp).
+    void startSearch(GameNetworkDelegate* delegate);
     void inviteReceived(const platform::network::Event& e);
+    bool inGameScene() const;
     void lookupPlayers();
+    void playersLoaded(const std::string& match,
+                       std::optional<std::vector<platform::network::PlayerInfo>> result);
     void opponentEntry(const std::string& match, const std::string& opponent,
                        const std::optional<platform::network::LeaderboardRead>& read);
     void retrieveMyScore();
     void opponentDisconnected();
+    void endMatch();
+    void leaveFinishedMatch();
     void matchmakingPanel(bool show, const std::string& message = "");
     void searchFailed();
-    void showPanel(const std::string& title, const std::string& message, const char* release);
+    void matchEvent(const platform::network::Event& e);
     void writeOpponentEntry();
     void deliver(const std::vector<std::uint8_t>& data);
 
+    // Reports and views (NetworkReports.cpp).
+    void sendReport(const HeldReport& report);
+    void sendHeldReports();
+    void showPanel(const std::string& title, const std::string& message, const char* release);
+
     std::unique_ptr<platform::network::Client> client_;
-    std::uint16_t port_;
+    platform::network::Endpoint where_;
     platform::network::Identity me_;
     platform::View* view_;
-    std::string recipient_;
+    NetworkOptions options_;
+    HeldReports held_;
 
+    // Sign-in and reconnection.
+    Stage stage_ = Stage::Idle;
+    std::uint64_t attempt_ = 0;  // the sign-in whose answer counts
     bool enableGameCenter_ = true;
     bool authenticated_ = false;
-    bool authenticating_ = false;
+    bool everSignedIn_ = false;
+    bool spawned_ = false;
+    bool saidUnreachable_ = false;
+    int quickRetries_ = 0;       // retries while a just-started service comes up
+    double retryDelay_ = 1;
+    std::optional<Clock::time_point> retryAt_;
+    Clock::time_point signedInAt_;
+    std::vector<std::function<void(bool)>> waiting_;  // requests made before the answer
+    std::shared_ptr<SignInPanel> panel_;
+    std::string myId_;
+
+    // The current match.
     bool matchStarted_ = false;
     bool searching_ = false;
+    bool lookingUp_ = false;
+    bool ended_ = false;       // the current match is over: later events about it are ignored
+    bool sawGame_ = false;     // the online scene was shown for the current match
     std::string match_;
     std::vector<std::string> players_;  // the other players of match_
-    int expected_ = 0;
     GameNetworkDelegate* delegate_ = nullptr;
     std::string pendingInvite_;
-    std::uint64_t panel_ = 0;  // the matchmaking panel shown, 0 when none
+    std::weak_ptr<int> inviteAlert_;  // alive while an invitation alert is open
+    std::uint64_t panelShown_ = 0;    // the matchmaking panel shown, 0 when none
     std::vector<std::vector<std::uint8_t>> early_;  // data that came before the players
     std::optional<std::uint32_t> myDraw_;           // the starting-side number sent
 
@@ -115,9 +190,13 @@ private:
     std::int64_t Score1 = 0;
 };
 
-/// The game network for a run of the game: the stand-in network when its service answers
-/// (in a headless run only when XALVOR_NETWORK is set), with its events delivered by `view`'s
-/// event hook; otherwise the one that is not available.
+/// Options for the service on this machine at 127.0.0.1:`port`, started when none answers as
+/// xalvor-network with its data in `folder`, ending after `idleExitSeconds` without a client.
+NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds);
+
+/// The game network for a run of the game: the one named by XALVOR_NETWORK, else (windowed
+/// runs only) the service on this machine, started if none answers; its events are
+/// delivered by `view`'s event hook. Without an identity, the one that is not available.
 std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless);
 
 }  // namespace app

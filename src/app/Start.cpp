@@ -30,7 +30,8 @@ void installApplication() {
         Application& a = application();
         a.delegate.didFinishLaunching();
         a.host.reset();
-        // The stand-in game network when its service runs on this machine, else "not available".
+        // The game network (the one configured, else the service on this machine), or none.
+        a.network.reset();
         a.network = makeGameNetwork(view, options.headless);
         a.host = std::make_unique<ViewController>(&view, *a.network);
         a.host->viewDidLoad();
@@ -43,6 +44,7 @@ void terminateApplication() {
     if (!a.host) return;
     a.delegate.willTerminate();
     a.host.reset();
+    a.network.reset();  // closes the connection to the service now, not at exit
 }
 
 }  // namespace app

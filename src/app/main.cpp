@@ -1,6 +1,7 @@
 // Entry point: parses the command line, registers the scenes, then runs the window or the
 // headless driver.
 
+#include "app/Help.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/Resources.h"
@@ -9,10 +10,14 @@
 #include "platform/headless/Headless.h"
 #include "platform/sdl/Backend.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/DesktopReminders.h"
 #include "platform/system/Languages.h"
 #include "platform/system/Random.h"
+#include "platform/system/Remind.h"
 #include "scene/Scenes.h"
 
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,7 +31,25 @@ void registerScenes() {
     app::installApplication();
 }
 
-int runWindow(const platform::AppOptions& options) {
+// What the reminder's timer runs: this very program, with the data folder it was given.
+std::vector<std::string> remindCommand(const platform::AppOptions& options, const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    std::vector<std::string> command = {exe.string(), "--remind"};
+    if (!options.dataDir.empty()) command.insert(command.end(), {"--data", fs::absolute(options.dataDir, ec).string()});
+    return command;
+}
+
+int remind(const platform::AppOptions& options) {
+    if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
+    using namespace std::chrono;
+    const double now = duration<double>(system_clock::now().time_since_epoch()).count();
+    return platform::remindNow("Xalvor", now, std::cerr);
+}
+
+int runWindow(const platform::AppOptions& options, const char* argv0) {
     if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
     if (options.seed) platform::seedRandom(*options.seed);
     if (!options.languages.empty()) platform::setPreferredLanguages(options.languages);
@@ -35,7 +58,13 @@ int runWindow(const platform::AppOptions& options) {
         std::cout << "xalvor: the window is not available yet in this build; use --headless\n";
         return 0;
     }
-    return runner(options);
+    // Only the windowed game reaches the desktop's timer and badge; headless runs keep the file.
+    platform::UserTimer::Settings timer;
+    timer.command = remindCommand(options, argv0);
+    platform::LocalNotifications::setDelivery(std::make_shared<platform::DesktopReminders>(timer));
+    const int status = runner(options);
+    platform::LocalNotifications::setDelivery(nullptr);  // finishes what is still being sent
+    return status;
 }
 
 }  // namespace
@@ -45,19 +74,24 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     std::string error;
     if (!platform::parseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::cerr << "xalvor: " << error << '\n' << platform::appUsage();
+        std::cerr << "xalvor: " << error << "\ntry \"xalvor --help\" for the options\n";
         return 2;
     }
     if (options.help) {
-        std::cout << platform::appUsage();
+        std::cout << app::helpText();
         return 0;
     }
+    if (options.version) {
+        std::cout << app::versionText();
+        return 0;
+    }
+    if (options.remind) return remind(options);
     registerScenes();
     // The window runner, and the off-screen renderer behind the headless screenshot command.
     platform::sdl::installBackend();
     platform::sdl::setTerminateHook(app::terminateApplication);
     const int status =
-        options.headless ? platform::runHeadless(options, std::cout, std::cerr) : runWindow(options);
+        options.headless ? platform::runHeadless(options, std::cout, std::cerr) : runWindow(options, argc > 0 ? argv[0] : "xalvor");
     app::terminateApplication();
     return status;
 }

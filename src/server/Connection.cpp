@@ -8,6 +8,7 @@ namespace server {
 namespace {
 constexpr std::size_t kTlsBuffer = 16 * 1024;
 constexpr std::size_t kKeepCapacity = 8 * 1024;  // buffers larger than this are given back
+constexpr int kLinesPerTurn = 32;                 // requests taken from one connection at a time
 }  // namespace
 
 Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
@@ -47,7 +48,7 @@ void Connection::start() {
 }
 
 bool Connection::wantRead() const {
-    return opened_ && !closing_ && holds_ == 0 && unsent() <= options_.outputMark;
+    return opened_ && !closing_ && !yielding_ && holds_ == 0 && unsent() <= options_.outputMark;
 }
 
 void Connection::release() {
@@ -112,9 +113,18 @@ void Connection::received(const char* data, std::size_t size) {
 
 void Connection::processInput() {
     const std::size_t maxLine = session.signedIn ? limits::kRequestLine : limits::kLoginLine;
-    while (wantRead()) {
+    for (int taken = 0; wantRead(); ++taken) {
         const std::size_t end = in_.find('\n', inStart_);
         if (end == std::string::npos) break;
+        if (taken == kLinesPerTurn) {
+            // Other connections get their turn before this one's next requests.
+            yielding_ = true;
+            asio::post(socket_.get_executor(), [self = shared_from_this()] {
+                self->yielding_ = false;
+                self->maybeRead();
+            });
+            break;
+        }
         if (end - inStart_ > maxLine) return close("size", "line too long");
         const std::string_view text(in_.data() + inStart_, end - inStart_);
         inStart_ = end + 1;

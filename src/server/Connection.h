@@ -108,7 +108,7 @@ private:
     std::size_t accounted_ = 0;
     int holds_ = 0;
     bool reading_ = false, opened_ = false, closing_ = false, finished_ = false;
-    bool notified_ = false;
+    bool notified_ = false, yielding_ = false;
     bool flushThenClose_ = false;
     Clock::time_point lastWrite_ = Clock::now(), closedAt_{};
 };

@@ -233,6 +233,7 @@ void Hub::send(Connection& c, const json& message) {
 }
 
 void Hub::reply(Connection& c, const std::optional<std::int64_t>& rid, json extra) {
+    if (!rid && extra.empty()) return;  // a plain "done" nobody can match to its request
     extra["ev"] = "reply";
     extra["ok"] = true;
     if (rid) extra["rid"] = *rid;

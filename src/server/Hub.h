@@ -84,7 +84,8 @@ private:
     void makeMatch(Connection& a, Connection& b);
     void leaveMatch(Connection& c);
     void stopSeeking(Connection& c);
-    void inviteFailed(const std::string& inviteId, const std::string& reason,
+    // `inviteId` by value: callers pass map entries that this erases.
+    void inviteFailed(std::string inviteId, const std::string& reason,
                       const std::string& error);
 
     asio::io_context& io_;

@@ -75,7 +75,7 @@ void Hub::decline(Connection& c, const Request& r) {
                  c.session.alias + (r.busy ? " is busy" : " declined the invitation"));
 }
 
-void Hub::inviteFailed(const std::string& inviteId, const std::string& reason,
+void Hub::inviteFailed(std::string inviteId, const std::string& reason,
                        const std::string& error) {
     auto it = invites_.find(inviteId);
     if (it == invites_.end()) return;

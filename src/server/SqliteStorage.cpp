@@ -66,48 +66,45 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// What is at `path`, judged from its header alone: missing/empty, ours, another SQLite
-// database (to be looked into), or not a database at all (error set).
-enum class FileKind { New, Ours, OtherSqlite, Foreign };
-
-FileKind inspect(const std::string& path, std::string& error) {
+// Whether the file at `path` may be used: missing, empty, or a SQLite database that is ours
+// or holds nothing. Judged through SQLite itself (read-only), as a database killed before a
+// checkpoint keeps its newest pages, the marked header among them, in its write-ahead log.
+bool usable(const std::string& path, std::string& error) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return FileKind::New;
+    if (::stat(path.c_str(), &st) != 0) return true;
     if (!S_ISREG(st.st_mode)) {
         error = path + " is not a regular file; leaving it alone";
-        return FileKind::Foreign;
+        return false;
     }
-    if (st.st_size == 0) return FileKind::New;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    unsigned char header[100] = {};
-    const ssize_t n = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
-    if (fd >= 0) ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof header) ||
-        std::memcmp(header, "SQLite format 3", 16) != 0) {
-        error = path + " is not a database of this service (not SQLite); leaving it alone";
-        return FileKind::Foreign;
+    if (st.st_size > 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char header[16] = {};
+        const ssize_t n = fd >= 0 ? ::read(fd, header, sizeof header) : -1;
+        if (fd >= 0) ::close(fd);
+        if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+            error = path + " is not a database of this service (not SQLite); leaving it alone";
+            return false;
+        }
     }
-    const std::uint32_t appId = (std::uint32_t(header[68]) << 24) |
-                                (std::uint32_t(header[69]) << 16) |
-                                (std::uint32_t(header[70]) << 8) | header[71];
-    if (appId == kApplicationId) return FileKind::Ours;
-    if (appId != 0) {
-        error = path + " belongs to another program; leaving it alone";
-        return FileKind::Foreign;
-    }
-    return FileKind::OtherSqlite;
-}
-
-// True when the SQLite database at `path` holds no table at all (read-only look).
-bool emptyDatabase(const std::string& path) {
     sqlite3* db = nullptr;
-    bool empty = false;
+    std::int64_t appId = -1, tables = -1;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Stmt id(db, "PRAGMA application_id");
+        if (id.step() == SQLITE_ROW) appId = id.columnInt(0);
         Stmt count(db, "SELECT count(*) FROM sqlite_master");
-        empty = count.step() == SQLITE_ROW && count.columnInt(0) == 0;
+        if (count.step() == SQLITE_ROW) tables = count.columnInt(0);
     }
     sqlite3_close(db);
-    return empty;
+    if (appId == kApplicationId) return true;
+    if (appId < 0 || tables < 0) {
+        error = path + " cannot be read as a database; leaving it alone";
+        return false;
+    }
+    if (appId != 0 || tables > 0) {
+        error = path + " belongs to another program; leaving it alone";
+        return false;
+    }
+    return true;
 }
 
 constexpr const char* kSchema = R"(
@@ -126,12 +123,7 @@ INSERT OR IGNORE INTO meta (key, value) VALUES ('owner', 'xalvor-network');
 }  // namespace
 
 std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std::string& error) {
-    const FileKind kind = inspect(path, error);
-    if (kind == FileKind::Foreign) return nullptr;
-    if (kind == FileKind::OtherSqlite && !emptyDatabase(path)) {
-        error = path + " holds another program's tables; leaving it alone";
-        return nullptr;
-    }
+    if (!usable(path, error)) return nullptr;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -168,7 +168,7 @@ constexpr std::array<Colonne, kNombreTextes> kTable{{
     {71, {"est parti ...", "is gone ...", "saiu ...", "se ha ido ...", "ist weg ...",
           "se n'è andato ...", "har gått ...", "is weg ..."}},
     {72, {"Quitter", "Quit", "Sair", "Salir", "Beenden", "Esci", "Avsluta", "Stoppen"}},
-    {73, Tous("Game Center")},
+    {73, Tous("Xalvor Network")},
     {74, {"Non connecté ...", "Not Signed ...", "Sessão não iniciada ...",
           "Sin sesión iniciada ...", "Nicht angemeldet ...", "Accesso non effettuato ...",
           "Inte inloggad ...", "Niet ingelogd ..."}},

@@ -108,7 +108,7 @@ TEST(AppOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(parseAppOptions({"--headless", "--data", "/tmp/d", "--size", "320.5x480", "--lang", "fr-FR,en",
-                                 "--scene", "Jeu", "--seed", "42", "--script=-"},
+                                 "--scene", "Jeu", "--seed", "42", "--script=-", "--remind", "--version"},
                                 o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -118,10 +118,13 @@ TEST(AppOptionsTest, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(o.scene, "Jeu");
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.script, "-");
+    EXPECT_TRUE(o.remind);
+    EXPECT_TRUE(o.version);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "320"}, {"--size", "0x480"}, {"--size", "axb"}, {"--size", "nanx3"}, {"--seed", "-1"},
         {"--seed", "12x"}, {"--data"},          {"--lang", ","},   {"--frobnicate"},    {"--scene", ""},
+        {"--version=2"},    {"--remind=now"},
     };
     for (const auto& args : bad) {
         AppOptions fresh;

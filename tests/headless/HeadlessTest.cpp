@@ -98,6 +98,12 @@ TEST_F(Driver, AnswersAlertsAndEndsTransitionsOnTheNewScene) {
     EXPECT_EQ(r.dumps[2]["fields"]["frames"], 1);  // and starts when they have closed
 }
 
+TEST_F(Driver, TypesTextAndKeysIntoTheFocusedField) {
+    Outcome r = run("type Ana   Lívia\nkey backspace\nkey enter\ntype x # not typed\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["fields"]["typed"], "Ana Lívi<enter>x");
+}
+
 TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
     struct Case {
         std::string script;
@@ -115,6 +121,8 @@ TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
         {"dump extra\n", "line 1: usage: dump"},
         {"until taps 1\n", "line 1: usage: until FIELD VALUE SECONDS"},
         {"until taps 1 -1\n", "line 1: the time-out must not be negative"},
+        {"type\n", "line 1: usage: type TEXT"},
+        {"key tab\n", "line 1: unknown key \"tab\" (enter, backspace, escape)"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.script);

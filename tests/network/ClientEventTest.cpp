@@ -51,6 +51,7 @@ const EventCase kEventCases[] = {
     {"StateOutOfRange", {state(3), state(0), state(-1)}, ""},
     {"StateThatChangesNothing", {state(1)}, ""},
     {"StateRepeated", {state(2), state(2), state(2)}, "S"},
+    {"EventsAfterTheMatchEnded", {state(2), state(1), data("m1", "op", "ab")}, "S"},
     {"MatchRepeated", {kMatch}, ""},
     {"MatchWithoutPlayers", {R"({"ev":"match","match":"m2","expected":0})"}, ""},
     {"MatchPlayersNotNames", {R"({"ev":"match","match":"m2","players":[null,7],"expected":0})"}, ""},

@@ -35,12 +35,12 @@ const Flood kFloods[] = {
          return json{{"ev", "data"}, {"match", "m1"}, {"from", "op"}, {"data", ::net::toBase64(std::to_string(i))}}.dump();
      },
      100000 / kScale},
-    // Each state twice: the repeat changes nothing and is dropped.
-    {"StateFlaps", 10000 / kScale,
+    // The first disconnection ends the match: the flaps after it are ignored.
+    {"StateFlaps", 5000 / kScale,
      [](int i) {
-         return json{{"ev", "state"}, {"match", "m1"}, {"player", "op"}, {"state", (i / 2) % 2 == 0 ? 2 : 1}}.dump();
+         return json{{"ev", "state"}, {"match", "m1"}, {"player", "op"}, {"state", i % 2 == 0 ? 2 : 1}}.dump();
      },
-     5000 / kScale},
+     1},
     {"UnknownKinds", 100000 / kScale, [](int i) { return R"({"ev":"noise","n":)" + std::to_string(i) + "}"; }, 0},
 };
 

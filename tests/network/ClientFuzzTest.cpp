@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "net/Protocol.h"
 #include "net/Wire.h"
 #include "platform/network/Messages.h"
 
@@ -21,7 +22,7 @@ void decodeAll(const std::string& line) {
         const auto players = decodePlayers(m.body, {"p1", "p2"}, fault);
         EXPECT_TRUE(!players || players->size() <= 2) << line;
         const auto scores = decodeScores(m.body, fault);
-        EXPECT_TRUE(!scores || scores->scores.size() <= kMaxListEntries) << line;
+        EXPECT_TRUE(!scores || scores->scores.size() <= ::net::kMaxScores) << line;
         const auto achievements = decodeAchievements(m.body, fault);
         for (const auto& e : achievements.value_or(std::vector<Achievement>{})) {
             EXPECT_TRUE(e.percent >= 0 && e.percent <= 100) << line;

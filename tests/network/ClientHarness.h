@@ -85,9 +85,9 @@ struct ClientHarness {
     }
 
     /// Reports a score and waits for its fate.
-    std::optional<Delivery> report(std::int64_t value = 7) {
+    std::optional<Delivery> report(std::int64_t value = 7, const std::string& board = "board") {
         std::optional<Delivery> fate;
-        client.reportScore("board", value, [&](Delivery d) { fate = d; });
+        client.reportScore(board, value, [&](Delivery d) { fate = d; });
         until([&] { return fate.has_value(); });
         return fate;
     }

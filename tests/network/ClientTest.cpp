@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "network/ClientHarness.h"
+#include "net/Protocol.h"
 #include "net/Wire.h"
 #include "platform/network/Messages.h"
 
@@ -103,7 +104,7 @@ json expand(const char* text) {
     for (auto& [key, value] : j.items()) {
         if (value == "$HUGE") value = std::string(200000, 'x');
         if (value == "$MANY") {
-            value = json(std::vector<json>(1001, json{{"id", "p"}, {"alias", "a"}, {"rank", 1}, {"value", 1}}));
+            value = json(std::vector<json>(::net::kMaxScores + 1, json{{"id", "p"}, {"alias", "a"}, {"rank", 1}, {"value", 1}}));
         }
         if (value.is_array()) {
             for (auto& item : value) {

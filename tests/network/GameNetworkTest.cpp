@@ -1,8 +1,7 @@
-// The game-network object on the loopback service: two devices in one process, each with its
-// own data folder and host, find each other, draw the starting side, exchange match messages,
-// hear a disconnection as move code 15 and report scores and achievements.
-
-#include <unistd.h>
+// The game-network object on the service: devices in one process, each with its own data
+// folder, key and host, sign in, find each other, draw the starting side, exchange match
+// messages, hear a disconnection as move code 15, report scores and achievements, and sign
+// in again by themselves when the service comes back.
 
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +34,9 @@ struct Device {
     bool saw(const std::string& n) const {
         return std::find(posted.begin(), posted.end(), n) != posted.end();
     }
+    int count(const std::string& n) const {
+        return static_cast<int>(std::count(posted.begin(), posted.end(), n));
+    }
     store::Multi record() const { return store::Store(dir).Multijoueur(); }
 };
 
@@ -46,6 +48,16 @@ const char* kWatched[] = {app::request::DebutMulti,       app::request::DebutMul
                           app::request::AlerteGameCenter, app::request::OnlineCenter,
                           app::request::Online,           app::request::AchievementCenter,
                           app::request::LeaderboardCenter};
+
+/// A scene standing for a game or the menu, by its class name.
+class NamedScene : public platform::Scene {
+public:
+    NamedScene(std::string name) : platform::Scene({320, 480}), name_(std::move(name)) {}
+    std::string className() const override { return name_; }
+
+private:
+    std::string name_;
+};
 
 class GameNetworkTest : public ServiceFixture {
 protected:
@@ -60,24 +72,26 @@ protected:
     }
     void TearDown() override {
         current = nullptr;
+        devices_.clear();
         platform::setDataFolder("");
-        for (auto& d : devices_) fs::remove_all(d->dir);
+        for (auto& d : folders_) fs::remove_all(d);
+        ServiceFixture::TearDown();
     }
 
-    Device& device(const std::string& id, const std::string& alias, const std::string& photo = "",
+    Device& device(const std::string& alias, const std::string& photo = "",
                    const std::string& recipient = "", platform::View* view = nullptr) {
         auto d = std::make_unique<Device>();
-        d->name = id;
-        d->dir = fs::temp_directory_path() / ("xalvor-net-" + std::to_string(::getpid()) + "-" + id);
-        fs::remove_all(d->dir);
-        fs::create_directories(d->dir);
+        d->name = alias;
+        d->dir = makeTempFolder("xalvor-net");
+        folders_.push_back(d->dir);
         store::Store(d->dir).DATABASE({667, 375});
-        auto client = std::make_unique<Client>();
-        std::string error;
-        EXPECT_TRUE(client->connect(port_, error)) << error;
-        d->net = std::make_unique<app::NetworkGameNetwork>(
-            std::move(client), port_, platform::network::Identity{id, alias, photo}, view,
-            recipient);
+        platform::network::Identity me{*net::generateKeyPair(), alias, photo};
+        app::NetworkOptions options;
+        options.recipient = recipient;
+        options.dataFolder = d->dir.string();
+        options.firstRetry = 0.05;
+        d->net = std::make_unique<app::NetworkGameNetwork>(std::make_unique<Client>(), endpoint(),
+                                                           std::move(me), view, options);
         d->host = std::make_unique<app::ViewController>(nullptr, *d->net);
         devices_.push_back(std::move(d));
         return *devices_.back();
@@ -117,31 +131,60 @@ protected:
         }));
     }
 
+    // What a reader sees on the leaderboard (player id -> value).
+    std::vector<std::pair<std::string, std::int64_t>> leaderboard() {
+        auto reader = peer("reader" + std::to_string(++readers_));
+        std::optional<platform::network::LeaderboardRead> board;
+        bool done = false;
+        reader->client->loadScores(app::kClassement, [&](auto r) {
+            board = std::move(r);
+            done = true;
+        });
+        EXPECT_TRUE(reader->until([&] { return done; }));
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        if (board) {
+            for (const auto& s : board->scores) out.emplace_back(s.player, s.value);
+        }
+        return out;
+    }
+
     std::vector<platform::ObserverToken> tokens_;
     std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<fs::path> folders_;
+    int readers_ = 0;
 };
+
+Event event(Event::Kind kind, std::string match, std::string from) {
+    Event e;
+    e.kind = kind;
+    e.match = std::move(match);
+    e.player = std::move(from);
+    return e;
+}
 
 }  // namespace
 
-TEST(MatchMessages, OnlyWellFormedMessagesOfKnownNumbersAreAccepted) {
+TEST(MatchMessages, OnlyMessagesOfKnownNumbersAreAcceptedFromTheirFirstEightBytes) {
     struct Case {
+        const char* name;
         std::vector<std::uint8_t> bytes;
         bool ok;
     } cases[] = {
-        {app::NumberMessage{0, 0}.encode(), true},       {app::NumberMessage{0, 1}.encode(), true},
-        {app::NumberMessage{0, 8}.encode(), true},       {app::NumberMessage{0, 10}.encode(), true},
-        {app::NumberMessage{0, 11}.encode(), true},      {app::NumberMessage{0, 14}.encode(), true},
-        {app::NumberMessage{0, 100}.encode(), true},     {app::NumberMessage{0, 100099}.encode(), true},
-        {app::NumberMessage{0, 9}.encode(), false},      {app::NumberMessage{0, 15}.encode(), false},
-        {app::NumberMessage{0, 99}.encode(), false},     {app::NumberMessage{0, 100100}.encode(), false},
-        {app::NumberMessage{0, 4294967295u}.encode(), false},
-        {app::NumberMessage{1, 4}.encode(), false},      {{0, 0, 0, 0, 4, 0, 0}, false},
-        {{0, 0, 0, 0, 4, 0, 0, 0, 0}, false},            {{}, false},
+        {"no draw", app::NumberMessage{0, 0}.encode(), true},
+        {"column 1", app::NumberMessage{0, 1}.encode(), true},
+        {"column 8", app::NumberMessage{0, 8}.encode(), true},
+        {"codes 10, 11, 14", app::NumberMessage{0, 14}.encode(), true},
+        {"smallest draw", app::NumberMessage{0, 100}.encode(), true},
+        {"largest number", app::NumberMessage{0, 4294967295u}.encode(), true},
+        {"code 9", app::NumberMessage{0, 9}.encode(), false},
+        {"code 15 is the game's own", app::NumberMessage{0, 15}.encode(), false},
+        {"code 99", app::NumberMessage{0, 99}.encode(), false},
+        {"type 1", app::NumberMessage{1, 4}.encode(), false},
+        {"seven bytes", {0, 0, 0, 0, 4, 0, 0}, false},
+        {"nine bytes", {0, 0, 0, 0, 4, 0, 0, 0, 0}, true},
+        {"empty", {}, false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(app::acceptableMatchMessage(c.bytes), c.ok)
-            << c.bytes.size() << " bytes, number " << (c.bytes.size() >= 8 ? c.bytes[4] : -1);
-    }
+    for (const auto& c : cases) EXPECT_EQ(app::acceptableMatchMessage(c.bytes), c.ok) << c.name;
 }
 
 TEST(Achievements, EveryRequestHasItsIdAndTheFourthExpertLevelReportsTheFirst) {
@@ -153,8 +196,8 @@ TEST(Achievements, EveryRequestHasItsIdAndTheFourthExpertLevelReportsTheFirst) {
 }
 
 TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSides) {
-    Device& a = device("ana", "Ana", kPng);
-    Device& b = device("bo", "Bo");
+    Device& a = device("Ana", kPng);
+    Device& b = device("Bo");
     signIn(a);
     signIn(b);
     as(b, [&] { b.net->reportHighScore(42); });
@@ -164,7 +207,7 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     matchFromOnlineButtons(a, b);
     EXPECT_EQ(a.net->match(), b.net->match());
     EXPECT_TRUE(a.net->matchStarted());
-    EXPECT_EQ(a.net->IdAdversaire(), "bo");
+    EXPECT_EQ(a.net->IdAdversaire(), b.net->playerId());
     // One device starts, the other waits.
     EXPECT_NE(a.saw(app::request::DebutMulti), b.saw(app::request::DebutMulti));
     EXPECT_NE(a.saw(app::request::DebutMulti2), b.saw(app::request::DebutMulti2));
@@ -190,8 +233,8 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
 }
 
 TEST_F(GameNetworkTest, MoveCodesTravelAsEightByteMessagesIntoTheOtherRecord) {
-    Device& a = device("ana", "Ana");
-    Device& b = device("bo", "Bo");
+    Device& a = device("Ana");
+    Device& b = device("Bo");
     signIn(a);
     signIn(b);
     matchFromOnlineButtons(a, b);
@@ -206,50 +249,62 @@ TEST_F(GameNetworkTest, MoveCodesTravelAsEightByteMessagesIntoTheOtherRecord) {
     }
 }
 
-TEST_F(GameNetworkTest, ForeignOrMalformedDataNeverReachesTheHost) {
-    Device& a = device("ana", "Ana");
-    Device& b = device("bo", "Bo");
+TEST_F(GameNetworkTest, ForeignMalformedOrLateEventsNeverReachTheHost) {
+    Device& a = device("Ana");
+    Device& b = device("Bo");
     signIn(a);
     signIn(b);
     matchFromOnlineButtons(a, b);
-    // Events fed directly, as the client would deliver them.
-    using platform::network::Event;
+    const std::string m = a.net->match();
+    const std::string bo = b.net->playerId();
     auto data = [&](std::string match, std::string from, std::vector<std::uint8_t> bytes) {
-        Event e;
-        e.kind = Event::Kind::Data;
-        e.match = std::move(match);
-        e.player = std::move(from);
+        Event e = event(Event::Kind::Data, std::move(match), std::move(from));
         e.data = std::move(bytes);
         return e;
     };
-    const std::string m = a.net->match();
     a.posted.clear();
     as(a, [&] {
         a.net->onEvent(data(m, "mallory", app::NumberMessage{0, 3}.encode()));
-        a.net->onEvent(data("m999", "bo", app::NumberMessage{0, 3}.encode()));
-        a.net->onEvent(data(m, "bo", {0, 0, 0, 0, 3, 0, 0, 0, 9}));
-        a.net->onEvent(data(m, "bo", app::NumberMessage{0, 15}.encode()));
-        a.net->onEvent(data(m, "bo", app::NumberMessage{2, 3}.encode()));
+        a.net->onEvent(data("m999", bo, app::NumberMessage{0, 3}.encode()));
+        a.net->onEvent(data(m, bo, {0, 0, 0, 0, 3, 0, 0}));
+        a.net->onEvent(data(m, bo, app::NumberMessage{0, 15}.encode()));
+        a.net->onEvent(data(m, bo, app::NumberMessage{2, 3}.encode()));
+        Event state = event(Event::Kind::PlayerState, "m999", bo);
+        state.state = 2;
+        a.net->onEvent(state);
     });
     EXPECT_TRUE(a.posted.empty());
     EXPECT_NE(a.record().Colonne, 3);
-    as(a, [&] { a.net->onEvent(data(m, "bo", app::NumberMessage{0, 3}.encode())); });
+    as(a, [&] { a.net->onEvent(data(m, bo, app::NumberMessage{0, 3}.encode())); });
     EXPECT_TRUE(a.saw(app::request::ReceptionColonne));
     EXPECT_EQ(a.record().Colonne, 3);
+
+    // The opponent gone twice is one departure; the ended match hears nothing more.
+    a.posted.clear();
+    as(a, [&] {
+        Event gone = event(Event::Kind::PlayerState, m, bo);
+        gone.state = 2;
+        a.net->onEvent(gone);
+        a.net->onEvent(gone);
+        gone.state = 1;
+        a.net->onEvent(gone);
+        a.net->onEvent(data(m, bo, app::NumberMessage{0, 5}.encode()));
+    });
+    EXPECT_EQ(a.count(app::request::ReceptionColonne), 1);
+    EXPECT_EQ(a.count(app::request::DebutMulti3), 0);
+    EXPECT_EQ(a.record().Colonne, 15);
 }
 
 TEST_F(GameNetworkTest, TheOpponentLeavingGivesMoveCode15AndEndsTheMatch) {
-    Device& a = device("ana", "Ana");
-    Device& b = device("bo", "Bo");
+    Device& a = device("Ana");
+    Device& b = device("Bo");
     signIn(a);
     signIn(b);
     matchFromOnlineButtons(a, b);
     a.posted.clear();
     b.net.reset();  // the opponent's application is gone
     b.host.reset();
-    devices_.erase(std::remove_if(devices_.begin(), devices_.end(),
-                                  [](auto& d) { return !d->net; }),
-                   devices_.end());
+    std::erase_if(devices_, [](auto& d) { return !d->net; });
     ASSERT_TRUE(pump([&] { return a.saw(app::request::ReceptionColonne); }));
     EXPECT_EQ(a.record().Colonne, 15);
     EXPECT_FALSE(a.net->matchStarted());
@@ -257,10 +312,10 @@ TEST_F(GameNetworkTest, TheOpponentLeavingGivesMoveCode15AndEndsTheMatch) {
 }
 
 TEST_F(GameNetworkTest, AnInvitationBeforeAnyDrawSendsZeroAndWaits) {
-    Device& a = device("ana", "Ana", "", "bo");  // Ana invites Bo
-    Device& b = device("bo", "Bo");
-    signIn(a);
+    Device& b = device("Bo");
     signIn(b);
+    Device& a = device("Ana", "", b.net->playerId());  // Ana invites Bo
+    signIn(a);
     as(a, [&] {
         a.host->RandomOnline();
         a.host->playerAuthenticated();
@@ -276,65 +331,41 @@ TEST_F(GameNetworkTest, AnInvitationBeforeAnyDrawSendsZeroAndWaits) {
     EXPECT_EQ(b.host->ourRandomNumber, 0u);
 }
 
-TEST_F(GameNetworkTest, ReportsNeedASignedInPlayerAndUseTheGameIds) {
-    Device& a = device("ana", "Ana");
+TEST_F(GameNetworkTest, ATakenAliasIsRefusedAndRequestsMadeBeforeTheAnswerGetTheAlert) {
+    auto holder = peer("Ana");  // another key holds the alias
+    Device& a = device("ana");
     as(a, [&] {
-        a.net->reportAchievement("reportFacile1");  // not signed in yet: dropped for good
-        a.net->reportHighScore(99);
-    });
-    signIn(a);
-    as(a, [&] {
-        a.net->reportAchievement("reportExtreme3");
-        a.net->reportHighScore(-5);
-    });
-    auto reader = peer("reader");
-    std::optional<std::vector<platform::network::Achievement>> list;
-    std::optional<platform::network::LeaderboardRead> board;
-    // The reader signs in after the reports were written, so the service has them.
-    bool done = false;
-    reader->client->loadScores(app::kClassement, [&](auto r) {
-        board = std::move(r);
-        done = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { reader->client->poll(); }, [&] { return done; }));
-    ASSERT_TRUE(board);
-    ASSERT_EQ(board->scores.size(), 1u);
-    EXPECT_EQ(board->scores[0].player, "ana");
-    EXPECT_EQ(board->scores[0].value, -5);
-
-    // Ana's own list, through a second sign-in after her device leaves.
-    devices_.clear();
-    auto ana = peer("ana");
-    done = false;
-    ana->client->loadAchievements([&](auto l) {
-        list = std::move(l);
-        done = true;
-    });
-    ASSERT_TRUE(pumpUntil([&] { ana->client->poll(); }, [&] { return done; }));
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ((*list)[0].id, "grp.extreme1");
-}
-
-TEST_F(GameNetworkTest, ARefusedSignInTurnsTheNetworkOff) {
-    auto taken = peer("ana");  // Ana is already signed in elsewhere
-    Device& a = device("ana", "Ana");
-    signIn(a);
-    EXPECT_FALSE(a.net->enableGameCenter());
-    as(a, [&] {
-        a.net->findMatch(2, 2, a.host.get());
+        a.net->authenticateLocalPlayer();
+        a.net->findMatch(2, 2, a.host.get());  // sent before the answer: waits for it
         a.net->achievementCenter();
     });
+    EXPECT_TRUE(a.posted.empty());
+    ASSERT_TRUE(pump([&] { return a.posted.size() >= 4; }));
+    EXPECT_FALSE(a.net->enableGameCenter());
     EXPECT_EQ(a.posted, (std::vector<std::string>{app::request::AlerteGameCenter,
                                                   app::request::OnlineCenter,
                                                   app::request::AlerteGameCenter,
                                                   app::request::AchievementCenter}));
 }
 
+TEST_F(GameNetworkTest, AMatchmakingRequestBeforeTheSignInAnswerRunsOnceSignedIn) {
+    platform::View view({320, 480});
+    Device& a = device("Ana", "", "", &view);
+    as(a, [&] {
+        a.net->authenticateLocalPlayer();
+        a.host->playerAuthenticated();
+    });
+    EXPECT_EQ(view.alert(), nullptr);
+    ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
+    EXPECT_EQ(view.alert()->title, "Online");  // the search runs
+    EXPECT_TRUE(a.net->authenticated());
+    EXPECT_FALSE(a.saw(app::request::AlerteGameCenter));
+}
+
 TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
     platform::View viewA({320, 480}), viewB({320, 480});
-    Device& a = device("ana", "Ana", "", "", &viewA);
-    Device& b = device("bo", "Bo", "", "", &viewB);
+    Device& a = device("Ana", "", "", &viewA);
+    Device& b = device("Bo", "", "", &viewB);
     signIn(a);
     signIn(b);
 
@@ -357,10 +388,11 @@ TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
 
 TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
     platform::View viewB({320, 480});
-    Device& a = device("ana", "Ana", "", "bo");
-    Device& b = device("bo", "Bo", "", "", &viewB);
-    signIn(a);
+    viewB.presentScene(std::make_shared<NamedScene>("Menu"));
+    Device& b = device("Bo", "", "", &viewB);
     signIn(b);
+    Device& a = device("Ana", "", b.net->playerId());
+    signIn(a);
     as(a, [&] { a.host->playerAuthenticated(); });
     ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
     EXPECT_EQ(viewB.alert()->title, "Invitation");
@@ -370,9 +402,35 @@ TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
     EXPECT_FALSE(b.saw(app::request::LocalPlayerAuthenticated));
 }
 
+TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlertAtATime) {
+    platform::View viewB({320, 480});
+    viewB.presentScene(std::make_shared<NamedScene>("Jeu"));
+    Device& b = device("Bo", "", "", &viewB);
+    signIn(b);
+    Device& a = device("Ana", "", b.net->playerId());
+    Device& c = device("Cy", "", b.net->playerId());
+    signIn(a);
+    signIn(c);
+
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));  // busy ends Ana's search
+    EXPECT_EQ(viewB.alert(), nullptr);
+
+    viewB.presentScene(std::make_shared<NamedScene>("Menu"));
+    a.posted.clear();
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
+    as(c, [&] { c.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return c.saw(app::request::Online); }));  // the second inviter: busy
+    EXPECT_FALSE(a.saw(app::request::Online));
+    as(b, [&] { viewB.answerAlert(1); });  // Bo accepts Ana's
+    EXPECT_EQ(viewB.alert(), nullptr);
+    EXPECT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
+}
+
 TEST_F(GameNetworkTest, EqualDrawsStillGiveOneStartingSide) {
-    Device& a = device("ana", "Ana");
-    Device& b = device("bo", "Bo");
+    Device& a = device("Ana");
+    Device& b = device("Bo");
     signIn(a);
     signIn(b);
     for (Device* d : {&a, &b}) {
@@ -385,15 +443,18 @@ TEST_F(GameNetworkTest, EqualDrawsStillGiveOneStartingSide) {
         return (a.saw(app::request::DebutMulti) || a.saw(app::request::DebutMulti2)) &&
                (b.saw(app::request::DebutMulti) || b.saw(app::request::DebutMulti2));
     }));
-    EXPECT_TRUE(a.saw(app::request::DebutMulti2));  // the greater id, Bo's device, starts
-    EXPECT_TRUE(b.saw(app::request::DebutMulti));
-    EXPECT_FALSE(a.saw(app::request::DebutMulti));
-    EXPECT_FALSE(b.saw(app::request::DebutMulti2));
+    // The device of the greater id starts (takes the other's number as "no draw").
+    Device& greater = a.net->playerId() > b.net->playerId() ? a : b;
+    Device& lesser = &greater == &a ? b : a;
+    EXPECT_TRUE(greater.saw(app::request::DebutMulti));
+    EXPECT_FALSE(greater.saw(app::request::DebutMulti2));
+    EXPECT_TRUE(lesser.saw(app::request::DebutMulti2));
+    EXPECT_FALSE(lesser.saw(app::request::DebutMulti));
 }
 
 TEST_F(GameNetworkTest, LeaderboardAndAchievementPanelsListTheNetworksRecordsAndReleaseTheButton) {
     platform::View view({320, 480});
-    Device& a = device("ana", "Ana", "", "", &view);
+    Device& a = device("Ana", "", "", &view);
     signIn(a);
     as(a, [&] {
         a.net->reportHighScore(42);
@@ -412,4 +473,35 @@ TEST_F(GameNetworkTest, LeaderboardAndAchievementPanelsListTheNetworksRecordsAnd
     EXPECT_EQ(view.alert()->message, "grp.online1");
     as(a, [&] { view.answerAlert(0); });
     EXPECT_TRUE(a.saw(app::request::AchievementCenter));
+}
+
+TEST_F(GameNetworkTest, AfterTheServiceRestartsTheGameSignsInAgainAndHeldReportsArriveOnce) {
+    platform::View view({320, 480});
+    Device& a = device("Ana", "", "", &view);
+    as(a, [&] { a.net->reportHighScore(-3); });  // before any sign-in: no trace
+    signIn(a);
+    ASSERT_TRUE(a.net->authenticated());
+
+    stopService();
+    ASSERT_TRUE(pump([&] { return !a.net->authenticated(); }));
+    as(a, [&] {
+        a.net->reportHighScore(77);
+        a.net->reportAchievement("reportFacile1");
+        a.net->leaderboardCenter();  // away: the alert, and the button is released
+    });
+    EXPECT_TRUE(a.saw(app::request::AlerteGameCenter));
+    EXPECT_TRUE(a.saw(app::request::LeaderboardCenter));
+    EXPECT_EQ(a.net->heldReports().all().size(), 2u);
+    EXPECT_TRUE(fs::exists(a.dir / "held-reports.json"));
+
+    startService();
+    ASSERT_TRUE(pump([&] { return a.net->authenticated() && a.net->heldReports().all().empty(); }));
+    EXPECT_FALSE(fs::exists(a.dir / "held-reports.json"));
+    using Entry = std::pair<std::string, std::int64_t>;
+    EXPECT_EQ(leaderboard(), (std::vector<Entry>{{a.net->playerId(), 77}}));
+
+    // The buttons work again without a restart.
+    as(a, [&] { a.net->achievementCenter(); });
+    ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
+    EXPECT_EQ(view.alert()->message, "grp.facile1");
 }

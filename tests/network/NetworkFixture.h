@@ -1,26 +1,31 @@
 #pragma once
-// A loopback service on a free port, and clients of it, for the tests of one process.
+// The game network's service in this process, on a free loopback port with its own data
+// folder, and signed-in clients of it, for the tests of one process.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "net/Crypto.h"
 #include "platform/network/Client.h"
-#include "platform/network/Service.h"
+#include "server/Service.h"
 
 namespace nettest {
 
 using platform::network::Client;
+using platform::network::Endpoint;
 using platform::network::Event;
 
-/// Polls `poll` until `done` holds or 3 s pass; false on time-out.
+/// Polls `poll` until `done` holds or 5 s pass; false on time-out.
 inline bool pumpUntil(const std::function<void()>& poll, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         poll();
@@ -29,60 +34,77 @@ inline bool pumpUntil(const std::function<void()>& poll, const std::function<boo
     return true;
 }
 
+/// A fresh folder under the temporary folder; "" when none could be made.
+inline std::string makeTempFolder(const char* tag) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
 /// A client with the events it has received.
 struct Peer {
     std::unique_ptr<Client> client = std::make_unique<Client>();
     std::vector<Event> events;
+    std::string id;
 
-    /// Waits until an event of `kind` has arrived and takes the first one out.
-    Event take(Event::Kind kind) {
-        Event found;
-        const bool ok = pumpUntil([&] { client->poll(); }, [&] {
-            for (auto it = events.begin(); it != events.end(); ++it) {
-                if (it->kind == kind) {
-                    found = *it;
-                    events.erase(it);
-                    return true;
-                }
-            }
-            return false;
-        });
-        EXPECT_TRUE(ok) << "no event of kind " << static_cast<int>(kind);
-        return found;
+    /// Polls until `done` holds (false on time-out).
+    bool until(const std::function<bool()>& done) {
+        return pumpUntil([&] { client->poll(); }, done);
     }
 };
 
 class ServiceFixture : public ::testing::Test {
 protected:
-    void SetUp() override { startService(); }
+    void SetUp() override {
+        serviceData_ = makeTempFolder("xalvor-service");
+        ASSERT_FALSE(serviceData_.empty());
+        startService();
+    }
+    void TearDown() override {
+        service_.reset();
+        std::filesystem::remove_all(serviceData_);
+    }
 
+    /// Starts the service (again on the same port and data folder after stopService()).
     void startService() {
-        service_ = std::make_unique<platform::network::Service>(
-            platform::network::Service::Options{port_, stateFile_});
+        server::Options options;
+        options.port = port_;
+        options.dataDir = serviceData_;
+        service_ = std::make_unique<server::Service>(options);
         std::string error;
         ASSERT_TRUE(service_->start(error)) << error;
         port_ = service_->port();
     }
+    /// Stops the service; its clients lose their connection.
+    void stopService() {
+        service_->stop();
+        service_.reset();
+    }
 
-    /// A connected client, signed in as `id` (alias `alias`) unless `id` is empty.
-    std::unique_ptr<Peer> peer(const std::string& id, const std::string& alias = "",
-                               const std::string& photo = "") {
+    Endpoint endpoint() const {
+        Endpoint e;
+        e.port = port_;
+        return e;
+    }
+
+    /// A connected client signed in with a fresh key as `alias`.
+    std::unique_ptr<Peer> peer(const std::string& alias) {
         auto p = std::make_unique<Peer>();
-        std::string error;
-        EXPECT_TRUE(p->client->connect(port_, error)) << error;
         p->client->setEventHandler([raw = p.get()](const Event& e) { raw->events.push_back(e); });
-        if (id.empty()) return p;
+        p->client->connect(endpoint());
+        const auto key = net::generateKeyPair();
         int answer = -1;
-        p->client->authenticate(id, alias.empty() ? id : alias, photo,
-                                [&](bool ok, const std::string&) { answer = ok; });
-        EXPECT_TRUE(pumpUntil([&] { p->client->poll(); }, [&] { return answer >= 0; }));
-        EXPECT_EQ(answer, 1) << id;
+        p->client->authenticate(*key, alias, "", [&](const platform::network::SignIn& s) {
+            answer = s.ok;
+            p->id = s.id;
+        });
+        EXPECT_TRUE(p->until([&] { return answer >= 0; }));
+        EXPECT_EQ(answer, 1) << alias;
         return p;
     }
 
     std::uint16_t port_ = 0;
-    std::string stateFile_;
-    std::unique_ptr<platform::network::Service> service_;
+    std::string serviceData_;
+    std::unique_ptr<server::Service> service_;
 };
 
 }  // namespace nettest

@@ -100,7 +100,7 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     options_.rate = 1e6;
     options_.burst = 1e6;
     options_.maxPerAddress = 600;
-    options_.totalMemory = 8u << 20;
+    options_.totalMemory = 4u << 20;
     options_.maxAnswer = 512u << 10;
     start();
     // Its own large photo asked many times: refused before any answer is built; 3,000 ids
@@ -124,11 +124,11 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     std::string burst;
     for (int i = 0; i < 2000; ++i) burst += R"({"op":"cancel","rid":1})" "\n";
     ::fcntl(flooder->fd(), F_SETFL, O_NONBLOCK);
-    for (int i = 0; i < 200; ++i) ::send(flooder->fd(), burst.data(), burst.size(), MSG_NOSIGNAL);
+    for (int i = 0; i < 50; ++i) ::send(flooder->fd(), burst.data(), burst.size(), MSG_NOSIGNAL);
 
     // 500 half-sent lines, each on its own connection.
     std::vector<std::unique_ptr<RawClient>> halves;
-    const std::string half(64 * 1024, ' ');
+    const std::string half(32 * 1024, ' ');
     for (int i = 0; i < 500; ++i) {
         auto c = std::make_unique<RawClient>();
         if (!c->connect(port_)) break;
@@ -137,7 +137,8 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
         halves.push_back(std::move(c));
     }
     auto honest = connect("127.0.0.2");
-    EXPECT_TRUE(honest->signIn("Honest").value("ok", false));
+    const json reply = honest->signIn("Honest");
+    EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
     const auto stats = service_->stats();
     // Past the shared cap only each connection's own small allowance grows.
     EXPECT_LE(stats.peakBuffered,

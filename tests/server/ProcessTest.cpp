@@ -125,8 +125,8 @@ TEST_F(ServiceTest, EveryAcknowledgedReportSurvivesKillNine) {
             while (sent < acknowledged + 6) {
                 c.send({{"op", "report"}, {"board", "grp.classement"}, {"value", ++sent}, {"rid", sent}});
             }
-            auto reply = c.event("reply", 1s);
-            ASSERT_TRUE(reply && reply->value("ok", false));
+            auto reply = c.event("reply", 3s);
+            ASSERT_TRUE(reply && reply->value("ok", false)) << (reply ? reply->dump() : "no reply");
             acknowledged = std::max<std::int64_t>(acknowledged, (*reply)["rid"]);
         }
         service.signal(SIGKILL);

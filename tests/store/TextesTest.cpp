@@ -78,7 +78,7 @@ TEST(TexteData, CellsGivenByTheGame) {
       {9, 5, "On"},
       {2, 6, "Off"},
       {10, 70, "OK"},
-      {5, 73, "Game Center"},
+      {5, 73, "Xalvor Network"},
       {1, 2, "1 Player"},
       {1, 13, "Evaluate"},
       {1, 15, "Restart"},

@@ -50,6 +50,11 @@ std::vector<Picture> gamePictures();
 std::vector<Picture> menuPictures();
 std::vector<Picture> flagPictures();
 
+/// Paints the game's icon on a size x size pixel canvas.
+void paintIcon(cairo_t* cr, int size);
+/// The pixel sizes the icon is drawn at (hicolor theme folders NxN).
+inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
 /// One sound: the name the game uses and its samples (mono, kSampleRate, -1..1).
 struct Sound {
   std::string name;

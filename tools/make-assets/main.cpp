@@ -1,8 +1,10 @@
 // make-assets OUTDIR NAMES_FILE
+// make-assets --icons OUTDIR
 // Draws every picture and synthesises every sound of the game into OUTDIR
 // (PNG and WAV files named by the game's base names; pictures shown much larger or
 // smaller than their size also get a copy at the shown resolution in OUTDIR/drawn), writes
 // OUTDIR/manifest.txt, and fails when what it makes differs from NAMES_FILE.
+// With --icons it draws the program's icon as OUTDIR/hicolor/NxN/apps/xalvor.png.
 #include <cairo.h>
 
 #include <algorithm>
@@ -78,11 +80,32 @@ std::set<std::string> listedNames(const fs::path& file, std::set<std::string>& f
   return names;
 }
 
+int writeIcons(const fs::path& outDir) {
+  for (int size : kIconSizes) {
+    const std::string edge = std::to_string(size);
+    const fs::path folder = outDir / "hicolor" / (edge + "x" + edge) / "apps";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    paintIcon(cr, size);
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(surface, (folder / "xalvor.png").c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) {
+      std::cerr << "make-assets: could not write the icon into " << folder << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--icons") return writeIcons(argv[2]);
   if (argc != 3) {
-    std::cerr << "usage: make-assets OUTDIR NAMES_FILE\n";
+    std::cerr << "usage: make-assets OUTDIR NAMES_FILE | make-assets --icons OUTDIR\n";
     return 2;
   }
   const fs::path outDir = argv[1];

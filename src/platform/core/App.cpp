@@ -41,7 +41,20 @@ std::vector<std::string> splitCommas(const std::string& s) {
 
 std::string appUsage() {
     return "usage: xalvor [--headless] [--data DIR] [--size WxH] [--lang TAG[,TAG...]] [--scene NAME]\n"
-           "              [--seed N] [--script FILE]\n";
+           "              [--seed N] [--script FILE] [--remind] [--version] [--help]\n"
+           "\n"
+           "options:\n"
+           "  --headless          run without a window: read a script, print JSON dumps\n"
+           "  --data DIR          keep the database, photos, key and reminders in DIR\n"
+           "  --size WxH          the view's size in points (default 375x667)\n"
+           "  --lang TAG[,TAG...] preferred languages, e.g. fr-FR,en (overrides the environment)\n"
+           "  --scene NAME        present this scene first\n"
+           "  --seed N            seed the random source (repeatable runs)\n"
+           "  --script FILE       the headless script (default: standard input)\n"
+           "  --remind            show the due reminder and set the icon badge, then exit\n"
+           "                      (run daily by the game's systemd user timer)\n"
+           "  --version           print the version and exit\n"
+           "  --help, -h          print this help and exit\n";
 }
 
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -69,6 +82,10 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.headless = true;
         } else if ((opt == "--help" || opt == "-h") && !inlineValue) {
             out.help = true;
+        } else if (opt == "--version" && !inlineValue) {
+            out.version = true;
+        } else if (opt == "--remind" && !inlineValue) {
+            out.remind = true;
         } else if (opt == "--data") {
             if (!takeValue()) return false;
             if (value.empty()) return error = "--data needs a folder", false;

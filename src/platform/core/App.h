@@ -23,11 +23,13 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;   ///< --seed N
     std::string script;                  ///< --script FILE ("" or "-" = standard input)
     bool help = false;                   ///< --help
+    bool version = false;                ///< --version
+    bool remind = false;                 ///< --remind: show the due reminder and exit
 };
 
 /// Parses the arguments after the program name; false with `error` set on a bad option.
 bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
-/// The usage text.
+/// The usage line and one line per option.
 std::string appUsage();
 
 /// Runs once the view exists, before the first frame, in windowed and headless runs alike:

@@ -16,6 +16,12 @@ namespace platform {
 
 namespace {
 
+#ifdef XALVOR_INSTALLED_ASSETS
+constexpr const char* kInstalledAssets = XALVOR_INSTALLED_ASSETS;
+#else
+constexpr const char* kInstalledAssets = "../share/xalvor/assets";
+#endif
+
 struct State {
     bool resolved = false;
     std::string folder;
@@ -42,11 +48,18 @@ bool isDir(const fs::path& p) {
 
 std::string findFolder(const State& s) {
     if (const char* env = std::getenv("XALVOR_ASSETS"); env && *env) return env;
-    std::vector<fs::path> candidates;
+    // Beside the program: installed (bin/ -> share/xalvor/assets) or in the build tree
+    // (bin/ -> assets/); then ./assets.
+    std::vector<fs::path> programFolders;
     std::error_code ec;
-    if (!s.programPath.empty()) candidates.push_back(fs::absolute(s.programPath, ec).parent_path() / ".." / "assets");
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) candidates.push_back(exe.parent_path() / ".." / "assets");
+    if (!ec) programFolders.push_back(exe.parent_path());
+    if (!s.programPath.empty()) programFolders.push_back(fs::absolute(s.programPath, ec).parent_path());
+    std::vector<fs::path> candidates;
+    for (const auto& folder : programFolders) {
+        candidates.push_back(folder / kInstalledAssets);
+        candidates.push_back(folder / ".." / "assets");
+    }
     candidates.push_back(fs::current_path(ec) / "assets");
     for (auto& c : candidates)
         if (isDir(c)) return fs::weakly_canonical(c, ec).string();

@@ -3,6 +3,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/core/Node.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Panel.h"
 
 #include <cstdint>
 #include <functional>
@@ -104,6 +105,8 @@ public:
     virtual void touchesMoved(const std::vector<Touch>& touches) { (void)touches; }
     /// Fingers that were lifted.
     virtual void touchesEnded(const std::vector<Touch>& touches) { (void)touches; }
+    /// Typed text or an editing key, when no panel or alert takes it.
+    virtual void textInput(const TextInput& input) { (void)input; }
     /// A physics contact began (delivered after the step).
     virtual void didBeginContact(const Contact& contact) { (void)contact; }
     /// The scene became the view's scene (at the start of its transition, if any).

@@ -59,8 +59,32 @@ void View::presentScene(std::shared_ptr<Scene> scene, Transition t) {
         if (old) retired_.push_back(std::move(old));
         transition_ = Transition::none();
     }
+    attachPanel();
     scene_->didMoveToView(*this);
 }
+
+void View::attachPanel() {
+    if (!panel_ || !scene_) return;
+    NodePtr node = panel_->node();
+    if (!node || node->parent() == scene_.get()) return;
+    node->removeFromParent();
+    scene_->addChild(node);
+}
+
+void View::presentPanel(std::shared_ptr<Panel> panel) {
+    closePanel();
+    panel_ = std::move(panel);
+    attachPanel();
+}
+
+void View::closePanel(const Panel* panel) {
+    if (!panel_ || (panel && panel != panel_.get())) return;
+    std::shared_ptr<Panel> gone = std::move(panel_);
+    panel_.reset();
+    if (NodePtr node = gone->node()) node->removeFromParent();
+}
+
+void View::typeText(TextInput input) { input_.push_back({TouchPhase::Text, {}, std::move(input)}); }
 
 void View::endTransition() {
     if (outgoing_) retired_.push_back(std::move(outgoing_));
@@ -83,9 +107,9 @@ bool View::answerAlert(int index) {
     return true;
 }
 
-void View::touchDown(Point p) { input_.push_back({TouchPhase::Down, p}); }
-void View::touchMove(Point p) { input_.push_back({TouchPhase::Move, p}); }
-void View::touchUp(Point p) { input_.push_back({TouchPhase::Up, p}); }
+void View::touchDown(Point p) { input_.push_back({TouchPhase::Down, p, {}}); }
+void View::touchMove(Point p) { input_.push_back({TouchPhase::Move, p, {}}); }
+void View::touchUp(Point p) { input_.push_back({TouchPhase::Up, p, {}}); }
 
 Point View::windowToScene(Point w, Size window) const {
     Size s = scene_ ? scene_->size() : size_;
@@ -109,13 +133,24 @@ void View::deliverToAlert(const QueuedTouch& t) {
     int button = alertButtonAt(alerts_.front().alert, viewSize, t.location);
     switch (t.phase) {
     case TouchPhase::Down: alertButtonDown_ = button; break;
-    case TouchPhase::Move: break;
+    case TouchPhase::Move:
+    case TouchPhase::Text: break;
     case TouchPhase::Up:
         if (button >= 0 && button == alertButtonDown_) {
             answerAlert(button);
         }
         alertButtonDown_ = -1;
         break;
+    }
+}
+
+void View::deliverToPanel(const QueuedTouch& t) {
+    std::shared_ptr<Panel> keep = panel_;
+    switch (t.phase) {
+    case TouchPhase::Down: keep->touchBegan(t.location); break;
+    case TouchPhase::Move: break;
+    case TouchPhase::Up: keep->touchEnded(t.location); break;
+    case TouchPhase::Text: keep->textInput(t.text); break;
     }
 }
 
@@ -127,6 +162,10 @@ void View::deliverInput() {
             deliverToAlert(t);
             continue;
         }
+        if (panel_) {
+            deliverToPanel(t);
+            continue;
+        }
         if (!scene_ || inTransition()) continue;  // no scene takes touches during a transition
         std::shared_ptr<Scene> keep = scene_;
         std::vector<Touch> touches{Touch{t.location}};
@@ -134,6 +173,7 @@ void View::deliverInput() {
         case TouchPhase::Down: keep->touchesBegan(touches); break;
         case TouchPhase::Move: keep->touchesMoved(touches); break;
         case TouchPhase::Up: keep->touchesEnded(touches); break;
+        case TouchPhase::Text: keep->textInput(t.text); break;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Alert.h"
 #include "platform/core/Geometry.h"
+#include "platform/core/Panel.h"
 #include "platform/core/Scene.h"
 
 #include <cstdint>
@@ -88,6 +89,17 @@ public:
     void touchMove(Point p);
     /// Queues a touch being lifted.
     void touchUp(Point p);
+    /// Queues typed text (UTF-8) or an editing key, delivered with the touches: to the open
+    /// panel if there is one (and no alert above it), else to the scene's textInput.
+    void typeText(TextInput input);
+
+    /// Opens a modal panel over the presented scene (replacing one already open).
+    void presentPanel(std::shared_ptr<Panel> panel);
+    /// Closes the open panel, if it is `panel` (nullptr: whichever is open).
+    void closePanel(const Panel* panel = nullptr);
+    /// The open panel, or nullptr.
+    Panel* panel() const { return panel_.get(); }
+
     /// Delivers the queued touches now instead of at the start of the next frame (the
     /// headless driver does this so each touch command takes effect at once).
     void flushInput() { deliverInput(); }
@@ -108,10 +120,11 @@ public:
     void setEventHook(std::function<void(View&)> hook) { eventHook_ = std::move(hook); }
 
 private:
-    enum class TouchPhase { Down, Move, Up };
+    enum class TouchPhase { Down, Move, Up, Text };
     struct QueuedTouch {
         TouchPhase phase;
         Point location;
+        TextInput text;
     };
     struct OpenAlert {
         Alert alert;
@@ -119,6 +132,8 @@ private:
     };
     void deliverInput();
     void deliverToAlert(const QueuedTouch& t);
+    void deliverToPanel(const QueuedTouch& t);
+    void attachPanel();
     void endTransition();
 
     Size size_;
@@ -132,6 +147,7 @@ private:
     std::deque<OpenAlert> alerts_;
     int alertButtonDown_ = -1;
     std::vector<QueuedTouch> input_;
+    std::shared_ptr<Panel> panel_;
     std::function<void(View&)> drawHook_;
     std::function<void(View&)> eventHook_;
 };

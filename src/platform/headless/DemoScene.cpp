@@ -68,6 +68,16 @@ void DemoScene::dumpFields(FieldWriter& w) const {
     w.field("frames", frames_);
     w.field("lastX", lastX_);
     w.field("lastY", lastY_);
+    w.text("typed", typed_);
+}
+
+void DemoScene::textInput(const TextInput& input) {
+    switch (input.kind) {
+    case TextInput::Kind::Text: typed_ += input.text; break;
+    case TextInput::Kind::Backspace: eraseLastCharacter(typed_); break;
+    case TextInput::Kind::Enter: typed_ += "<enter>"; break;
+    case TextInput::Kind::Escape: typed_ += "<escape>"; break;
+    }
 }
 
 }  // namespace platform

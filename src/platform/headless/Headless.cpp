@@ -1,6 +1,7 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/core/Events.h"
+#include "platform/core/Panel.h"
 #include "platform/core/Renderer.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
@@ -110,6 +111,24 @@ public:
             expectArgs(w, 2, usage.c_str());
             Point p{real(w[1], "X"), real(w[2], "Y")};
             touch(c, p);
+        } else if (c == "type") {
+            if (w.size() < 2) throw ScriptError{"usage: type TEXT", 2};
+            std::string text = w[1];
+            for (std::size_t i = 2; i < w.size(); ++i) text += ' ' + w[i];
+            view_.typeText({TextInput::Kind::Text, text});
+            view_.flushInput();
+        } else if (c == "key") {
+            expectArgs(w, 1, "key enter|backspace|escape");
+            TextInput::Kind kind = TextInput::Kind::Enter;
+            if (w[1] == "backspace") {
+                kind = TextInput::Kind::Backspace;
+            } else if (w[1] == "escape") {
+                kind = TextInput::Kind::Escape;
+            } else if (w[1] != "enter") {
+                throw ScriptError{"unknown key \"" + w[1] + "\" (enter, backspace, escape)", 2};
+            }
+            view_.typeText({kind, {}});
+            view_.flushInput();
         } else if (c == "alert") {
             expectArgs(w, 1, "alert BUTTON_INDEX");
             long long i = whole(w[1], "the button index");
@@ -171,11 +190,13 @@ private:
     }
 
     // A value of the dump as text, without taking the event log: "scene" (the scene's
-    // class), "alert" (the open alert's title) or a scene field; "null" when there is none.
+    // class), "alert" (the open alert's title), "panel" (the open panel's node name) or a
+    // scene field; "null" when there is none.
     std::string fieldText(const std::string& field) {
         Scene* scene = view_.scene();
         if (field == "scene") return scene ? scene->className() : "null";
         if (field == "alert") return view_.alert() ? view_.alert()->title : "null";
+        if (field == "panel") return view_.panel() ? view_.panel()->node()->name() : "null";
         if (!scene) return "null";
         FieldText w(field);
         scene->dumpFields(w);

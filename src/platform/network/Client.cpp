@@ -33,6 +33,7 @@ struct Client::Impl {
     };
 
     Connection conn;
+    Endpoint where;
     bool active = false;     // connect() was called and the connection was not lost or closed
     bool welcomed = false;   // the service's welcome arrived
     bool signingIn = false;  // a sign-in waits for its reply: other requests are held
@@ -76,8 +77,11 @@ struct Client::Impl {
             r["rid"] = nextRid;
             pending[nextRid++] = {std::move(done), Clock::now() + kRequestTimeout};
         }
-        if (welcomed && (ahead || !signingIn)) write(r);
-        else held.push_back(r.dump(-1, ' ', false, json::error_handler_t::replace));
+        if (welcomed && (ahead || !signingIn)) {
+            write(r);
+        } else if (held.size() < kMaxPendingRequests) {  // past it, a waiting reply times out
+            held.push_back(r.dump(-1, ' ', false, json::error_handler_t::replace));
+        }
     }
 
     void flushHeld() {
@@ -113,6 +117,8 @@ struct Client::Impl {
             failLater.push_back([done = std::move(l.done)](const ServiceMessage*) {
                 done(SignIn{false, "", "", "unreachable", "The game could not sign in with its key."});
             });
+            signingIn = false;
+            flushHeld();
             return;
         }
         json r{{"op", "login"}, {"key", ::net::toBase64(l.key.publicKey)},
@@ -142,7 +148,7 @@ struct Client::Impl {
         if (!welcomed) {
             if (m.kind == ServiceMessage::Kind::Welcome) return onWelcome(m);
             say(m.fault ? m.fault : "something other than a welcome first");
-            return drop("the game network speaks a protocol this game does not know");
+            return drop("the service at " + where.text() + " speaks a protocol this game does not know");
         }
         if (m.fault && m.kind != ServiceMessage::Kind::Reply) return say(m.fault);
         switch (m.kind) {
@@ -213,7 +219,8 @@ struct Client::Impl {
         if (active && session == current) {
             if (conn.state() == Connection::State::Failed) drop(conn.error());
             else if (!welcomed && start >= welcomeDeadline) {
-                drop("the game network at this address did not greet the game");
+                drop("the service at " + where.text() + " did not greet the game within " +
+                     std::to_string(kWelcomeTimeout.count()) + " s");
             }
         }
         expire(start);
@@ -228,6 +235,7 @@ void Client::connect(const Endpoint& where) {
     close();
     impl_->active = true;
     ++impl_->session;
+    impl_->where = where;
     impl_->welcomeDeadline = Clock::now() + kWelcomeTimeout;
     impl_->conn.open(where);
 }

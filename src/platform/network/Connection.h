@@ -24,6 +24,7 @@ inline constexpr std::chrono::seconds kConnectTimeout{5};
 /// A TCP or TLS connection carrying lines.
 class Connection {
 public:
+    /// Closed (never opened, or closed), Opening (lookup, TCP, TLS), Open, Failed (error()).
     enum class State { Closed, Opening, Open, Failed };
 
     Connection();

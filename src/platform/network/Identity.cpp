@@ -1,14 +1,19 @@
 #include "platform/network/Identity.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "net/Wire.h"
 #include "platform/system/DataFolder.h"
 
 namespace platform::network {
-
-using namespace ::net;
 
 namespace {
 
@@ -17,33 +22,127 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// A name the service accepts: control characters become '?', cut to kMaxName bytes on a
-// character boundary.
-std::string cleaned(std::string name, const std::string& fallback) {
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+std::string systemError() { return std::strerror(errno); }
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    if (name.size() > kMaxName) {
-        std::size_t cut = kMaxName;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
-        name.resize(cut);
+    return true;
+}
+
+// Reads the key file without following a link, and only when it is safe to trust.
+std::optional<net::KeyPair> readKey(const std::string& path, std::string& error, bool& missing) {
+    missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        error = path + ": " + systemError();
+        return std::nullopt;
     }
-    return name.empty() ? fallback : name;
+    struct stat st {};
+    std::string bytes(net::kKeySize + 1, '\0');
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) == 0) {
+        n = ::read(fd, bytes.data(), bytes.size());
+    }
+    ::close(fd);
+    if (n < 0) {
+        error = path + " is not a private file of this user (it must be a regular file with mode "
+                       "0600); fix or remove it";
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(n));
+    auto key = bytes.size() == net::kKeySize ? net::keyPairFromPrivate(bytes) : std::nullopt;
+    if (!key) error = path + " holds no key; remove it to sign in as a new player";
+    return key;
+}
+
+// Writes a fresh key through a private temporary file linked into place, so that two games
+// starting at once in one folder end up with the same key and nothing is ever overwritten.
+bool writeKey(const std::string& path, const net::KeyPair& key, std::string& error) {
+    std::string tmp = path + ".tmpXXXXXX";
+    const int fd = ::mkstemp(tmp.data());  // mode 0600
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + systemError();
+        return false;
+    }
+    bool ok = writeAll(fd, key.privateKey) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) ok = false;
+    if (!ok) error = "cannot write " + path + ": " + systemError();
+    ::unlink(tmp.c_str());
+    return ok;
 }
 
 }  // namespace
 
-Identity localIdentity() {
+std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error) {
+    const std::string path = folder + "/" + kKeyFile;
+    bool missing = false;
+    if (auto key = readKey(path, error, missing)) return key;
+    if (!missing) return std::nullopt;
+    const auto fresh = net::generateKeyPair();
+    if (!fresh) {
+        error = "cannot make a key pair";
+        return std::nullopt;
+    }
+    if (!writeKey(path, *fresh, error)) return std::nullopt;
+    return readKey(path, error, missing);  // the key that won, if another game wrote one first
+}
+
+std::string cleanedAlias(std::string name) {
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    const auto first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    if (name.size() > net::kMaxName) {
+        std::size_t cut = net::kMaxName;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return name;
+}
+
+std::string storedAlias(const std::string& folder) {
+    const auto text = readFile(folder + "/" + kAliasFile);
+    if (!text) return {};
+    const std::string alias = cleanedAlias(*text);
+    return alias == *text && net::validName(alias) ? alias : std::string();
+}
+
+bool storeAlias(const std::string& folder, const std::string& alias) {
+    return writeFileAtomic(folder + "/" + kAliasFile, alias);
+}
+
+std::string defaultAlias() {
+    std::string name;
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) name = pw->pw_name;
+    if (name.empty()) name = env("USER");
+    name = cleanedAlias(name);
+    return name.empty() ? "Player" : name;
+}
+
+std::optional<Identity> localIdentity(const std::string& folder, std::string& error) {
+    auto key = loadOrCreateKey(folder, error);
+    if (!key) return std::nullopt;
     Identity me;
-    std::string alias = env("XALVOR_PLAYER");
-    if (alias.empty()) alias = env("USER");
-    me.alias = cleaned(alias, "Player");
-    me.id = cleaned(env("XALVOR_PLAYER_ID"), me.alias);
+    me.key = std::move(*key);
+    me.alias = cleanedAlias(env("XALVOR_PLAYER"));
+    if (me.alias.empty()) me.alias = storedAlias(folder);
     if (const std::string path = env("XALVOR_PLAYER_PHOTO"); !path.empty()) {
         const auto bytes = readFile(path);
-        if (!bytes || bytes->size() > kMaxPhoto || bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        if (!bytes || bytes->size() > net::kMaxPhoto ||
+            bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
             std::cerr << "xalvor: XALVOR_PLAYER_PHOTO " << path
-                      << " is not a readable PNG file of at most " << kMaxPhoto / 1024
+                      << " is not a readable PNG file of at most " << net::kMaxPhoto / 1024
                       << " KiB; playing without a photo\n";
         } else {
             me.photo = *bytes;
@@ -52,27 +151,9 @@ Identity localIdentity() {
     return me;
 }
 
-std::optional<std::uint16_t> servicePort(bool onlyWhenSet) {
-    const std::string setting = env("XALVOR_NETWORK");
-    if (setting.empty()) {
-        if (onlyWhenSet) return std::nullopt;
-        return kDefaultPort;
-    }
-    auto port = parseAddress(setting);
-    if (!port) {
-        static bool told = false;
-        if (!told) {
-            std::cerr << "xalvor: XALVOR_NETWORK=" << setting
-                      << " is not PORT or 127.0.0.1:PORT; the game network is off\n";
-        }
-        told = true;
-    }
-    return port;
-}
-
 std::string inviteRecipient() {
     const std::string to = env("XALVOR_INVITE");
-    return validName(to) ? to : std::string();
+    return net::validName(to) ? to : std::string();
 }
 
 }  // namespace platform::network

@@ -1,30 +1,47 @@
 #pragma once
-// Who the local player is on the stand-in game network, and where its service listens,
-// taken from the environment.
+// Who the local player is on the game network: a key pair kept in the data folder (the
+// private half never leaves it), the alias chosen at the first sign-in, and the photo.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "net/Crypto.h"
+
 namespace platform::network {
 
-/// The local player's identity.
+/// The player's private key, in the data folder (32 raw bytes, readable by its owner only).
+inline constexpr const char* kKeyFile = "player.key";
+/// The alias the service accepted, kept for later starts (UTF-8 text).
+inline constexpr const char* kAliasFile = "player.alias";
+
+/// The local player as the game knows it before signing in.
 struct Identity {
-    std::string id;
-    std::string alias;
+    net::KeyPair key;
+    std::string alias;  ///< the kept or preset alias; "" when the player has to choose one
     std::string photo;  ///< PNG file bytes, or empty
 };
 
-/// XALVOR_PLAYER gives the alias (default: $USER, else "Player"), XALVOR_PLAYER_ID the id
-/// (default: the alias), XALVOR_PLAYER_PHOTO a PNG file for the photo (skipped, with a line on
-/// stderr, when it cannot be read, is not a PNG or is larger than kMaxPhoto). Names too long
-/// or holding control characters are cut or replaced so that the service accepts them.
-Identity localIdentity();
+/// The key pair kept in `folder`, made and kept there the first time (mode 0600, written
+/// through a temporary file so no half key is ever seen). Nothing, with `error` set, when the
+/// file is not a regular file of its owner, can be read by others, or holds no key: it is
+/// never replaced, so a player's identity is not lost to a passing fault.
+std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error);
 
-/// The service's port: XALVOR_NETWORK ("PORT" or "127.0.0.1:PORT") when set, otherwise
-/// kDefaultPort unless `onlyWhenSet`. Nothing when not set (with `onlyWhenSet`) or malformed
-/// (reported once on stderr).
-std::optional<std::uint16_t> servicePort(bool onlyWhenSet);
+/// The alias kept in `folder`, or "" when none is kept (or it is no valid name).
+std::string storedAlias(const std::string& folder);
+/// Keeps `alias` in `folder` for later starts; false when it could not be written.
+bool storeAlias(const std::string& folder, const std::string& alias);
+
+/// A name the service accepts: control characters become '?', cut to net::kMaxName bytes on
+/// a character boundary, surrounding spaces removed; "" when nothing is left.
+std::string cleanedAlias(std::string name);
+/// The alias offered the first time: the user's login name, else "Player".
+std::string defaultAlias();
+
+/// The local player of this data folder: its key (made the first time), the kept alias, or
+/// XALVOR_PLAYER when set (it presets the alias), and XALVOR_PLAYER_PHOTO's photo. Nothing,
+/// with `error`, when the key cannot be had.
+std::optional<Identity> localIdentity(const std::string& folder, std::string& error);
 
 /// XALVOR_INVITE: the id of a player to invite in place of random matchmaking, or "".
 std::string inviteRecipient();

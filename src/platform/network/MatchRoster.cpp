@@ -26,6 +26,7 @@ MatchRoster::Verdict MatchRoster::admit(const Event& e) {
             if (e.kind == Event::Kind::Data) return Verdict::Pass;
             if (player->second == e.state) return Verdict::Repeat;
             player->second = e.state;
+            if (e.state == 2) leave(e.match);  // a player gone ends the match
             return Verdict::Pass;
         }
         default:

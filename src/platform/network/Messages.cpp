@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "net/Protocol.h"
 #include "net/Wire.h"
 
 namespace platform::network {
@@ -28,26 +29,6 @@ constexpr const char* kBadAchievements = "an achievement list with malformed ent
 constexpr std::int64_t kMaxRid = (std::int64_t{1} << 53);
 
 constexpr std::size_t base64Size(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
-
-// Nesting depth of a JSON text, counting brackets outside strings; past `limit` it stops.
-bool shallow(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 const json* field(const json& j, const char* key) {
     auto it = j.find(key);
@@ -151,7 +132,7 @@ ServiceMessage invalid(const char* fault) {
 }
 
 ServiceMessage decode(std::string_view line) {
-    if (!shallow(line, kMaxDepth)) return invalid(kTooDeep);
+    if (!::net::jsonDepthWithin(line, ::net::kMaxJsonDepth)) return invalid(kTooDeep);
     json j = json::parse(line.begin(), line.end(), nullptr, false);
     if (!j.is_object()) return invalid(kNotJson);
     const json* evField = field(j, "ev");
@@ -160,7 +141,7 @@ ServiceMessage decode(std::string_view line) {
     ServiceMessage m;
     if (ev == "welcome") {
         std::int64_t proto = 0;
-        if (!integer(j, "proto", 0, 1 << 20, proto) || proto != kProtocol ||
+        if (!integer(j, "proto", 0, 1 << 20, proto) || proto != ::net::kProtocol ||
             !binary(j, "nonce", 32, m.nonce) || m.nonce.size() != 32) {
             return invalid(kBadWelcome);
         }
@@ -251,7 +232,7 @@ std::optional<std::vector<PlayerInfo>> decodePlayers(const json& reply,
                                                      const std::vector<std::string>& asked,
                                                      const char*& fault) {
     fault = kBadPlayers;
-    const json* players = list(reply, "players", 64);
+    const json* players = list(reply, "players", ::net::kMaxLookup);
     if (!players) return std::nullopt;
     std::vector<PlayerInfo> out;
     for (const auto& p : *players) {
@@ -275,7 +256,7 @@ std::optional<std::vector<PlayerInfo>> decodePlayers(const json& reply,
 
 std::optional<LeaderboardRead> decodeScores(const json& reply, const char*& fault) {
     fault = kBadScores;
-    const json* scores = list(reply, "scores", kMaxListEntries);
+    const json* scores = list(reply, "scores", ::net::kMaxScores);
     if (!scores) return std::nullopt;
     LeaderboardRead read;
     read.scores.reserve(scores->size());

@@ -16,17 +16,14 @@
 
 namespace platform::network {
 
-/// The protocol version this client speaks.
-inline constexpr int kProtocol = 2;
 /// Longest text (error messages) accepted from the service, in bytes.
 inline constexpr std::size_t kMaxText = 1024;
-/// Most entries of a leaderboard or achievement list in one reply.
-inline constexpr std::size_t kMaxListEntries = 1000;
-/// Deepest nesting of arrays and objects in one message.
-inline constexpr int kMaxDepth = 8;
+/// Most entries of an achievement list in one reply.
+inline constexpr std::size_t kMaxListEntries = 256;
 
 /// One checked message from the service.
 struct ServiceMessage {
+    /// Invalid (see fault), or the kind of a message that checked out.
     enum class Kind { Invalid, Welcome, Reply, Event, Ping, Bye };
     Kind kind = Kind::Invalid;
     /// Why the message (or a reply's envelope) was refused; null when it checked out.

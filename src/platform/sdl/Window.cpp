@@ -177,6 +177,13 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
                             view.touchUp(toScene(e.button.x, e.button.y));
                         }
                         break;
+                    case SDL_TEXTINPUT: view.typeText({TextInput::Kind::Text, e.text.text}); break;
+                    case SDL_KEYDOWN:
+                        if (e.key.keysym.sym == SDLK_BACKSPACE) view.typeText({TextInput::Kind::Backspace, {}});
+                        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                            view.typeText({TextInput::Kind::Enter, {}});
+                        if (e.key.keysym.sym == SDLK_ESCAPE) view.typeText({TextInput::Kind::Escape, {}});
+                        break;
                     default: break;
                     }
                 }

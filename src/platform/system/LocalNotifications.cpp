@@ -42,6 +42,18 @@ nlohmann::json load() {
 
 bool save(const nlohmann::json& doc) { return writeFileAtomic(dataFile(kFile), doc.dump(2) + "\n"); }
 
+std::shared_ptr<NotificationDelivery>& delivery() {
+    static std::shared_ptr<NotificationDelivery> d;
+    return d;
+}
+
+// Saves the new schedule and tells the delivery.
+bool saveSchedule(const nlohmann::json& doc) {
+    if (!save(doc)) return false;
+    if (auto& d = delivery()) d->scheduleChanged(LocalNotifications::scheduled());
+    return true;
+}
+
 }  // namespace
 
 std::string LocalNotifications::repeatName(Repeat r) {
@@ -53,7 +65,7 @@ std::string LocalNotifications::repeatName(Repeat r) {
 bool LocalNotifications::cancelAll() {
     auto doc = load();
     doc["notifications"] = nlohmann::json::array();
-    return save(doc);
+    return saveSchedule(doc);
 }
 
 bool LocalNotifications::schedule(const LocalNotification& n) {
@@ -63,7 +75,7 @@ bool LocalNotifications::schedule(const LocalNotification& n) {
                                     {"repeatInterval", repeatName(n.repeatInterval)},
                                     {"badge", n.badge},
                                     {"sound", n.sound}});
-    return save(doc);
+    return saveSchedule(doc);
 }
 
 std::vector<LocalNotification> LocalNotifications::scheduled() {
@@ -89,8 +101,14 @@ std::vector<LocalNotification> LocalNotifications::scheduled() {
 bool LocalNotifications::setBadgeNumber(int n) {
     auto doc = load();
     doc["badge"] = n;
-    return save(doc);
+    if (!save(doc)) return false;
+    if (auto& d = delivery()) d->badgeChanged(n);
+    return true;
 }
+
+void LocalNotifications::setDelivery(std::shared_ptr<NotificationDelivery> d) { delivery() = std::move(d); }
+
+std::string LocalNotifications::file() { return dataFile(kFile); }
 
 int LocalNotifications::badgeNumber() { return load().value("badge", 0); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,19 @@ struct LocalNotification {
     friend bool operator==(const LocalNotification&, const LocalNotification&) = default;
 };
 
+/// Passes changes of the schedule and of the badge on to the desktop.
+class NotificationDelivery {
+public:
+    virtual ~NotificationDelivery() = default;
+    /// The whole schedule after a change.
+    virtual void scheduleChanged(const std::vector<LocalNotification>& schedule) = 0;
+    /// The badge number after a change.
+    virtual void badgeChanged(int badge) = 0;
+};
+
 /// The reminder schedule and the icon badge, kept as a small JSON file
-/// ("notifications.json") in the data folder, so nothing runs in the background.
+/// ("notifications.json") in the data folder; a delivery, when one is installed (the
+/// windowed game installs the desktop's), hears of every change.
 class LocalNotifications {
 public:
     /// Removes every scheduled notification.
@@ -37,6 +49,10 @@ public:
     static bool setBadgeNumber(int n);
     /// The icon badge number (0 by default).
     static int badgeNumber();
+    /// Installs the delivery told of every change (nullptr: none, the file only).
+    static void setDelivery(std::shared_ptr<NotificationDelivery> delivery);
+    /// The file's path.
+    static std::string file();
     /// "day" etc. as stored in the file.
     static std::string repeatName(LocalNotification::Repeat r);
 };

@@ -5,6 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
 extern char** environ;
 
 namespace platform {
@@ -28,11 +33,21 @@ bool launchDesktop(const std::string& address) {
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    int status = 0;
-    // xdg-open hands the address to the browser and returns quickly.
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (const int r = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); r != 0) {
+        static bool told = false;
+        if (!told)
+            std::cerr << "xalvor: cannot open web pages: xdg-open could not be started (" << std::strerror(r)
+                      << "); the xdg-utils package provides it\n";
+        told = true;
+        return false;
+    }
+    // The launcher may wait for the browser: a thread of its own reaps it, so no frame waits.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 }  // namespace

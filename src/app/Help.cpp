@@ -1,0 +1,47 @@
+#include "app/Help.h"
+
+#include "platform/core/App.h"
+
+#ifndef XALVOR_VERSION
+#error "XALVOR_VERSION comes from the project's version in CMake"
+#endif
+
+namespace app {
+
+namespace {
+
+// Every environment variable the game reads, with what it changes.
+constexpr const char* kEnvironment =
+    "\n"
+    "environment:\n"
+    "  XALVOR_ASSETS          folder of the game's pictures and sounds\n"
+    "                         (default: installed beside the program, or the build tree's)\n"
+    "  XALVOR_NETWORK         where the game network's service is (default: the one on this\n"
+    "                         machine, started when needed)\n"
+    "  XALVOR_NETWORK_CA      certificate of the service's authority, for a service reached over TLS\n"
+    "  XALVOR_PLAYER          your name on the game network (default: $USER)\n"
+    "  XALVOR_PLAYER_ID       your player id on the game network (default: the name)\n"
+    "  XALVOR_PLAYER_PHOTO    a small PNG file shown to your opponents\n"
+    "  XALVOR_INVITE          the id of a player to invite in place of random matchmaking\n"
+    "  XALVOR_STORE_URL       the web page the \"more games\" button opens\n"
+    "  XALVOR_VERBOSE=1       also print the details a healthy start keeps quiet about\n"
+    "  XALVOR_EXIT_AFTER_FIRST_FRAME=1\n"
+    "                         quit once the first frame is shown (start-up timing)\n"
+    "  XDG_DATA_HOME          the data folder is $XDG_DATA_HOME/xalvor (default: ~/.local/share/xalvor)\n"
+    "  XDG_CONFIG_HOME        the reminder's systemd user units go in $XDG_CONFIG_HOME/systemd/user\n"
+    "                         (default: ~/.config/systemd/user)\n"
+    "  HOME                   the base of both defaults above\n"
+    "  USER                   the default name on the game network\n"
+    "  LANGUAGE               preferred languages, a colon list such as fr:en; else the first\n"
+    "  LC_ALL, LC_MESSAGES, LANG  of these that is set (--lang overrides them all)\n"
+    "  DBUS_SESSION_BUS_ADDRESS   the session bus that shows reminders and the badge\n"
+    "                         (default: $XDG_RUNTIME_DIR/bus)\n"
+    "  DISPLAY, WAYLAND_DISPLAY   the display the window opens on\n";
+
+}  // namespace
+
+std::string helpText() { return platform::appUsage() + kEnvironment; }
+
+std::string versionText() { return std::string("xalvor ") + XALVOR_VERSION + "\n"; }
+
+}  // namespace app

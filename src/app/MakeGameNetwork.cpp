@@ -1,0 +1,61 @@
+// The choice of game network for a run: the one the player named, else the service on this
+// machine (started by the game when none answers), else none.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/NetworkGameNetwork.h"
+#include "app/ServiceLauncher.h"
+#include "platform/core/View.h"
+#include "platform/system/DataFolder.h"
+
+namespace app {
+
+namespace {
+// The embedded service ends by itself after this long without a client.
+constexpr int kIdleExitSeconds = 300;
+}  // namespace
+
+NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds) {
+    NetworkOptions options;
+    options.embedded = true;
+    options.dataFolder = folder;
+    const std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--data",
+                                        folder, "--idle-exit", std::to_string(idleExitSeconds)};
+    options.startService = [args](std::string& why) {
+        return startDetached(serviceProgram(), args, why);
+    };
+    return options;
+}
+
+std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless) {
+    namespace net = platform::network;
+    std::string error;
+    auto where = net::endpointFromEnvironment(error);
+    if (!error.empty()) {
+        std::cerr << "xalvor: " << error << "; the game network is off\n";
+        return std::make_unique<UnavailableGameNetwork>();
+    }
+    NetworkOptions options;
+    if (where) {
+        options.configured = true;
+    } else {
+        if (headless) return std::make_unique<UnavailableGameNetwork>();
+        where = net::Endpoint{};  // this machine, the default port
+        options = embeddedService(where->port, platform::dataFolder(), kIdleExitSeconds);
+    }
+    auto me = net::localIdentity(platform::dataFolder(), error);
+    if (!me) {
+        std::cerr << "xalvor: " << error << "; the game network is off\n";
+        return std::make_unique<UnavailableGameNetwork>();
+    }
+    options.recipient = net::inviteRecipient();
+    auto network = std::make_unique<NetworkGameNetwork>(std::make_unique<net::Client>(), *where,
+                                                        std::move(*me), &view, std::move(options));
+    NetworkGameNetwork* raw = network.get();
+    view.setEventHook([raw](platform::View&) { raw->poll(); });
+    return network;
+}
+
+}  // namespace app

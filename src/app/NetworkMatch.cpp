@@ -1,0 +1,358 @@
+// The game-network object's matches: matchmaking and its panel, invitations, the player
+// lookup that fills the opponent's entry, and the match's events. Everything the service
+// says about a match is checked before it acts, and an ended match hears nothing more.
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "app/NetworkGameNetwork.h"
+#include "app/NumberMessage.h"
+#include "app/Requests.h"
+#include "net/Wire.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/View.h"
+#include "platform/network/Identity.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/Verbose.h"
+#include "store/Store.h"
+
+namespace app {
+
+using platform::network::Event;
+
+namespace {
+
+constexpr const char* kReceptionMAJAdversaire = "ReceptionMAJAdversaire";
+constexpr const char* kPanelTitle = "Online";
+
+void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
+
+store::Store base() { return store::Store(platform::dataFolder()); }
+
+bool isPng(const std::string& bytes) {
+    return bytes.size() <= net::kMaxPhoto && bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
+
+// Replaces a photo file with the bytes of a PNG; anything else writes nothing.
+void savePhoto(const char* name, const std::string& bytes) {
+    if (!isPng(bytes)) return;
+    const std::string path = platform::dataFile(name);
+    if (!path.empty() && !platform::writeFileAtomic(path, bytes)) {
+        std::cerr << "xalvor: could not write " << path << '\n';
+    }
+}
+
+}  // namespace
+
+bool acceptableMatchMessage(const std::vector<std::uint8_t>& data) {
+    const auto m = NumberMessage::decode(data);
+    if (!m || m->type != 0) return false;
+    const std::uint32_t n = m->number;
+    const bool code = (n >= 1 && n <= 8) || n == 10 || n == 11 || n == 14;
+    return n == 0 || code || n >= 100;
+}
+
+// ---- matchmaking ----------------------------------------------------------------------
+
+void NetworkGameNetwork::findMatch(int, int, GameNetworkDelegate* delegate) {
+    whenSignedIn(request::OnlineCenter, [this, delegate] { startSearch(delegate); });
+}
+
+void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
+    retrieveMyScore();
+    if (!match_.empty()) client_->leaveMatch(match_);  // the last match is over for good
+    matchStarted_ = false;
+    lookingUp_ = false;
+    ended_ = false;
+    sawGame_ = false;
+    match_.clear();
+    players_.clear();
+    delegate_ = delegate;
+    early_.clear();
+    myDraw_.reset();
+    matchmakingPanel(false);
+    const std::string invite = std::exchange(pendingInvite_, std::string());
+    const std::string& to = options_.recipient;
+    searching_ = true;
+    matchmakingPanel(true, invite.empty() && !to.empty() ? "Waiting for " + to + " ..."
+                                                        : std::string("Looking for an opponent ..."));
+    client_->findMatch(invite, invite.empty() ? to : std::string(),
+                       [this](bool ok, const std::string& error) {
+                           if (ok) return;
+                           platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
+                           searchFailed();
+                       });
+}
+
+void NetworkGameNetwork::searchFailed() {
+    if (!searching_) return;
+    searching_ = false;
+    matchmakingPanel(false);
+    post(request::Online);
+}
+
+// The stand-in for the matchmaking view: a panel with a Cancel button while the search runs.
+void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message) {
+    if (!view_) return;
+    static std::uint64_t shown = 0;
+    if (!show) {
+        const platform::Alert* open = view_->alert();
+        if (panelShown_ != 0 && open && open->title == kPanelTitle) {
+            panelShown_ = 0;  // closing it ourselves is no cancel
+            view_->answerAlert(0);
+        }
+        panelShown_ = 0;
+        return;
+    }
+    const std::uint64_t id = ++shown;
+    panelShown_ = id;
+    platform::Alert alert;
+    alert.title = kPanelTitle;
+    alert.message = message;
+    alert.buttons = {"Cancel"};
+    alert.onAnswer = [this, id](int) {
+        if (panelShown_ != id) return;
+        panelShown_ = 0;
+        if (!searching_) return;
+        searching_ = false;
+        client_->cancelFind();
+        post(request::Online);
+    };
+    view_->presentAlert(std::move(alert));
+}
+
+// ---- invitations ----------------------------------------------------------------------
+
+bool NetworkGameNetwork::inGameScene() const {
+    const platform::Scene* s = view_ ? view_->scene() : nullptr;
+    return s && s->className() != "Menu";
+}
+
+// In a game, or with an invitation already being answered, or in a match, the inviter hears
+// "busy" and the player sees nothing; in the menu one alert asks the player.
+void NetworkGameNetwork::inviteReceived(const Event& e) {
+    if (!net::validName(e.invite)) return;
+    const bool inMatch = (matchStarted_ && !ended_) || searching_;
+    if (!usable() || inMatch || inGameScene() || !inviteAlert_.expired() || panel_) {
+        client_->declineInvite(e.invite, true);
+        return;
+    }
+    auto accept = [this, invite = e.invite] {
+        pendingInvite_ = invite;
+        post(request::LocalPlayerAuthenticated);
+    };
+    if (!view_) return accept();
+    std::string from = platform::network::cleanedAlias(e.alias);
+    if (from.empty()) from = "A player";
+    auto open = std::make_shared<int>(0);  // dies with the alert, answered or closed
+    inviteAlert_ = open;
+    platform::Alert alert;
+    alert.title = "Invitation";
+    alert.message = from + " invites you to a game.";
+    alert.buttons = {"Decline", "Accept"};
+    alert.onAnswer = [this, accept, open, invite = e.invite](int index) {
+        inviteAlert_.reset();
+        if (index == 1 && usable()) {
+            accept();
+        } else {
+            client_->declineInvite(invite, false);
+        }
+    };
+    view_->presentAlert(std::move(alert));
+}
+
+// ---- the players of the match -----------------------------------------------------------
+
+void NetworkGameNetwork::lookupPlayers() {
+    if (lookingUp_ || matchStarted_ || ended_) return;  // one lookup per match
+    lookingUp_ = true;
+    const std::string match = match_;
+    client_->lookupPlayers(players_, [this, match](auto result) {
+        playersLoaded(match, std::move(result));
+    });
+}
+
+void NetworkGameNetwork::playersLoaded(
+    const std::string& match, std::optional<std::vector<platform::network::PlayerInfo>> result) {
+    if (match != match_ || ended_) return;  // a later request replaced this match
+    lookingUp_ = false;
+    std::vector<platform::network::PlayerInfo> players;
+    if (result) {
+        for (auto& p : *result) {
+            const bool ours = std::find(players_.begin(), players_.end(), p.id) != players_.end();
+            const bool again = std::any_of(players.begin(), players.end(),
+                                           [&](const auto& q) { return q.id == p.id; });
+            if (ours && !again) players.push_back(std::move(p));
+        }
+    }
+    if (players.empty()) {
+        ended_ = true;
+        if (delegate_) delegate_->matchEnded();
+        post(request::Online);  // a menu waiting for this match releases its button
+        return;
+    }
+    for (const auto& p : players) {
+        savePhoto("PhotoAdversaire.png", p.photo);
+        IdAdversaire_ = p.id;
+        Nom2 = platform::network::cleanedAlias(p.alias);
+        Flag2 = 0;
+        Rank2 = 0;
+        Score2 = 0;
+        writeOpponentEntry();
+        client_->loadScores(kClassement, [this, match, id = p.id](auto read) {
+            opponentEntry(match, id, read);
+        });
+    }
+    post(request::DebutMulti3);
+    matchStarted_ = true;
+    if (delegate_) delegate_->matchStarted();
+    for (const auto& data : std::exchange(early_, {})) {
+        if (match != match_ || ended_) break;
+        deliver(data);
+    }
+}
+
+void NetworkGameNetwork::writeOpponentEntry() {
+    base().MAJMultijoueurOnline2(Flag2, Rank2, Score2, Nom2);
+}
+
+void NetworkGameNetwork::opponentEntry(const std::string& match, const std::string& opponent,
+                                       const std::optional<platform::network::LeaderboardRead>& read) {
+    if (match != match_ || opponent != IdAdversaire_) return;  // a later lookup's opponent
+    Flag2 = 0;
+    if (!read) {
+        Rank2 = 0;
+        Score2 = 0;
+        writeOpponentEntry();
+        post(kReceptionMAJAdversaire);
+        return;
+    }
+    for (const auto& s : read->scores) {
+        if (s.player != opponent || s.rank < 0) continue;
+        Flag2 = 1;
+        if (net::validName(s.alias)) Nom2 = platform::network::cleanedAlias(s.alias);
+        Rank2 = s.rank;
+        Score2 = s.value;
+        writeOpponentEntry();
+        post(kReceptionMAJAdversaire);
+        break;  // the opponent's entry once, however often the list names it
+    }
+}
+
+void NetworkGameNetwork::retrieveMyScore() {
+    client_->loadScores(kClassement, [this](auto read) {
+        if (!read) return;
+        Flag1 = 1;
+        const bool mine = read->local && read->local->rank >= 0;
+        Rank1 = mine ? read->local->rank : 0;
+        Score1 = mine ? read->local->value : 0;
+        base().MAJMultijoueurOnline1(Flag1, Rank1, Score1, Nom1);
+    });
+}
+
+// ---- match events ---------------------------------------------------------------------
+
+void NetworkGameNetwork::endMatch() {
+    ended_ = true;
+    matchStarted_ = false;
+    lookingUp_ = false;
+    early_.clear();
+    if (delegate_) delegate_->matchEnded();
+}
+
+void NetworkGameNetwork::opponentDisconnected() {
+    base().MAJMultijoueurColonne(15);
+    post(request::ReceptionColonne);
+    endMatch();
+    post(request::Online);  // a menu still waiting for this match releases its button
+}
+
+// Once the player is back in the menu after the online scene, the match is over: the
+// service hears it, so that invitations reach the player again.
+void NetworkGameNetwork::leaveFinishedMatch() {
+    if (match_.empty() || !view_ || !view_->scene()) return;
+    const std::string scene = view_->scene()->className();
+    if (scene == "JeuOnline") sawGame_ = true;
+    if (scene != "Menu" || !sawGame_) return;
+    sawGame_ = false;
+    if (!ended_) endMatch();
+    client_->leaveMatch(match_);
+    match_.clear();
+    players_.clear();
+}
+
+void NetworkGameNetwork::matchEvent(const Event& e) {
+    if (e.match.empty() || e.match != match_ || ended_) return;  // not the current match
+    const bool fromOpponent =
+        std::find(players_.begin(), players_.end(), e.player) != players_.end();
+    if (!fromOpponent) return;
+    if (e.kind == Event::Kind::Data) {
+        // Only well-formed messages; what comes before the match is set up waits for it.
+        if (!acceptableMatchMessage(e.data)) return;
+        if (!matchStarted_) {
+            if (early_.size() < 16) early_.push_back(e.data);
+            return;
+        }
+        return deliver(e.data);
+    }
+    if (e.state == 2) {
+        opponentDisconnected();
+    } else if (e.state == 1 && !matchStarted_) {
+        lookupPlayers();
+    }
+}
+
+void NetworkGameNetwork::onEvent(const Event& e) {
+    switch (e.kind) {
+    case Event::Kind::MatchFound: {
+        const bool valid = net::validName(e.match) && e.players.size() == 1 &&
+                           net::validName(e.players[0]) && e.players[0] != myId_;
+        if (!searching_ || !valid || e.match == match_) {
+            if (net::validName(e.match) && e.match != match_) client_->leaveMatch(e.match);
+            if (searching_) searchFailed();  // a malformed match ends the search
+            return;
+        }
+        searching_ = false;
+        matchmakingPanel(false);
+        match_ = e.match;
+        players_ = e.players;
+        if (e.expected == 0) lookupPlayers();
+        return;
+    }
+    case Event::Kind::Data:
+    case Event::Kind::PlayerState: return matchEvent(e);
+    case Event::Kind::Invitation: return inviteReceived(e);
+    case Event::Kind::FindFailed:
+        platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
+        return searchFailed();
+    case Event::Kind::Lost: return lost(e.error);
+    }
+}
+
+void NetworkGameNetwork::abandonne() {
+    if (delegate_) delegate_->matchEnded();
+}
+
+bool NetworkGameNetwork::sendDataToAllPlayers(const std::vector<std::uint8_t>& data) {
+    if (match_.empty() || ended_ || !authenticated_) return false;
+    // The first draw or "no draw" sent in a match is this device's starting-side number.
+    if (const auto m = NumberMessage::decode(data); m && !myDraw_ && (m->number == 0 || m->number >= 100)) {
+        myDraw_ = m->number;
+    }
+    return client_->sendToAll(match_, data);
+}
+
+void NetworkGameNetwork::deliver(const std::vector<std::uint8_t>& data) {
+    if (!delegate_) return;
+    // Both devices drew the same number: each would wait for the other to move first. The
+    // device of the greater player id takes the opponent's number as "no draw", so it starts
+    // and the other waits.
+    const auto m = NumberMessage::decode(data);
+    if (m && myDraw_ && *myDraw_ >= 100 && m->number == *myDraw_ && myId_ > IdAdversaire_) {
+        return delegate_->matchDidReceiveData(NumberMessage{0, 0}.encode());
+    }
+    delegate_->matchDidReceiveData(data);
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+// The game network's login view: a panel over the menu where the player types the alias other
+// players will see and confirms it. A refusal (an alias already taken, say) is shown in the
+// panel and the player tries again; "Not now" plays offline.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/LabelNode.h"
+#include "platform/core/Panel.h"
+#include "platform/core/ShapeNode.h"
+
+namespace app {
+
+/// The sign-in panel. Its node names (for the headless dump): "SignInTitle",
+/// "SignInMessage", "SignInField" (the alias being typed), "SignInOK", "SignInLater".
+class SignInPanel : public platform::Panel {
+public:
+    /// What the panel asks: `confirm(alias)` when the player confirms a non-empty alias,
+    /// `later()` when the player declines to sign in.
+    struct Handlers {
+        std::function<void(const std::string&)> confirm;
+        std::function<void()> later;
+    };
+
+    /// A panel for a view of `viewSize`, its field holding `alias` at first.
+    SignInPanel(platform::Size viewSize, const std::string& title, std::string alias,
+                Handlers handlers);
+
+    platform::NodePtr node() override { return root_; }
+    void touchBegan(platform::Point p) override;
+    void touchEnded(platform::Point p) override;
+    void textInput(const platform::TextInput& input) override;
+
+    /// Shows `message` under the title (a prompt, "Signing in ..." or a refusal's reason);
+    /// `busy` ignores input until the next call with busy false.
+    void setMessage(const std::string& message, bool busy);
+    /// The alias in the field.
+    const std::string& alias() const { return alias_; }
+    /// Where the OK button is, in scene points.
+    platform::Rect okButton() const { return ok_; }
+    /// Where the "Not now" button is.
+    platform::Rect laterButton() const { return later_; }
+
+private:
+    void confirm();
+    void showAlias();
+    platform::LabelNodePtr label(const std::string& name, platform::Point at, double size,
+                                 const std::string& text);
+    platform::NodePtr box(const std::string& name, platform::Rect r, platform::Color fill);
+
+    platform::NodePtr root_;
+    platform::LabelNodePtr message_;
+    platform::LabelNodePtr field_;
+    platform::Rect ok_, later_;
+    int pressed_ = 0;  // 1 OK, 2 later, 0 none
+    bool busy_ = false;
+    std::string alias_;
+    Handlers handlers_;
+};
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include "platform/system/DesktopReminders.h"
+
+#include "platform/system/SessionBus.h"
+
+#include <iostream>
+#include <utility>
+
+namespace platform {
+
+namespace {
+// The folder is found here rather than on the worker, which never reads the environment.
+UserTimer::Settings withFolder(UserTimer::Settings s) {
+    if (s.unitFolder.empty()) s.unitFolder = UserTimer::defaultUnitFolder();
+    return s;
+}
+}  // namespace
+
+DesktopReminders::DesktopReminders(UserTimer::Settings timer)
+    : timer_(withFolder(std::move(timer))), worker_([this] { run(); }) {}
+
+DesktopReminders::~DesktopReminders() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void DesktopReminders::scheduleChanged(const std::vector<LocalNotification>& schedule) {
+    {
+        std::lock_guard lock(mutex_);
+        schedule_ = schedule;
+        file_ = LocalNotifications::file();
+    }
+    wake_.notify_all();
+}
+
+void DesktopReminders::badgeChanged(int badge) {
+    // The environment is read here, on the caller's thread, never beside a setenv.
+    std::string address = SessionBus::address();
+    {
+        std::lock_guard lock(mutex_);
+        badge_ = badge;
+        busAddress_ = std::move(address);
+        file_ = LocalNotifications::file();
+    }
+    wake_.notify_all();
+}
+
+void DesktopReminders::flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_ && !schedule_ && !badge_; });
+}
+
+void DesktopReminders::tell(const std::string& kind, const std::string& problem) {
+    if (!told_.insert(kind).second) return;
+    std::string line;
+    {
+        std::lock_guard lock(mutex_);
+        line = "xalvor: " + problem + "; reminders and the badge stay in " + file_ + "\n";
+    }
+    std::cerr << line;  // one piece, so other threads' lines cannot cut into it
+}
+
+void DesktopReminders::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || schedule_ || badge_; });
+        if (!schedule_ && !badge_) return;  // stopping with nothing left to do
+        auto schedule = std::exchange(schedule_, std::nullopt);
+        auto badge = std::exchange(badge_, std::nullopt);
+        const std::string address = busAddress_;
+        busy_ = true;
+        lock.unlock();
+        std::string error;
+        if (schedule && !UserTimer::apply(*schedule, timer_, error)) tell("timer", error);
+        if (badge) {
+            auto bus = SessionBus::open(address, error);
+            if (!bus || !bus->setBadge(*badge, error)) tell("bus", error);
+        }
+        lock.lock();
+        busy_ = false;
+        idle_.notify_all();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Delivers the reminder schedule and the badge to a Linux desktop: the schedule becomes a
+// systemd user timer running `xalvor --remind`, the badge a launcher-entry signal.
+
+#include "platform/system/LocalNotifications.h"
+#include "platform/system/UserTimer.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace platform {
+
+/// The desktop's delivery. The work (systemctl, D-Bus) runs on a worker thread so no frame
+/// waits for it; changes that arrive while it works are merged, so only the latest schedule
+/// and badge are sent. Where the desktop cannot be reached, each problem is said once on
+/// stderr and the schedule and badge stay in the data folder's file.
+class DesktopReminders : public NotificationDelivery {
+public:
+    /// Starts the worker; `timer` says where the units go and what they run.
+    explicit DesktopReminders(UserTimer::Settings timer);
+    /// Finishes the pending work, then stops the worker.
+    ~DesktopReminders() override;
+    DesktopReminders(const DesktopReminders&) = delete;
+    DesktopReminders& operator=(const DesktopReminders&) = delete;
+
+    /// Queues the timer's update.
+    void scheduleChanged(const std::vector<LocalNotification>& schedule) override;
+    /// Queues the badge's signal.
+    void badgeChanged(int badge) override;
+    /// Waits until everything queued so far is done.
+    void flush();
+
+private:
+    void run();
+    void tell(const std::string& kind, const std::string& problem);  // once per kind
+
+    UserTimer::Settings timer_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<std::vector<LocalNotification>> schedule_;
+    std::optional<int> badge_;
+    std::string busAddress_, file_;
+    bool busy_ = false, stopping_ = false;
+    std::set<std::string> told_;
+    std::thread worker_;
+};
+
+}  // namespace platform

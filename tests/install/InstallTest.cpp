@@ -1,0 +1,148 @@
+// The program as a user meets it: its --version and --help, and an install into a
+// temporary prefix with the desktop entry, the icon and the assets the program finds there.
+#include "platform/core/Resources.h"
+#include "platform/system/DataFolder.h"
+#include "platform/system/LocalNotifications.h"
+#include "support/PrivateBus.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("xalvor-install-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs a shell command line (the caller quotes) and collects what it wrote.
+    Outcome run(const std::string& command) {
+        const std::string line = command + " >'" + (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
+        const int raw = std::system(line.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(root_ / "out"), slurp(root_ / "err")};
+    }
+    static std::string q(const fs::path& p) {
+        std::ostringstream quoted;
+        quoted << '\'' << p.string() << '\'';
+        return quoted.str();
+    }
+
+    fs::path root_;
+};
+
+TEST_F(InstallTest, VersionComesFromTheProject) {
+    const Outcome r = run(q(XALVOR_PROGRAM) + " --version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("xalvor ") + XALVOR_VERSION + "\n");
+}
+
+TEST_F(InstallTest, HelpListsEveryOptionAndEveryEnvironmentVariableTheGameReads) {
+    const Outcome r = run(q(XALVOR_PROGRAM) + " --help");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* option : {"--headless", "--data", "--size", "--lang", "--scene", "--seed", "--script", "--remind",
+                               "--version", "--help"})
+        EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option << " is not described";
+
+    // Every variable read in the sources; PATH and XCOMPOSEFILE only pass through to programs and SDL.
+    const std::regex read(R"re(\b(?:getenv|env|envFlag)\("([A-Z][A-Z0-9_]*)"\))re");
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(XALVOR_SOURCE_DIR) / "src")) {
+        if (!entry.is_regular_file()) continue;
+        const std::string text = slurp(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), read), end; it != end; ++it) names.insert((*it)[1]);
+    }
+    for (const char* passThrough : {"PATH", "XCOMPOSEFILE"}) names.erase(passThrough);
+    EXPECT_GE(names.size(), 8u);
+    for (const auto& name : names) EXPECT_NE(r.out.find(name), std::string::npos) << name << " is not in --help";
+
+    const Outcome bad = run(q(XALVOR_PROGRAM) + " --frobnicate");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--frobnicate"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("--help"), std::string::npos) << bad.err;
+}
+
+TEST_F(InstallTest, InstallsProgramsAssetsIconAndDesktopEntryWhereTheDesktopLooks) {
+    const fs::path prefix = root_ / "prefix";
+    const Outcome install = run(q(XALVOR_CMAKE) + " --install " + q(XALVOR_BUILD_DIR) + " --prefix " + q(prefix));
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+
+    for (const char* program : {"bin/xalvor", "bin/xalvor-network"})
+        EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
+    EXPECT_TRUE(fs::exists(prefix / "share/xalvor/assets/manifest.txt"));
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const std::string edge = std::to_string(size);
+        const fs::path icon = prefix / "share/icons/hicolor" / (edge + "x" + edge) / "apps/xalvor.png";
+        int w = 0, h = 0;
+        ASSERT_TRUE(platform::Resources::readImageSize(icon.string(), w, h)) << icon;
+        EXPECT_EQ(w, size);
+        EXPECT_EQ(h, size);
+    }
+
+    const fs::path entry = prefix / "share/applications/xalvor.desktop";
+    const std::string text = slurp(entry);
+    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=xalvor\n", "\nIcon=xalvor\n",
+                             "\nCategories=Game;BoardGame;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    if (run("command -v desktop-file-validate").status == 0) {
+        const Outcome valid = run("desktop-file-validate " + q(entry));
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        EXPECT_EQ(valid.out + valid.err, "");
+    }
+
+    // The installed program runs from anywhere and finds its own assets.
+    const Outcome version = run(q(prefix / "bin/xalvor") + " --version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("xalvor ") + XALVOR_VERSION + "\n");
+    const Outcome game = run("cd " + q(root_) + " && printf 'frames 1\\ndump\\n' | env -u XALVOR_ASSETS " +
+                         q(prefix / "bin/xalvor") + " --headless --data " + q(root_ / "data"));
+    EXPECT_EQ(game.status, 0) << game.err;
+    EXPECT_EQ(game.err.find("not found"), std::string::npos) << game.err;
+    EXPECT_NE(game.out.find("\"scene\":\"Menu\""), std::string::npos) << game.out.substr(0, 200);
+}
+
+TEST_F(InstallTest, RemindShowsTheScheduledReminderOnTheSessionBus) {
+    fs::create_directories(root_ / "bus");
+    testsupport::PrivateBus bus(root_ / "bus");
+    if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    ASSERT_TRUE(bus.serveDesktop());
+    platform::setDataFolder((root_ / "data").string());
+    ASSERT_TRUE(platform::LocalNotifications::schedule(
+        {1e9, "Une partie ?", platform::LocalNotification::Repeat::Day, 1, "default"}));
+    platform::setDataFolder("");
+
+    const Outcome r = run("DBUS_SESSION_BUS_ADDRESS=" + q(bus.address()) + " " + q(XALVOR_PROGRAM) +
+                          " --remind --data " + q(root_ / "data"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    const auto notices = bus.notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].body, "Une partie ?");
+    const auto badges = bus.badges(1);
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0].count, 1);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The desktop's side of reminders, the badge and web pages: systemd user units (with a
+// stand-in systemctl), a private session bus with a stand-in notification service, and a
+// store launcher that takes its time.
+#include "platform/system/DataFolder.h"
+#include "platform/system/DesktopReminders.h"
+#include "platform/system/OpenUrl.h"
+#include "platform/system/Remind.h"
+#include "platform/system/SessionBus.h"
+#include "platform/system/UserTimer.h"
+#include "support/PrivateBus.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace platform;
+namespace fs = std::filesystem;
+using Repeat = LocalNotification::Repeat;
+
+namespace {
+
+// Sets an environment variable for the scope of a test ("" with unset = true removes it).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value, bool unset = false) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (unset) ::unsetenv(name);
+        else ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeScript(const fs::path& p, const std::string& body) {
+    std::ofstream(p) << "#!/bin/sh\n" << body;
+    fs::permissions(p, fs::perms::owner_all);
+}
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("xalvor-desktop-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        setDataFolder((root_ / "data").string());
+    }
+    void TearDown() override {
+        LocalNotifications::setDelivery(nullptr);
+        setDataFolder("");
+        fs::remove_all(root_);
+    }
+    LocalNotification daily(double when, const std::string& body = "Come back and play!") {
+        return {when, body, Repeat::Day, 1, "default"};
+    }
+    fs::path root_;
+};
+
+// ---- systemd user units ----
+
+TEST(UserTimerText, CalendarRepeatsTheFieldsOfItsInterval) {
+    ScopedEnv tz("TZ", "UTC");
+    tzset();
+    const double monday = 1797257109;  // 2026-12-14 14:05:09 UTC
+    const struct {
+        Repeat repeat;
+        const char* calendar;
+    } cases[] = {{Repeat::None, "2026-12-14 14:05:09"}, {Repeat::Minute, "*-*-* *:*:09"},
+                 {Repeat::Hour, "*-*-* *:05:09"},       {Repeat::Day, "*-*-* 14:05:09"},
+                 {Repeat::Week, "Mon *-*-* 14:05:09"},  {Repeat::Month, "*-*-14 14:05:09"},
+                 {Repeat::Year, "*-12-14 14:05:09"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(UserTimer::calendar({monday, "", c.repeat, 0, ""}), c.calendar) << LocalNotifications::repeatName(c.repeat);
+    ::unsetenv("TZ");
+    tzset();
+}
+
+TEST(UserTimerText, ExecWordsAreQuotedSoSystemdKeepsThemWhole) {
+    const struct {
+        const char* word;
+        const char* quoted;
+    } cases[] = {{"/usr/bin/xalvor", R"("/usr/bin/xalvor")"},
+                 {"/home/a b/it's", R"("/home/a b/it's")"},
+                 {R"(say "hi" \o/)", R"("say \"hi\" \\o/")"},
+                 {"100%$HOME", R"("100%%$$HOME")"},
+                 {"line\nbreak", ""}};
+    for (const auto& c : cases) EXPECT_EQ(UserTimer::quote(c.word), c.quoted) << c.word;
+    EXPECT_EQ(UserTimer::serviceUnit({"relative/xalvor", "--remind"}), "");  // systemd wants an absolute path
+    EXPECT_EQ(UserTimer::serviceUnit({"/x/xalvor", "--data", "/d\n"}), "");
+}
+
+class UserTimerTest : public DesktopTest {
+protected:
+    // A systemctl that logs its arguments and exits with `status`.
+    UserTimer::Settings fakeSystemctl(int status) {
+        writeScript(root_ / "bin" / "systemctl",
+                    "echo \"$*\" >> '" + (root_ / "systemctl.log").string() + "'\nexit " + std::to_string(status) + "\n");
+        UserTimer::Settings s;
+        s.command = {"/opt/x y/xalvor", "--remind", "--data", "/home/p/100%"};
+        s.systemctl = (root_ / "bin" / "systemctl").string();
+        return s;
+    }
+    std::string log() { return slurp(root_ / "systemctl.log"); }
+    fs::path units() { return root_ / "config" / "systemd" / "user"; }
+};
+
+TEST_F(UserTimerTest, SchedulingWritesAndEnablesTheUnitsAndCancellingRemovesThem) {
+    ScopedEnv config("XDG_CONFIG_HOME", (root_ / "config").string());
+    ScopedEnv tz("TZ", "UTC");
+    tzset();
+    const auto settings = fakeSystemctl(0);
+    std::string error;
+    ASSERT_TRUE(UserTimer::apply({daily(1797257109)}, settings, error)) << error;
+    const std::string timer = slurp(units() / "xalvor-reminder.timer");
+    EXPECT_NE(timer.find("[Timer]\nOnCalendar=*-*-* 14:05:09\n"), std::string::npos) << timer;
+    EXPECT_NE(timer.find("[Install]\nWantedBy=timers.target\n"), std::string::npos) << timer;
+    const std::string service = slurp(units() / "xalvor-reminder.service");
+    EXPECT_NE(service.find("Type=oneshot\nExecStart=\"/opt/x y/xalvor\" \"--remind\" \"--data\" \"/home/p/100%%\"\n"),
+              std::string::npos)
+        << service;
+    EXPECT_EQ(log(), "--user enable xalvor-reminder.timer\n--user restart xalvor-reminder.timer\n");
+
+    ASSERT_TRUE(UserTimer::apply({}, settings, error)) << error;
+    EXPECT_FALSE(fs::exists(units() / "xalvor-reminder.timer"));
+    EXPECT_FALSE(fs::exists(units() / "xalvor-reminder.service"));
+    const std::string cancelled = "--user disable --now xalvor-reminder.timer\n--user daemon-reload\n";
+    EXPECT_EQ(log().substr(log().size() - cancelled.size()), cancelled);
+
+    // Nothing to cancel: systemctl is not even asked.
+    const std::string before = log();
+    ASSERT_TRUE(UserTimer::apply({}, settings, error));
+    EXPECT_EQ(log(), before);
+    ::unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(UserTimerTest, WithoutUserSystemdTheGameSaysSoOnceAndKeepsTheFile) {
+    ScopedEnv config("XDG_CONFIG_HOME", (root_ / "config").string());
+    auto settings = fakeSystemctl(1);
+    std::string error;
+    EXPECT_FALSE(UserTimer::apply({daily(now() + 86400)}, settings, error));
+    EXPECT_NE(error.find("no user systemd"), std::string::npos) << error;
+
+    testing::internal::CaptureStderr();
+    {
+        auto desktop = std::make_shared<DesktopReminders>(settings);
+        LocalNotifications::setDelivery(desktop);
+        for (int launch = 0; launch < 2; ++launch) {
+            ASSERT_TRUE(LocalNotifications::cancelAll());
+            ASSERT_TRUE(LocalNotifications::schedule(daily(now() + 86400, "Reviens jouer !")));
+            desktop->flush();
+        }
+        LocalNotifications::setDelivery(nullptr);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("no user systemd"), std::string::npos) << err;
+    EXPECT_NE(err.find(LocalNotifications::file()), std::string::npos) << err;
+    ASSERT_EQ(LocalNotifications::scheduled().size(), 1u);
+    EXPECT_EQ(LocalNotifications::scheduled()[0].body, "Reviens jouer !");
+}
+
+// ---- the session bus ----
+
+TEST(ReminderDue, RepeatingOnceStartedOneOffsOnlyAroundTheirDate) {
+    const double t = 1.8e9;
+    const struct {
+        const char* name;
+        Repeat repeat;
+        double fireDate;
+        bool due;
+    } cases[] = {{"daily, first date today", Repeat::Day, t - 10, true},
+                 {"daily, first date a week ago", Repeat::Day, t - 7 * 86400, true},
+                 {"daily, first date tomorrow", Repeat::Day, t + 86400, false},
+                 {"daily, a few minutes early", Repeat::Day, t + 300, true},
+                 {"one-off, just now", Repeat::None, t - 60, true},
+                 {"one-off, yesterday", Repeat::None, t - 86400, false},
+                 {"one-off, tomorrow", Repeat::None, t + 86400, false}};
+    for (const auto& c : cases) EXPECT_EQ(reminderDue({c.fireDate, "", c.repeat, 0, ""}, t), c.due) << c.name;
+}
+
+class SessionBusTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        fs::create_directories(root_ / "bus");
+        bus_.emplace(root_ / "bus");
+        if (bus_->address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+        env_.emplace("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+    }
+    void TearDown() override {
+        LocalNotifications::setDelivery(nullptr);
+        env_.reset();
+        bus_.reset();
+        DesktopTest::TearDown();
+    }
+    std::optional<testsupport::PrivateBus> bus_;
+    std::optional<ScopedEnv> env_;
+};
+
+TEST_F(SessionBusTest, RemindShowsTheDueReminderWithTheDefaultSoundAndSetsTheBadge) {
+    ASSERT_TRUE(bus_->serveDesktop());
+    ASSERT_TRUE(LocalNotifications::schedule(daily(now() - 5, "Viens jouer à Xalvor !")));
+    ASSERT_TRUE(LocalNotifications::schedule(daily(now() + 86400, "not yet")));
+    std::ostringstream err;
+    ASSERT_EQ(remindNow("Xalvor", now(), err), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+
+    const auto notices = bus_->notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].app, "Xalvor");
+    EXPECT_EQ(notices[0].summary, "Xalvor");
+    EXPECT_EQ(notices[0].body, "Viens jouer à Xalvor !");
+    EXPECT_EQ(notices[0].icon, "xalvor");
+    EXPECT_EQ(notices[0].timeout, -1);
+    EXPECT_EQ(notices[0].hints, (std::map<std::string, std::string>{{"desktop-entry", "xalvor"},
+                                                                     {"sound-name", SessionBus::kDefaultSound},
+                                                                     {"suppress-sound", "false"}}));
+    const auto badges = bus_->badges(1);
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0].uri, "application://xalvor.desktop");
+    EXPECT_EQ(badges[0].count, 1);
+    EXPECT_TRUE(badges[0].visible);
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 1);
+
+    // A silent reminder asks the desktop for no sound.
+    ASSERT_TRUE(LocalNotifications::cancelAll());
+    ASSERT_TRUE(LocalNotifications::schedule({now(), "quiet", Repeat::Day, 0, ""}));
+    ASSERT_EQ(remindNow("Xalvor", now(), err), 0) << err.str();
+    ASSERT_EQ(bus_->notices().size(), 2u);
+    EXPECT_EQ(bus_->notices()[1].hints, (std::map<std::string, std::string>{{"desktop-entry", "xalvor"},
+                                                                             {"suppress-sound", "true"}}));
+}
+
+TEST_F(SessionBusTest, WithoutServiceOrBusRemindFailsClearlyAndKeepsTheBadgeInTheFile) {
+    ASSERT_TRUE(LocalNotifications::schedule(daily(now())));
+    std::ostringstream err;
+    EXPECT_EQ(remindNow("Xalvor", now(), err), 1);  // a bus, but no notification service on it
+    EXPECT_NE(err.str().find("notification service did not answer"), std::string::npos) << err.str();
+    EXPECT_EQ(LocalNotifications::badgeNumber(), 1);
+
+    for (const char* address : {"disabled:", "unix:path=/nonexistent/bus"}) {
+        ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", address);
+        std::ostringstream none;
+        EXPECT_EQ(remindNow("Xalvor", now(), none), 1) << address;
+        EXPECT_NE(none.str().find("no D-Bus session bus"), std::string::npos) << none.str();
+    }
+    std::ostringstream nothingDue;
+    ASSERT_TRUE(LocalNotifications::cancelAll());
+    EXPECT_EQ(remindNow("Xalvor", now(), nothingDue), 0);
+    EXPECT_EQ(nothingDue.str(), "");
+}
+
+TEST_F(SessionBusTest, TheBadgeReachesTheLauncherFromTheGame) {
+    ASSERT_TRUE(bus_->serveDesktop());
+    UserTimer::Settings settings;
+    settings.systemctl = "/bin/true";
+    auto desktop = std::make_shared<DesktopReminders>(settings);
+    LocalNotifications::setDelivery(desktop);
+    ASSERT_TRUE(LocalNotifications::setBadgeNumber(3));
+    desktop->flush();
+    ASSERT_TRUE(LocalNotifications::setBadgeNumber(0));  // what every launch does
+    desktop->flush();
+    const auto badges = bus_->badges(2);
+    ASSERT_EQ(badges.size(), 2u);
+    EXPECT_EQ(badges[0].count, 3);
+    EXPECT_TRUE(badges[0].visible);
+    EXPECT_EQ(badges[1].count, 0);
+    EXPECT_FALSE(badges[1].visible);
+}
+
+// ---- the store launcher ----
+
+TEST_F(DesktopTest, TheStoreLauncherNeverHoldsTheGameAndIsReaped) {
+    // A launcher that notes its pid and address, then takes its time.
+    writeScript(root_ / "bin" / "xdg-open", "echo \"$$ $1\" > '" + (root_ / "opened").string() + "'\nexec sleep 30\n");
+    ScopedEnv path("PATH", (root_ / "bin").string() + ":/usr/bin:/bin");
+    const std::string address = "https://example.org/apps?id=1&x=$(reboot)";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(openUrl(address));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    pid_t pid = 0;
+    std::string opened;
+    for (int i = 0; i < 300 && opened.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(root_ / "opened");
+        if (in >> pid) std::getline(in >> std::ws, opened);
+    }
+    ASSERT_EQ(opened, address);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // Reaped in the background: no zombie is left behind.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(DesktopTest, AMissingLauncherIsSaidOnce) {
+    ScopedEnv path("PATH", (root_ / "bin").string());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(openUrl("https://example.org/a"));
+    EXPECT_FALSE(openUrl("https://example.org/b"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("xdg-open"), std::string::npos) << err;
+}
+
+}  // namespace
