@@ -16,6 +16,44 @@ struct NumberMessage {
     std::vector<std::uint8_t> encode() const;
     /// Reads a message from its first 8 bytes (more are ignored); nothing when shorter.
     static std::optional<NumberMessage> decode(const std::vector<std::uint8_t>& bytes);
+    /// Whether the number is a starting-side draw or "no draw" rather than a move code.
+    bool isDraw() const { return number == 0 || number >= 100; }
+};
+
+/// Seconds the opponent's starting-side draw may take to arrive after the match start.
+inline constexpr double kDelaiTirage = 15;
+
+/// The watch on the opponent's starting-side draw in one match: started when this device
+/// sends its own draw, satisfied by the opponent's, run out kDelaiTirage seconds later.
+class AttenteTirage {
+public:
+    /// A watch that runs out `delai` seconds after the start.
+    explicit AttenteTirage(double delai = kDelaiTirage) : delai_(delai) {}
+    /// The match has started at `now` (seconds of any steady clock): the watch runs.
+    void debut(double now) {
+        debut_ = now;
+        attend_ = true;
+    }
+    /// A message from the opponent: its draw ends the watch.
+    void recoit(const NumberMessage& m) {
+        if (m.isDraw()) attend_ = false;
+    }
+    /// The match has ended another way: nothing is awaited any more.
+    void arrete() { attend_ = false; }
+    /// True once when the draw has not come `delai` seconds after the start; the
+    /// watch then stops.
+    bool expire(double now) {
+        if (!attend_ || now - debut_ < delai_) return false;
+        attend_ = false;
+        return true;
+    }
+    /// Whether the opponent's draw is awaited.
+    bool attend() const { return attend_; }
+
+private:
+    double delai_;
+    double debut_ = 0;
+    bool attend_ = false;
 };
 
 }  // namespace app

@@ -45,19 +45,30 @@ void GameScene::ReceptionColonne() {
         finit(false);
         return;
     }
-    AttenteAdversaire = 1;
+    // A column or a time-out counts only in the opponent's turn, before its token falls:
+    // one move per turn, whatever the other device sends.
+    // AttenteAdversaire 1 or 2: the round runs (99 from its end, by a line, a full board or a
+    // time-out, to the next countdown's end).
+    const bool sonTour = TourAdversaire == 1 && EtapeJeu == 11 &&
+                         (AttenteAdversaire == 1 || AttenteAdversaire == 2);
     if (code >= 1 && code <= 7) {
+        if (!sonTour || HauteurColonne(code) >= 6) return;
+        AttenteAdversaire = 1;
+        EtapeJeu = 99;  // its token falls; FinChute hands the turn over
         TombeColonne(code);
     } else if (code == 11) {
+        if (!sonTour) return;
+        AttenteAdversaire = 1;
         EtapeJeu = 20;
     } else {
+        AttenteAdversaire = 1;
         finit(true);
     }
 }
 
 void GameScene::ReceptionMAJAdversaire() {
     flow::online::Recharge(*this);
-    ConstruitPhotoAdversaire();
+    ConstruitPhotoAdversaire(true);
     flow::Ecrit(LabelNom2, CoupeNom(Nom2));
     flow::Ecrit(LabelRank2, TexteRank(Score2));
 }

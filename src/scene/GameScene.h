@@ -125,8 +125,9 @@ public:
     /// Online: the local player's picture (photo or default) built from the data folder.
     void ConstruitPhotoJoueur();
     /// Online: takes PhotoAdversaire off the scene and builds it again (photo when the file
-    /// exists and Flag2 is 1, else the default picture of the other colour).
-    void ConstruitPhotoAdversaire();
+    /// exists and Flag2 is 1, else the default picture of the other colour), scaled as at the
+    /// screen's construction or, when `recharge`, as on a reload of the opponent's record.
+    void ConstruitPhotoAdversaire(bool recharge = false);
     /// Online: "%d" of a leaderboard score, "-" for 0.
     static std::string TexteRank(int32_t score);
 

@@ -122,6 +122,9 @@ TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
         {"alert 0\n", "line 1: no alert is open"},
         {"tap 10 660\nalert 2\n", "line 2: the alert has no button 2 (it has 2)"},
         {"dump extra\n", "line 1: usage: dump"},
+        {"until taps 1\n", "line 1: usage: until FIELD VALUE SECONDS"},
+        {"until taps 1 -1\n", "line 1: the time-out must not be negative"},
+        {"until taps 1 1e300\n", "line 1: the time-out must be at most 86400 seconds (a day of game time), got \"1e300\""},
         {"type\n", "line 1: usage: type TEXT"},
         {"key tab\n", "line 1: unknown key \"tab\" (enter, backspace, escape)"},
         // Numbers beyond a day of game time, or not finite, never run (nor overflow).
@@ -174,6 +177,24 @@ TEST_F(Driver, AScriptPathMustNameARegularFile) {
         EXPECT_EQ(out.str(), "");
     }
     std::filesystem::remove_all(dir);
+}
+
+// `until` runs frames until a field, the scene or the open alert reads a value, and leaves
+// the events to the next dump; past its real-time limit it stops the script.
+TEST_F(Driver, UntilRunsFramesUntilTheDumpShowsAValue) {
+    Outcome r = run("until frames 5 2\ndump\ntap 10 660\nuntil alert Demo 2\n"
+                    "until frames 7|9 2\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["fields"]["frames"], 5);
+    EXPECT_EQ(r.dumps[1]["scene"], "Demo");
+    EXPECT_EQ(r.dumps[1]["fields"]["frames"], 7);
+    EXPECT_EQ(r.dumps[1]["alert"]["title"], "Demo");
+
+    r = run("tap 1 1\nuntil taps 2 0.05\ndump\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.dumps.empty());
+    EXPECT_EQ(r.err, "line 2: until: taps is 1, not 2, after 0.05 s\n");
 }
 
 TEST_F(Driver, ScreenshotsNeedARenderer) {

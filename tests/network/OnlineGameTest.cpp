@@ -216,6 +216,29 @@ TEST_F(PartieEnLigne, AGameWonIsScoredReportedAndBothRequestsStartAnother) {
     ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
 }
 
+// The opponent's device may send anything: a column counts only in its turn, once, into a
+// column with room; a time-out only in its turn.
+TEST_F(PartieEnLigne, OneMovePerTurnOnlyInTheOpponentsTurnAndIntoAColumnWithRoom) {
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    auto& b = *B.scene;
+    ASSERT_EQ(b.EtapeJeu, 11);
+    b.HauteurColonne(2) = 6;  // as if column 2 were full
+    Recoit(B, 2);
+    EXPECT_EQ(b.EtapeJeu, 11);
+    for (int code : {3, 3, 4, 3}) Recoit(B, code);  // a burst: the first column only
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(b.HauteurColonne(3), 1);
+    EXPECT_EQ(b.HauteurColonne(4), 0);
+    EXPECT_EQ(b.grille.NombreJetons, 1);
+    ASSERT_TRUE(ATourDe(B));  // the column handed the turn to Bo
+    Recoit(B, 5);  // in Bo's own turn
+    Recoit(B, 11);
+    EXPECT_TRUE(ATourDe(B));
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(b.grille.NombreJetons, 1);
+    EXPECT_EQ(b.ScoreJoueur + b.ScoreAdversaire, 0);
+}
+
 TEST_F(PartieEnLigne, ATimeOutSendsCode11AndTheOtherDeviceTakesTheRound) {
     ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
     ASSERT_TRUE(JusquA([&] { return A.scene->ScoreAdversaire == 1; }, 21));
@@ -224,6 +247,10 @@ TEST_F(PartieEnLigne, ATimeOutSendsCode11AndTheOtherDeviceTakesTheRound) {
     EXPECT_EQ(B.scene->PointsJoueur, 1);
     EXPECT_EQ(A.scene->PointsAdversaire, 1);
     EXPECT_TRUE(B.envoyes.empty());  // the receiver sends nothing back
+    Recoit(B, 4);  // a column after the round ended on time is no move
+    Recoit(B, 11);
+    EXPECT_EQ(B.scene->grille.NombreJetons, 0);
+    EXPECT_EQ(B.scene->ScoreJoueur, 1);
     EXPECT_EQ(A.scene->Debut, 1);
     EXPECT_EQ(B.scene->Debut, 0);
 }

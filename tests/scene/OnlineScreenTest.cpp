@@ -84,6 +84,34 @@ TEST_F(OnlineScreen, PictureScalesTakeTheirScreenClassTerms) {
     }
 }
 
+// The opponent's record reloaded during the game: one photo scale whatever the photo's
+// width, and the default picture without the fourth class term.
+TEST_F(OnlineScreen, TheOpponentsPictureOnAReloadTakesTheReloadScales) {
+    struct Case {
+        int longueur, largeur;
+        int32_t flag2;
+        double echelle;
+    } cases[] = {
+        {736, 414, 1, 0.15 * 1.426 - 0.001 * 51.75},
+        {1024, 768, 1, 0.15 * 1.984 - 0.0001 * 96},
+        {736, 414, 0, 0.15 * 1.426 + 0.0005 * 51.75},
+        {1024, 768, 0, 0.15 * 1.984},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(std::to_string(c.largeur) + " flag2 " + std::to_string(c.flag2));
+        Base(c.longueur, c.largeur).MAJMultijoueurOnline2(0, 0, 0, "Toi");
+        Photo("PhotoAdversaire.png", 640);
+        auto s = Scene<scene::JeuOnline>(c.longueur, c.largeur);
+        Base(c.longueur, c.largeur).MAJMultijoueurOnline2(c.flag2, 4, 12, "Toi");
+        s->ReceptionMAJAdversaire();
+        EXPECT_EQ(s->PhotoAdversaire->imageName(), c.flag2 ? "" : "PersonneR.png");
+        EXPECT_NEAR(s->PhotoAdversaire->xScale(), c.echelle, 1e-6);
+        EXPECT_EQ(s->LabelRank2->text(), "12");
+    }
+}
+
 TEST_F(OnlineScreen, AnUnreadablePhotoGivesTheDefaultPicture) {
     Entrees(1, 10, "Moi", 1, 10, "Toi");
     std::ofstream(dossier / "PhotoAdversaire.png") << "\x89PNG but not really";

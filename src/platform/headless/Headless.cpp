@@ -1,6 +1,7 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/core/Events.h"
+#include "platform/core/Panel.h"
 #include "platform/core/Renderer.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
@@ -11,6 +12,7 @@
 #include "platform/system/Random.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -174,6 +177,12 @@ public:
                                       std::to_string(a->buttons.size()) + ")",
                                   2};
             view_.answerAlert(static_cast<int>(i));
+        } else if (c == "until") {
+            expectArgs(w, 3, "until FIELD VALUE SECONDS");
+            double limit = real(w[3], "the time-out");
+            if (limit < 0) throw ScriptError{"the time-out must not be negative", 2};
+            limit = atMost(limit, kLongestWait, "the time-out", " seconds", w[3]);
+            until(w[1], w[2], limit);
         } else if (c == "dump") {
             expectArgs(w, 0, "dump");
             out_ << dumpView(view_) << '\n' << std::flush;
@@ -199,6 +208,70 @@ private:
             throw ScriptError{"the script's game time would pass a year", 2};
         spent_ += ticks;
     }
+
+    // Runs frames of 1/60 s until the dump would show FIELD = VALUE (or one of the values
+    // VALUE lists, separated by '|'), or fails after `limit`
+    // seconds of real time. Frames are spaced by a quarter millisecond so that other processes (the
+    // opponent's game, the network service) get to run while this one waits for them.
+    void until(const std::string& field, const std::string& value, double limit) {
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::duration<double>(limit);
+        auto reached = [&] {
+            const std::string now = fieldText(field);
+            std::istringstream choices(value);
+            for (std::string v; std::getline(choices, v, '|');)
+                if (v == now) return true;
+            return false;
+        };
+        while (!reached()) {
+            if (Clock::now() >= end) {
+                std::ostringstream why;
+                why << "until: " << field << " is " << fieldText(field) << ", not " << value
+                    << ", after " << limit << " s";
+                throw ScriptError{why.str(), 1};
+            }
+            view_.frame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+    }
+
+    // A value of the dump as text, without taking the event log: "scene" (the scene's
+    // class), "alert" (the open alert's title), "panel" (the open panel's node name) or a
+    // scene field; "null" when there is none.
+    std::string fieldText(const std::string& field) {
+        Scene* scene = view_.scene();
+        if (field == "scene") return scene ? scene->className() : "null";
+        if (field == "alert") return view_.alert() ? view_.alert()->title : "null";
+        if (field == "panel") return view_.panel() ? view_.panel()->node()->name() : "null";
+        if (!scene) return "null";
+        FieldText w(field);
+        scene->dumpFields(w);
+        return w.found;
+    }
+
+    class FieldText final : public FieldWriter {
+    public:
+        explicit FieldText(std::string name) : name_(std::move(name)) {}
+        void integer(const std::string& n, std::int64_t v) override { take(n, std::to_string(v)); }
+        void real(const std::string& n, double v) override {
+            std::ostringstream o;
+            o << v;
+            take(n, o.str());
+        }
+        void text(const std::string& n, const std::string& v) override { take(n, v); }
+        void ints(const std::string& n, const std::vector<int>& v) override {
+            std::ostringstream t;
+            for (std::size_t i = 0; i < v.size(); ++i) t << (i ? "," : "") << v[i];
+            take(n, t.str());
+        }
+        std::string found = "null";
+
+    private:
+        void take(const std::string& n, std::string v) {
+            if (n == name_) found = std::move(v);
+        }
+        std::string name_;
+    };
 
     void advanceTicks(std::int64_t ticks) {
         spend(ticks);

@@ -15,6 +15,13 @@ namespace platform {
 //                       focused field: the open panel's, else the scene's
 //   key enter|backspace|escape   presses an editing key in the focused field
 //   alert INDEX         answers the open alert with its button INDEX
+//   until FIELD VALUE SECONDS   runs frames of 1/60 s, 0.25 ms of real time apart, until the
+//                       dump shows FIELD equal to VALUE (or to one of "A|B|..."), or stops
+//                       the script with status 1 once SECONDS of real time have passed.
+//                       FIELD is a scene field, or `scene` (the scene's class), `alert` (the
+//                       open alert's title) or `panel` (the open panel's node name); `null`
+//                       when absent. It lets a script wait for another process, such as the
+//                       opponent's game over the network.
 //   dump                prints the view as one line of JSON
 //   screenshot FILE     writes the view as a PNG (needs the SDL renderer)
 //   quit                ends the script

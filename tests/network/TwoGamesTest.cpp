@@ -1,0 +1,223 @@
+// Whole online games between two headless game processes through a real xalvor-network,
+// each game with its own data folder, driven by scripts on their standard input: over plain
+// loopback, over TLS with a certificate made here, and between network namespaces.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "Processes.h"
+#include "server/RawClient.h"
+#include "TwoGames.h"
+
+namespace {
+
+using twogames::Game;
+using Json = nlohmann::json;
+
+class TwoGames : public twogames::Fixture {
+protected:
+    // Both boards hold the same tokens; each device colours its own player's with its own
+    // colour, so with equal colour settings the two boards are colour-swapped.
+    static void ExpectSameBoards(const Json& a, const Json& b, int move) {
+        std::string board = a["fields"]["board"];
+        if (a["fields"]["CouleurJoueur"] == b["fields"]["CouleurJoueur"]) {
+            for (char& c : board) c = c == '1' ? '2' : c == '2' ? '1' : c;
+        }
+        EXPECT_EQ(board, b["fields"]["board"]) << "after move " << move;
+    }
+
+    // Plays a whole game from the menu's Online button: Ana plays column 1 every time and
+    // Bo 7, 7, 7, 6, 6, 6, so Ana wins every round and the game in two.
+    // Both sign in the first time and touch the menu's Online button; the service pairs them.
+    void StartAMatch(Game& ana, Game& bo) {
+        SignIn(ana);
+        SignIn(bo);
+        for (Game* g : {&ana, &bo}) g->send(TapOnline());
+        for (Game* g : {&ana, &bo}) g->send("until scene JeuOnline 15");
+    }
+
+    void PlayAWholeGame(Game& ana, Game& bo) {
+        StartAMatch(ana, bo);
+        Json a, b;
+        auto settle = [&](const char* until) {
+            ana.send(until);
+            bo.send(until);
+            a = ana.dump();
+            b = bo.dump();
+        };
+        int roundsWon = 0, moves = 0;
+        for (int round = 1; round <= 2; ++round) {
+            settle("until EtapeJeu 10|11 20");
+            ASSERT_FALSE(a.is_null() || b.is_null()) << "round " << round;
+            ASSERT_NE(a["fields"]["EtapeJeu"], b["fields"]["EtapeJeu"]) << "one side starts";
+            Game* mover = a["fields"]["EtapeJeu"] == 10 ? &ana : &bo;
+            int boMoves = 0;
+            for (bool won = false; !won && moves < 40;) {
+                Game* other = mover == &ana ? &bo : &ana;
+                const int column = mover == &ana ? 1 : (boMoves++ % 6 < 3 ? 7 : 6);
+                const int tokens = (mover == &ana ? a : b)["fields"]["NombreJetons"].get<int>() + 1;
+                mover->send(TapColumn(column));
+                ++moves;
+                // Both sides judge the move: the turn passes, or Ana takes the round.
+                won = mover == &ana && column == 1 &&
+                      a["fields"]["HauteurColonne1"].get<int>() == 3;
+                const std::string r = std::to_string(roundsWon + 1);
+                mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
+                other->send(won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
+                (mover == &ana ? a : b) = mover->dump();
+                (mover == &ana ? b : a) = other->dump();
+                ASSERT_FALSE(a.is_null() || b.is_null()) << "move " << moves;
+                EXPECT_EQ(a["fields"]["NombreJetons"], tokens) << "move " << moves;
+                ExpectSameBoards(a, b, moves);
+                mover = other;
+            }
+            ++roundsWon;
+            if (roundsWon < 2) settle("until NombreJetons 0 20");
+        }
+        settle("until EtatManche 1 20");
+        ASSERT_FALSE(a.is_null() || b.is_null());
+        EXPECT_EQ(a["fields"]["PartieGagnee"], 1);
+        EXPECT_EQ(b["fields"]["PartiePerdue"], 1);
+        EXPECT_EQ(a["fields"]["ScoreJoueur"], 0);  // cleared by the ending
+        EXPECT_EQ(b["fields"]["Nom2"], a["fields"]["Nom1"]);
+    }
+};
+
+// A self-signed certificate for the address `ip`, made with the openssl command line.
+bool MakeCertificate(const std::filesystem::path& dir, const std::string& ip) {
+    const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    return proctest::shell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                           "-nodes -days 1 -subj /CN=" + ip + " -addext subjectAltName=IP:" + ip +
+                           " -keyout " + key + " -out " + cert + " >/dev/null 2>&1");
+}
+
+TEST_F(TwoGames, AWholeGameOverLoopback) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
+    auto bo = StartGame("Bo", "127.0.0.1:" + std::to_string(port_));
+    PlayAWholeGame(*ana, *bo);
+}
+
+TEST_F(TwoGames, AWholeGameOverTlsWithACertificateMadeHere) {
+    ASSERT_TRUE(MakeCertificate(dir_, "127.0.0.1"));
+    const std::string cert = (dir_ / "cert.pem").string();
+    StartService({"--tls-cert", cert, "--tls-key", (dir_ / "key.pem").string()});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string address = "tls://127.0.0.1:" + std::to_string(port_);
+    auto ana = StartGame("Ana", address, {"XALVOR_NETWORK_CA=" + cert});
+    auto bo = StartGame("Bo", address, {"XALVOR_NETWORK_CA=" + cert});
+    PlayAWholeGame(*ana, *bo);
+}
+
+// The service goes away in the middle of a game and comes back on the same port: each game
+// ends the match as a disconnection, holds the score it reports meanwhile, signs in again by
+// itself and sends it.
+TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldScores) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    auto ana = StartGame("Ana", listen);
+    auto bo = StartGame("Bo", listen);
+    StartAMatch(*ana, *bo);
+    for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
+    ASSERT_FALSE(ana->dump().is_null() || bo->dump().is_null());
+
+    service_.reset();
+    StartService({}, listen);
+    if (HasFatalFailure()) return;
+    for (Game* g : {ana.get(), bo.get()}) g->send("until PartieTerminee 1 10");
+    Json a = ana->dump(), b = bo->dump();
+    ASSERT_FALSE(a.is_null() || b.is_null());
+    EXPECT_EQ(a["fields"]["Score1"], 1);  // the disconnection's bonus point, reported offline
+    EXPECT_EQ(b["fields"]["Score1"], 1);
+
+    servertest::RawClient reader;
+    ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
+    ASSERT_EQ(reader.signIn("Reader").value("ok", false), true);
+    std::map<std::string, int> scores;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (scores.size() < 2 && std::chrono::steady_clock::now() < end) {
+        for (Game* g : {ana.get(), bo.get()}) g->send("frames 6");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto reply = reader.ask({{"op", "scores"}, {"board", "grp.classement"}});
+        scores.clear();
+        for (const auto& e : reply.value("scores", Json::array()))
+            scores[e.value("alias", "")] = e.value("value", 0);
+    }
+    EXPECT_EQ(scores, (std::map<std::string, int>{{"Ana", 1}, {"Bo", 1}}));
+}
+
+// Three network namespaces, the service's joined to each game's by a veth pair; only the
+// addresses given here, inside those namespaces, are used. Removed with the namespaces.
+class Namespaces {
+public:
+    Namespaces() {
+        const int id = static_cast<int>(::getpid());
+        const std::string tag = std::to_string(id % 100000);
+        net_ = "10.231." + std::to_string(id % 250) + ".";
+        service_ = "xalvor-" + tag + "-s";
+        games_ = {"xalvor-" + tag + "-a", "xalvor-" + tag + "-b"};
+        if (::getuid() != 0) {
+            why_ = "needs root to make network namespaces";
+            return;
+        }
+        std::string script = "set -e; ip netns add " + service_ + "; ip -n " + service_ +
+                             " link set lo up";
+        for (int i = 0; i < 2; ++i) {
+            const std::string s = "xs" + tag + char('a' + i), g = "xg" + tag + char('a' + i);
+            const std::string ipS = net_ + std::to_string(4 * i + 1), ipG = net_ + std::to_string(4 * i + 2);
+            script += "; ip netns add " + games_[i] + "; ip -n " + games_[i] + " link set lo up" +
+                      "; ip link add " + s + " netns " + service_ + " type veth peer name " + g +
+                      " netns " + games_[i] + "; ip -n " + service_ + " addr add " + ipS +
+                      "/30 dev " + s + "; ip -n " + service_ + " link set " + s + " up" +
+                      "; ip -n " + games_[i] + " addr add " + ipG + "/30 dev " + g + "; ip -n " +
+                      games_[i] + " link set " + g + " up; ip -n " + games_[i] +
+                      " route add default via " + ipS;
+        }
+        if (!proctest::shell("(" + script + ") >/dev/null 2>&1"))
+            why_ = "ip netns does not work here (no iproute2, or no rights over namespaces)";
+    }
+    ~Namespaces() {
+        for (const auto& n : {service_, games_[0], games_[1]})
+            if (!proctest::shell("ip netns del " + n))
+                std::fprintf(stderr, "could not remove the network namespace %s\n", n.c_str());
+    }
+    /// Why they could not be made; empty when they were.
+    const std::string& why() const { return why_; }
+    /// `ip netns exec NAME` for the service's namespace (-1) or game i's.
+    std::vector<std::string> exec(int i) const {
+        return {"ip", "netns", "exec", i < 0 ? service_ : games_[static_cast<std::size_t>(i)]};
+    }
+    /// The service's address as the game of namespace 0 reaches it.
+    std::string serviceAddress() const { return net_ + "1"; }
+
+private:
+    std::string net_, service_, why_;
+    std::vector<std::string> games_;
+};
+
+TEST_F(TwoGames, AWholeGameBetweenThreeNetworkNamespacesOverTls) {
+    Namespaces ns;
+    if (!ns.why().empty()) GTEST_SKIP() << ns.why();
+    const std::string ip = ns.serviceAddress();
+    ASSERT_TRUE(MakeCertificate(dir_, ip));
+    const std::string cert = (dir_ / "cert.pem").string();
+    StartService({"--tls-cert", cert, "--tls-key", (dir_ / "key.pem").string()}, ip + ":0",
+                 ns.exec(-1));
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string address = "tls://" + ip + ":" + std::to_string(port_);
+    auto ana = StartGame("Ana", address, {"XALVOR_NETWORK_CA=" + cert}, ns.exec(0));
+    auto bo = StartGame("Bo", address, {"XALVOR_NETWORK_CA=" + cert}, ns.exec(1));
+    PlayAWholeGame(*ana, *bo);
+}
+
+}  // namespace
