@@ -54,6 +54,7 @@ NetworkGameNetwork::~NetworkGameNetwork() = default;
 
 void NetworkGameNetwork::poll() {
     client_->poll();
+    if (tirage_.expire(seconds())) drawTimedOut();
     if (retryAt_ && Clock::now() >= *retryAt_) {
         retryAt_.reset();
         signIn();

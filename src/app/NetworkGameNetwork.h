@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/GameNetwork.h"
+#include "app/NumberMessage.h"
 #include "app/HeldReports.h"
 #include "platform/network/Client.h"
 #include "platform/network/Identity.h"
@@ -105,6 +106,10 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Stage { Idle, Choosing, Answering, SignedIn, Away, Declined, Refused };
 
+    // The opponent's starting-side draw did not come in time: the match ends.
+    void drawTimedOut();
+    static double seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
     // Sign-in (NetworkGameNetwork.cpp).
     void signIn();
     void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
@@ -158,6 +163,7 @@ private:
     bool saidUnreachable_ = false;
     int quickRetries_ = 0;       // retries while a just-started service comes up
     double retryDelay_ = 1;
+    AttenteTirage tirage_;  // the watch on the opponent's draw
     std::optional<Clock::time_point> retryAt_;
     Clock::time_point signedInAt_;
     std::vector<std::function<void(bool)>> waiting_;  // requests made before the answer

@@ -210,6 +210,7 @@ void NetworkGameNetwork::playersLoaded(
     post(request::DebutMulti3);
     matchStarted_ = true;
     if (delegate_) delegate_->matchStarted();
+    tirage_.debut(seconds());
     for (const auto& data : std::exchange(early_, {})) {
         if (match != match_ || ended_) break;
         deliver(data);
@@ -257,11 +258,22 @@ void NetworkGameNetwork::retrieveMyScore() {
 // ---- match events ---------------------------------------------------------------------
 
 void NetworkGameNetwork::endMatch() {
+    tirage_.arrete();
     ended_ = true;
     matchStarted_ = false;
     lookingUp_ = false;
     early_.clear();
     if (delegate_) delegate_->matchEnded();
+}
+
+void NetworkGameNetwork::drawTimedOut() {
+    std::cerr << "xalvor: the opponent's starting-side draw did not come within " << kDelaiTirage
+              << " s; the match ends\n";
+    client_->leaveMatch(match_);
+    endMatch();
+    match_.clear();
+    players_.clear();
+    post(request::Online);  // releases the menu's Online button
 }
 
 void NetworkGameNetwork::opponentDisconnected() {
@@ -352,6 +364,7 @@ void NetworkGameNetwork::deliver(const std::vector<std::uint8_t>& data) {
     // device of the greater player id takes the opponent's number as "no draw", so it starts
     // and the other waits.
     const auto m = NumberMessage::decode(data);
+    if (m) tirage_.recoit(*m);
     if (m && myDraw_ && *myDraw_ >= 100 && m->number == *myDraw_ && myId_ > IdAdversaire_) {
         return delegate_->matchDidReceiveData(NumberMessage{0, 0}.encode());
     }

@@ -62,7 +62,9 @@ void NetworkGameNetwork::reportHighScore(std::int64_t score) {
     if (authenticated_) return sendReport(report);
     // A player who has signed in before, or is signing in, gets it delivered later; one who
     // never chose to sign in leaves no trace.
-    if (stage_ == Stage::Away || stage_ == Stage::Answering) held_.add(report);
+    if (stage_ == Stage::Away || stage_ == Stage::Answering || stage_ == Stage::SignedIn) {
+        held_.add(report);  // SignedIn: the loss is being handled, and this report came of it
+    }
 }
 
 void NetworkGameNetwork::reportAchievement(const std::string& request) {
@@ -70,7 +72,9 @@ void NetworkGameNetwork::reportAchievement(const std::string& request) {
     if (!id) return;
     const HeldReport report{HeldReport::Kind::Achievement, id, 0, 100.0};
     if (authenticated_) return sendReport(report);
-    if (stage_ == Stage::Away || stage_ == Stage::Answering) held_.add(report);
+    if (stage_ == Stage::Away || stage_ == Stage::Answering || stage_ == Stage::SignedIn) {
+        held_.add(report);  // SignedIn: the loss is being handled, and this report came of it
+    }
 }
 
 // ---- views ------------------------------------------------------------------------------
