@@ -1,7 +1,6 @@
 #include "net/Wire.h"
 
 #include <array>
-#include <charconv>
 
 namespace net {
 
@@ -85,22 +84,6 @@ bool takeLines(std::string& buffer, std::vector<std::string>& lines) {
     }
     buffer.erase(0, start);
     return buffer.size() <= kMaxLine;
-}
-
-std::optional<std::uint16_t> parseAddress(std::string_view address) {
-    std::string_view port = address;
-    if (const auto colon = address.rfind(':'); colon != std::string_view::npos) {
-        const std::string_view host = address.substr(0, colon);
-        if (host != "127.0.0.1" && host != "localhost") return std::nullopt;
-        port = address.substr(colon + 1);
-    }
-    unsigned value = 0;
-    const auto [ptr, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || ec != std::errc() || ptr != port.data() + port.size() || value == 0 ||
-        value > 65535) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace net

@@ -35,8 +35,4 @@ bool validName(std::string_view name);
 /// finished or not, is longer than kMaxLine.
 bool takeLines(std::string& buffer, std::vector<std::string>& lines);
 
-/// The service's port from a setting: "PORT", "127.0.0.1:PORT" or "localhost:PORT".
-/// Nothing for an empty, malformed or non-loopback address.
-std::optional<std::uint16_t> parseAddress(std::string_view address);
-
 }  // namespace net

@@ -23,20 +23,6 @@ TEST(Wire, MalformedBase64IsRefused) {
     }
 }
 
-TEST(Wire, AddressesAreLoopbackPortsOnly) {
-    struct Case {
-        const char* text;
-        int port;  // 0: refused
-    } cases[] = {{"47123", 47123},         {"127.0.0.1:5000", 5000}, {"localhost:1", 1},
-                 {"10.0.0.1:5000", 0},     {"example.org:80", 0},    {"0", 0},
-                 {"65536", 0},             {"12ab", 0},              {"", 0},
-                 {"127.0.0.1:", 0}};
-    for (const auto& c : cases) {
-        const auto port = parseAddress(c.text);
-        EXPECT_EQ(port ? *port : 0, c.port) << c.text;
-    }
-}
-
 TEST(Wire, LinesAreSplitAndOverlongOnesRefused) {
     std::string buffer = "one\ntwo\nthr";
     std::vector<std::string> lines;

@@ -142,24 +142,31 @@ RenderedText FontCache::renderSmallCaps(const std::string& file, const std::stri
         appendUtf8(isSmall ? cap : cp, runs.back().text);
     }
     std::vector<SDL_Surface*> parts;
-    int width = 0;
     const int ascent = TTF_FontAscent(big);
     const int height = ascent - TTF_FontDescent(big);
     for (const auto& r : runs) {
         SDL_Surface* s =
             TTF_RenderUTF8_Blended(r.small ? small : big, r.text.c_str(), SDL_Color{255, 255, 255, 255});
         parts.push_back(s);
-        if (s) width += s->w;
     }
-    SDL_Surface* out = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
-                                 : nullptr;
+    std::vector<int> tops;
+    for (const auto& r : runs) tops.push_back(ascent - TTF_FontAscent(r.small ? small : big));
+    return joinSideBySide(parts, tops, ascent, height);
+}
+
+RenderedText joinSideBySide(const std::vector<SDL_Surface*>& parts, const std::vector<int>& tops,
+                            int ascent, int height) {
+    int width = 0;
+    for (SDL_Surface* s : parts) width += s ? s->w : 0;
+    SDL_Surface* out = width > 0 && height > 0
+                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
+                           : nullptr;
     int x = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         SDL_Surface* s = parts[k];
         if (!s) continue;
         if (out) {
-            TTF_Font* f = runs[k].small ? small : big;
-            SDL_Rect at{x, ascent - TTF_FontAscent(f), s->w, s->h};
+            SDL_Rect at{x, tops[k], s->w, s->h};
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(s, nullptr, out, &at);
         }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace platform::sdl {
@@ -25,6 +26,12 @@ struct RenderedText {
     SDL_Surface* surface = nullptr;  ///< owned by the caller; nullptr for empty text
     int baseline = 0;
 };
+
+/// Rendered pieces side by side, left to right, each moved down by its `tops` entry, on one
+/// surface `height` rows high whose baseline is `ascent`. Frees the pieces (null ones are
+/// skipped).
+RenderedText joinSideBySide(const std::vector<SDL_Surface*>& parts, const std::vector<int>& tops,
+                            int ascent, int height);
 
 /// Open fonts by file and pixel size, and text rendering (SDL_ttf must be initialised).
 class FontCache {

@@ -64,7 +64,7 @@ SDL_Surface* renderPiece(const Piece& p) {
 
 // The pieces side by side, left to right, on the highest ascent among their fonts.
 RenderedText compose(const std::vector<Piece>& pieces) {
-    int ascent = 0, descent = 0, width = 0;
+    int ascent = 0, descent = 0;
     std::vector<SDL_Surface*> parts;
     for (const Piece& p : pieces) {
         SDL_Surface* s = renderPiece(p);
@@ -72,25 +72,10 @@ RenderedText compose(const std::vector<Piece>& pieces) {
         if (!s) continue;
         ascent = std::max(ascent, TTF_FontAscent(p.font));
         descent = std::min(descent, TTF_FontDescent(p.font));
-        width += s->w;
     }
-    const int height = ascent - descent;
-    SDL_Surface* out = width > 0 && height > 0
-                           ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)
-                           : nullptr;
-    int x = 0;
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        SDL_Surface* s = parts[k];
-        if (!s) continue;
-        if (out) {
-            SDL_Rect at{x, ascent - TTF_FontAscent(pieces[k].font), s->w, s->h};
-            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(s, nullptr, out, &at);
-        }
-        x += s->w;
-        SDL_FreeSurface(s);
-    }
-    return {out, ascent};
+    std::vector<int> tops;
+    for (const Piece& p : pieces) tops.push_back(ascent - TTF_FontAscent(p.font));
+    return joinSideBySide(parts, tops, ascent, ascent - descent);
 }
 
 }  // namespace
