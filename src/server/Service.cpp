@@ -81,13 +81,16 @@ struct Service::Impl {
         });
     }
 
-    // On the event loop: stop listening, close every connection; the loop then runs dry.
+    // On the event loop: stop listening, close every connection, and end the loop at once
+    // rather than waiting for it to run dry: one operation that never completes must not keep
+    // a stop waiting. tearDown() runs what the closing made ready.
     void shutdown() {
         std::error_code ec;
         acceptor.close(ec);
         tick.cancel();
         pause.cancel();
         hub->closeAll();
+        io.stop();
     }
 
     // After the loop has ended: finish the storage work, run what is left of the loop's
