@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -245,28 +246,46 @@ TEST(Display, WithoutADisplayTheWindowFailsClearly) {
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
 }
 
-// The game itself, started with no display server to reach: it says why and how to play
-// anyway, and ends at once with status 1.
+// The game itself, started with no window system to reach (none named, or one named that
+// does not answer): it says why and how to play anyway, and ends at once with status 1 rather
+// than run invisible in SDL's off-screen driver.
 TEST(Display, TheGameWithoutADisplayExitsAtOnceSayingSo) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                                XALVOR_BINARY + " 2>&1 >/dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string err;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) err += buf;
-    const int status = pclose(pipe);
+    const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent ";
+    const struct {
+        const char* name;
+        std::string env;
+        const char* says;
+    } cases[] = {
+        {"NothingNamed", unset, "neither DISPLAY nor WAYLAND_DISPLAY"},
+        {"StaleDisplay", unset + "DISPLAY=:98763 ", "DISPLAY=:98763"},
+        {"StaleWayland", unset + "WAYLAND_DISPLAY=xalvor-no-such-socket ", "WAYLAND_DISPLAY=xalvor-no-such-socket"},
+        {"BothStale", unset + "DISPLAY=:98763 WAYLAND_DISPLAY=xalvor-no-such-socket ", "DISPLAY=:98763 or WAYLAND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = (fs::temp_directory_path() / ("xalvor-nodisplay-" + std::to_string(getpid()))).string();
+        const std::string command = c.env + XALVOR_BINARY + " --data " + folder + " 2>&1 >/dev/null";
+        const auto start = std::chrono::steady_clock::now();
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe)) err += buf;
+        const int status = pclose(pipe);
+        fs::remove_all(folder);
 #if defined(__SANITIZE_ADDRESS__)
-    const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
+        const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
 #else
-    const auto limit = std::chrono::seconds(1);
+        const auto limit = std::chrono::seconds(1);
 #endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
-    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+        EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    }
 }
 
 // The mixer's dummy device plays without sound hardware, so these need no real device.
