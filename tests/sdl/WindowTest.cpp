@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL_hints.h>
+
 #include "platform/core/Audio.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -85,8 +87,10 @@ public:
     std::vector<Point> began, ended;
     std::thread clicker;
     std::atomic<int> clickStatus{-1};
+    bool clickThrough = false;  // SDL's focus click-through, as the window set it
 
     void update(double) override {
+        clickThrough = SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE);
         if (!clicker.joinable()) {
             clicker = std::thread([this] {
                 clickStatus = std::system(("xdotool search --sync --name '^XalvorProbe$' " + clicks_ + " >/dev/null 2>&1").c_str());
@@ -110,7 +114,7 @@ private:
 
 // What the windowed run saw, passed back from the child process that ran it.
 struct WindowRun {
-    int status = -1, clickStatus = -1, terminations = 0;
+    int status = -1, clickStatus = -1, terminations = 0, clickThrough = -1;
     std::vector<Point> began, ended;
 };
 
@@ -170,7 +174,7 @@ bool runProbeWindow(const std::string& display, const std::string& clicks, Windo
         out << status << ' ' << terminations;
         if (probe) {
             if (probe->clicker.joinable()) probe->clicker.join();
-            out << ' ' << probe->clickStatus.load();
+            out << ' ' << probe->clickStatus.load() << ' ' << probe->clickThrough;
             for (auto* list : {&probe->began, &probe->ended}) {
                 out << ' ' << list->size();
                 for (Point p : *list) out << ' ' << p.x << ' ' << p.y;
@@ -179,7 +183,7 @@ bool runProbeWindow(const std::string& display, const std::string& clicks, Windo
         return out.str();
     });
     std::istringstream in(text);
-    if (!(in >> run.status >> run.terminations >> run.clickStatus)) return !text.empty();
+    if (!(in >> run.status >> run.terminations >> run.clickStatus >> run.clickThrough)) return !text.empty();
     for (auto* list : {&run.began, &run.ended}) {
         std::size_t n = 0;
         in >> n;
@@ -226,6 +230,23 @@ TEST(Display, AWidenedWindowFitsTheViewBetweenBars) {
     EXPECT_EQ(run.clickStatus, 0);
     ASSERT_EQ(run.began.size(), 1u) << "the click on the bar is not a touch";
     EXPECT_NEAR(run.began[0].x, 30, 1);
+    EXPECT_NEAR(run.began[0].y, 300, 1);
+}
+
+// A click that gives the window its focus acts as well: two windows side by side take one
+// click per move.
+TEST(Display, TheClickThatFocusesTheWindowActs) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    WindowRun run;
+    // The focus goes to the window right as the button goes down, as a window manager does.
+    ASSERT_TRUE(runProbeWindow(x.display(), "mousemove --window %1 30 100 windowfocus %1 click 1", run));
+    EXPECT_EQ(run.clickStatus, 0);
+    // SDL drops a press that comes within a few milliseconds of the focus unless told not to;
+    // whether it comes that soon is up to timing, so the setting itself is checked too.
+    EXPECT_EQ(run.clickThrough, 1);
+    ASSERT_EQ(run.began.size(), 1u);
     EXPECT_NEAR(run.began[0].y, 300, 1);
 }
 
