@@ -214,8 +214,12 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
     }
     runWaiting(false);
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
-    // loss, or one while the player chooses an alias or plays offline, changes nothing.
-    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return;
+    // loss, or one while the player chooses an alias or plays offline, changes nothing but
+    // the reason shown (the client's Lost event can say it more briefly than the sign-in did).
+    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) {
+        if (panel_ && stage_ == Stage::Choosing) panel_->setDetail(notSignedInReason());
+        return;
+    }
     if (options_.embedded && !spawned_ && !everSignedIn_ && options_.startService) {
         spawned_ = true;
         std::string why;
