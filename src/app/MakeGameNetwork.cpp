@@ -7,6 +7,7 @@
 
 #include "app/NetworkGameNetwork.h"
 #include "app/ServiceLauncher.h"
+#include "app/SignInStatus.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 
@@ -31,12 +32,16 @@ NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, in
 
 std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless) {
     namespace net = platform::network;
-    std::string error;
-    auto where = net::endpointFromEnvironment(error);
-    if (!error.empty()) {
-        std::cerr << "xalvor: " << error << "; the game network is off\n";
+    // Without a network the reason is said once here, and shown under the menu's alert.
+    auto off = [](const std::string& why) {
+        std::cerr << "xalvor: " << why << "; the game network is off\n";
+        setNotSignedInReason(why);
         return std::make_unique<UnavailableGameNetwork>();
-    }
+    };
+    std::string error;
+    setNotSignedInReason("");
+    auto where = net::endpointFromEnvironment(error);
+    if (!error.empty()) return off(error);
     NetworkOptions options;
     if (where) {
         options.configured = true;
@@ -46,10 +51,7 @@ std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless
         options = embeddedService(where->port, platform::dataFolder(), kIdleExitSeconds);
     }
     auto me = net::localIdentity(platform::dataFolder(), error);
-    if (!me) {
-        std::cerr << "xalvor: " << error << "; the game network is off\n";
-        return std::make_unique<UnavailableGameNetwork>();
-    }
+    if (!me) return off(error);
     options.recipient = net::inviteRecipient();
     auto network = std::make_unique<NetworkGameNetwork>(std::make_unique<net::Client>(), *where,
                                                         std::move(*me), &view, std::move(options));

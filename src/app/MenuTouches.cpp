@@ -5,6 +5,7 @@
 #include "app/Menu.h"
 #include "app/MenuTables.h"
 #include "app/Requests.h"
+#include "app/SignInStatus.h"
 #include "platform/core/Alert.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SceneRegistry.h"
@@ -198,6 +199,8 @@ void Menu::AlerteGameCenter() {
     platform::Alert alert;
     alert.title = Texte(73);
     alert.message = Texte(74);
+    // The network's own reason (a refused certificate, say) on a line of its own.
+    if (const std::string& why = notSignedInReason(); !why.empty()) alert.message += "\n" + why;
     alert.buttons = {"OK"};
     view()->presentAlert(alert);
 }

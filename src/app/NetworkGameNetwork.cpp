@@ -9,10 +9,12 @@
 
 #include "app/Requests.h"
 #include "app/SignInPanel.h"
+#include "app/SignInStatus.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Verbose.h"
+#include "store/Store.h"
 
 namespace app {
 
@@ -21,6 +23,9 @@ using platform::network::Event;
 namespace {
 
 constexpr const char* kHeldFile = "held-reports.json";
+// Present while the player's last answer to the sign-in panel was "Not now": later starts do
+// not ask again by themselves.
+constexpr const char* kDeclinedFile = "sign-in.declined";
 // While a service the game just started comes up: this many retries, this far apart.
 constexpr int kQuickRetries = 30;
 constexpr double kQuickRetry = 0.1;
@@ -33,8 +38,13 @@ bool aliasRefusal(const std::string& reason) {
 
 void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
-std::string heldFile(const std::string& folder) {
-    return (folder.empty() ? platform::dataFolder() : folder) + "/" + kHeldFile;
+std::string folderFile(const std::string& folder, const char* name) {
+    return (folder.empty() ? platform::dataFolder() : folder) + "/" + name;
+}
+
+// The panel's words in the language the game shows.
+const SignInWords& words() {
+    return signInWords(store::Store(platform::dataFolder()).Parametre().Langage);
 }
 
 }  // namespace
@@ -44,9 +54,10 @@ NetworkGameNetwork::NetworkGameNetwork(std::unique_ptr<platform::network::Client
                                        platform::network::Identity me, platform::View* view,
                                        NetworkOptions options)
     : client_(std::move(client)), where_(std::move(where)), me_(std::move(me)), view_(view),
-      options_(std::move(options)), held_(heldFile(options_.dataFolder)),
+      options_(std::move(options)), held_(folderFile(options_.dataFolder, kHeldFile)),
       retryDelay_(options_.firstRetry) {
     client_->setEventHandler([this](const Event& e) { onEvent(e); });
+    setNotSignedInReason("");
 }
 
 // The view may be gone already (it ends before the application does): it is not touched.
@@ -67,7 +78,13 @@ void NetworkGameNetwork::poll() {
 void NetworkGameNetwork::authenticateLocalPlayer() {
     if (stage_ != Stage::Idle) return;
     if (me_.alias.empty()) {
-        // The first start: the login view asks for an alias (Part of the host's start-up).
+        if (platform::fileExists(folderFile(options_.dataFolder, kDeclinedFile))) {
+            // Declined before: asked again only when the player wants the network.
+            stage_ = Stage::Declined;
+            enableGameCenter_ = false;
+            return;
+        }
+        // The first start: the login view asks for an alias.
         stage_ = Stage::Choosing;
         post(request::PresentAuthentication);
         return;
@@ -83,17 +100,27 @@ void NetworkGameNetwork::showAuthenticationView() {
         signIn();
     };
     handlers.later = [this] {
-        // Declining plays offline: the network's buttons give their alert until next start.
+        // Declining plays offline, and is kept: the network's buttons ask again.
         closePanel();
         retryAt_.reset();
         stage_ = Stage::Declined;
         enableGameCenter_ = false;
+        rememberDecline(true);
         runWaiting(false);
     };
     const std::string offer = me_.alias.empty() ? platform::network::defaultAlias() : me_.alias;
     panel_ = std::make_shared<SignInPanel>(view_->size(), "Xalvor Network", offer,
-                                           std::move(handlers));
+                                           std::move(handlers), words());
     view_->presentPanel(panel_);
+}
+
+void NetworkGameNetwork::rememberDecline(bool declined) {
+    const std::string file = folderFile(options_.dataFolder, kDeclinedFile);
+    if (!declined) {
+        platform::removeFile(file);
+    } else if (!platform::writeFileAtomic(file, "")) {
+        std::cerr << "xalvor: could not keep the answer \"Not now\" in " << file << '\n';
+    }
 }
 
 void NetworkGameNetwork::closePanel() {
@@ -124,10 +151,14 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;
+    setNotSignedInReason(answer.error.empty() ? answer.reason : answer.error);
     if (aliasRefusal(answer.reason) && view_) {
         // The player mends it: the panel shows the reason and takes another alias.
         if (!panel_) showAuthenticationView();
-        if (panel_) panel_->setMessage(answer.error.empty() ? answer.reason : answer.error, false);
+        if (panel_) {
+            const SignInWords& w = panel_->words();
+            panel_->setMessage(answer.reason == "alias-taken" ? w.aliasTaken : w.badAlias, false);
+        }
     } else {
         std::cerr << "xalvor: the game network refused to sign in: "
                   << (answer.error.empty() ? answer.reason : answer.error) << '\n';
@@ -142,6 +173,7 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
     everSignedIn_ = true;
     quickRetries_ = 0;
     signedInAt_ = Clock::now();
+    setNotSignedInReason("");
     myId_ = answer.id;
     if (net::validName(answer.alias)) me_.alias = answer.alias;
     if (panel_) {
@@ -151,6 +183,7 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
         if (!platform::network::storeAlias(folder, me_.alias)) {
             std::cerr << "xalvor: could not keep the alias in " << folder << '\n';
         }
+        rememberDecline(false);
     }
     platform::detail() << "xalvor: signed in to the game network at " << where_.text() << " as "
                        << me_.alias << '\n';
@@ -165,8 +198,9 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 
 // The service is gone (or was never reached): what was running ends, and the game signs in
 // again by itself, sooner at first when it has just started the service.
-void NetworkGameNetwork::lost(const std::string& error) {
+void NetworkGameNetwork::lost(const std::string& error, const std::string& brief) {
     const bool wasSignedIn = authenticated_;
+    if (stage_ != Stage::Declined) setNotSignedInReason(brief.empty() ? error : brief);
     authenticated_ = false;
     enableGameCenter_ = false;
     searchFailed();
@@ -180,8 +214,12 @@ void NetworkGameNetwork::lost(const std::string& error) {
     }
     runWaiting(false);
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
-    // loss, or one while the player chooses an alias or plays offline, changes nothing.
-    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return;
+    // loss, or one while the player chooses an alias or plays offline, changes nothing but
+    // the reason shown (the client's Lost event can say it more briefly than the sign-in did).
+    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) {
+        if (panel_ && stage_ == Stage::Choosing) panel_->setDetail(notSignedInReason());
+        return;
+    }
     if (options_.embedded && !spawned_ && !everSignedIn_ && options_.startService) {
         spawned_ = true;
         std::string why;
@@ -206,7 +244,8 @@ void NetworkGameNetwork::lost(const std::string& error) {
     if (panel_ && !quick) {
         // The player is choosing an alias: say so and let them try again.
         stage_ = Stage::Choosing;
-        panel_->setMessage("The game network cannot be reached", false);
+        panel_->setMessage(panel_->words().unreachable, false);
+        panel_->setDetail(notSignedInReason());
         return;
     }
     stage_ = Stage::Away;
@@ -236,14 +275,23 @@ void NetworkGameNetwork::afterSignIn(std::function<void(bool ok)> action) {
         waiting_.push_back(std::move(action));
         return;
     }
+    if (stage_ == Stage::Declined && view_) {
+        // A player who said "Not now" and now wants the network is asked again; the request
+        // runs once signed in.
+        waiting_.push_back(std::move(action));
+        stage_ = Stage::Choosing;
+        showAuthenticationView();
+        return;
+    }
     action(usable());
 }
 
 void NetworkGameNetwork::whenSignedIn(const char* release, std::function<void()> action) {
-    afterSignIn([release, action = std::move(action)](bool ok) {
+    afterSignIn([this, release, action = std::move(action)](bool ok) {
         if (ok) return action();
-        // Not signed in: the 73/74 alert, and the request's button is released.
-        post(request::AlerteGameCenter);
+        // Not signed in: the 73/74 alert (not for a player who has just said "Not now"), and
+        // the request's button is released.
+        if (stage_ != Stage::Declined) post(request::AlerteGameCenter);
         post(release);
     });
 }

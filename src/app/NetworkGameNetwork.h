@@ -114,13 +114,15 @@ private:
     void signIn();
     void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
     void signedIn(const platform::network::SignIn& answer);
-    void lost(const std::string& error);
+    // `brief`: a shorter reason for the window, when the client has one.
+    void lost(const std::string& error, const std::string& brief = "");
     void scheduleRetry();
     void afterSignIn(std::function<void(bool ok)> action);
     void whenSignedIn(const char* release, std::function<void()> action);
     void runWaiting(bool ok);
     bool usable() const;
     void closePanel();
+    void rememberDecline(bool declined);
 
     // Matches (NetworkMatch.cpp).
     void startSearch(GameNetworkDelegate* delegate);

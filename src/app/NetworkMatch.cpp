@@ -341,7 +341,7 @@ void NetworkGameNetwork::onEvent(const Event& e) {
     case Event::Kind::FindFailed:
         platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
         return searchFailed();
-    case Event::Kind::Lost: return lost(e.error);
+    case Event::Kind::Lost: return lost(e.error, e.reason);
     }
 }
 

@@ -16,6 +16,10 @@ constexpr const char* kFont = "System";
 constexpr const char* kBoldFont = "System-Bold";
 constexpr double kZ = 1000;  // above every node of the menu
 constexpr double kRowHeight = 44;
+constexpr double kDetailFont = 11;
+constexpr double kSmallestDetailFont = 7;
+// Without font metrics here, a line holds about this many font sizes of text.
+constexpr double kAverageGlyphWidth = 0.55;
 
 platform::Path rectangle(Rect r) {
     platform::Path p;
@@ -31,9 +35,9 @@ Point centre(Rect r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.siz
 }  // namespace
 
 SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::string alias,
-                         Handlers handlers)
+                         Handlers handlers, const SignInWords& words)
     : root_(std::make_shared<platform::Node>()), alias_(std::move(alias)),
-      handlers_(std::move(handlers)) {
+      handlers_(std::move(handlers)), words_(words) {
     root_->setName("SignInPanel");
     root_->setZPosition(kZ);
     box("SignInShade", {{0, 0}, view}, Color::rgba(0, 0, 0, 0.5));
@@ -50,13 +54,15 @@ SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::str
     const Rect field{{x + 12, y - 16}, {width - 24, 32}};
     box("SignInFieldBox", field, Color::white());
     field_ = label("SignInField", centre(field), 17, "");
+    detail_ = label("SignInDetail", {view.width / 2, field.origin.y - 15}, kDetailFont, "");
+    textWidth_ = width - 16;
     ok_ = {{x + width / 2, panel.origin.y}, {width / 2, kRowHeight}};
     later_ = {{x, panel.origin.y}, {width / 2, kRowHeight}};
     box("SignInLaterBox", later_, Color::rgba(0.85, 0.85, 0.85, 1));
     box("SignInOKBox", ok_, Color::rgba(0.8, 0.88, 1, 1));
-    label("SignInLater", centre(later_), 17, "Not now");
-    label("SignInOK", centre(ok_), 17, "OK")->setFontName(kBoldFont);
-    setMessage("Choose the name other players see", false);
+    label("SignInLater", centre(later_), 17, words_.later);
+    label("SignInOK", centre(ok_), 17, words_.ok)->setFontName(kBoldFont);
+    setMessage(words_.prompt, false);
     showAlias();
 }
 
@@ -90,12 +96,20 @@ void SignInPanel::setMessage(const std::string& message, bool busy) {
     if (field_) showAlias();
 }
 
+void SignInPanel::setDetail(const std::string& detail) {
+    // One line: a long reason is set in smaller type to fit the panel.
+    const double fits = textWidth_ / (kAverageGlyphWidth * static_cast<double>(std::max<std::size_t>(detail.size(), 1)));
+    detail_->setFontSize(std::clamp(fits, kSmallestDetailFont, kDetailFont));
+    detail_->setText(detail);
+}
+
 void SignInPanel::showAlias() { field_->setText(alias_ + (busy_ ? "" : "|")); }
 
 void SignInPanel::confirm() {
     const std::string alias = alias_;
     if (busy_ || !net::validName(alias)) return;
-    setMessage("Signing in ...", true);
+    setMessage(words_.signingIn, true);
+    setDetail("");
     showAlias();
     if (handlers_.confirm) handlers_.confirm(alias);
 }

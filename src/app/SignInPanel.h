@@ -1,12 +1,14 @@
 #pragma once
 // The game network's login view: a panel over the menu where the player types the alias other
 // players will see and confirms it. A refusal (an alias already taken, say) is shown in the
-// panel and the player tries again; "Not now" plays offline.
+// panel and the player tries again; "Not now" plays offline. Its words come in the game's
+// language (SignInWords).
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/SignInWords.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Panel.h"
 #include "platform/core/ShapeNode.h"
@@ -14,7 +16,8 @@
 namespace app {
 
 /// The sign-in panel. Its node names (for the headless dump): "SignInTitle",
-/// "SignInMessage", "SignInField" (the alias being typed), "SignInOK", "SignInLater".
+/// "SignInMessage", "SignInField" (the alias being typed), "SignInDetail" (why the last
+/// attempt failed, when known), "SignInOK", "SignInLater".
 class SignInPanel : public platform::Panel {
 public:
     /// What the panel asks: `confirm(alias)` when the player confirms a non-empty alias,
@@ -24,9 +27,9 @@ public:
         std::function<void()> later;
     };
 
-    /// A panel for a view of `viewSize`, its field holding `alias` at first.
+    /// A panel for a view of `viewSize`, its field holding `alias` at first, speaking `words`.
     SignInPanel(platform::Size viewSize, const std::string& title, std::string alias,
-                Handlers handlers);
+                Handlers handlers, const SignInWords& words = signInWords(1));
 
     platform::NodePtr node() override { return root_; }
     void touchBegan(platform::Point p) override;
@@ -36,6 +39,10 @@ public:
     /// Shows `message` under the title (a prompt, "Signing in ..." or a refusal's reason);
     /// `busy` ignores input until the next call with busy false.
     void setMessage(const std::string& message, bool busy);
+    /// Shows `detail` in small type under the field (the reason of a failure), "" hides it.
+    void setDetail(const std::string& detail);
+    /// The words the panel speaks.
+    const SignInWords& words() const { return words_; }
     /// The alias in the field.
     const std::string& alias() const { return alias_; }
     /// Where the OK button is, in scene points.
@@ -53,11 +60,14 @@ private:
     platform::NodePtr root_;
     platform::LabelNodePtr message_;
     platform::LabelNodePtr field_;
+    platform::LabelNodePtr detail_;
+    double textWidth_ = 0;
     platform::Rect ok_, later_;
     int pressed_ = 0;  // 1 OK, 2 later, 0 none
     bool busy_ = false;
     std::string alias_;
     Handlers handlers_;
+    const SignInWords& words_;
 };
 
 }  // namespace app

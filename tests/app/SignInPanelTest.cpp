@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SignInPanel.h"
+#include "app/SignInWords.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/View.h"
 
@@ -112,6 +113,26 @@ TEST_F(SignInPanelTest, ItTakesTouchesAboveTheSceneFollowsTheViewAndLetsAlertsGo
     type(TextInput::Kind::Text, "x");
     EXPECT_EQ(next->touches, 1);
     EXPECT_EQ(next->texts, 1);
+}
+
+// Every row of the game's text table has the panel's words; only the two English rows speak
+// English, the rows of one language share its words, and any other value falls back to English.
+TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
+    const app::SignInWords& english = app::signInWords(1);
+    for (int row = 0; row < 11; ++row) {
+        SCOPED_TRACE(row);
+        const app::SignInWords& w = app::signInWords(row);
+        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.aliasTaken, w.badAlias}) {
+            EXPECT_NE(std::string(word), "");
+        }
+        const bool isEnglish = row == 1 || row == 6;
+        EXPECT_EQ(std::string(w.prompt) == english.prompt, isEnglish);
+        EXPECT_EQ(std::string(w.later) == english.later, isEnglish);
+    }
+    EXPECT_STREQ(app::signInWords(8).unreachable, app::signInWords(3).unreachable);  // Mexican Spanish
+    EXPECT_STRNE(app::signInWords(7).signingIn, app::signInWords(2).signingIn);     // Brazil, Portugal
+    EXPECT_EQ(&app::signInWords(-1), &english);
+    EXPECT_EQ(&app::signInWords(11), &english);
 }
 
 }  // namespace

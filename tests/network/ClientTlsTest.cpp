@@ -72,10 +72,12 @@ TEST_F(ClientTls, RefusesWhatItCannotTrust) {
         const char* served;  // the service's certificate
         std::string ca;      // the client's authority file
         const char* error;   // part of the Lost event's text
+        const char* reason;  // the start of its short form for the window
     } cases[] = {
-        {"WrongAuthority", "good", file("other.pem"), "certificate of the game network at tls://127.0.0.1:"},
-        {"AnotherHostsCertificate", "elsewhere", file("elsewhere.pem"), "mismatch"},
-        {"UnreadableAuthorityFile", "good", file("missing.pem"), "cannot read the certificate file"},
+        {"WrongAuthority", "good", file("other.pem"), "certificate of the game network at tls://127.0.0.1:",
+         "certificate refused: self"},
+        {"AnotherHostsCertificate", "elsewhere", file("elsewhere.pem"), "mismatch", "certificate refused: IP address mismatch"},
+        {"UnreadableAuthorityFile", "good", file("missing.pem"), "cannot read the certificate file", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +90,10 @@ TEST_F(ClientTls, RefusesWhatItCannotTrust) {
         EXPECT_EQ(signIn->reason, "unreachable");
         ASSERT_EQ(h.count(Event::Kind::Lost), 1u);
         EXPECT_NE(h.events.back().error.find(c.error), std::string::npos) << h.events.back().error;
+        EXPECT_EQ(h.events.back().reason.substr(0, std::string(c.reason).size()), c.reason) << h.events.back().reason;
+        if (!*c.reason) {
+            EXPECT_EQ(h.events.back().reason, "");
+        }
         EXPECT_TRUE(service.requests().empty());
     }
 }

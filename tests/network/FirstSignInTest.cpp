@@ -1,6 +1,8 @@
 // The first sign-in of a whole game started as the program starts it (XALVOR_NETWORK set):
 // the panel over the menu takes an alias typed through the headless driver, a taken alias
-// shows its reason there, and the next start signs in without the panel.
+// shows its reason there, and the next start signs in without the panel. "Not now" is kept
+// until the player wants the network; the panel speaks the game's language; a refused
+// certificate is said in the window.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,8 @@
 
 #include "NetworkFixture.h"
 #include "app/Requests.h"
+#include "app/SignInStatus.h"
+#include "app/SignInWords.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/LabelNode.h"
@@ -20,6 +24,8 @@
 #include "platform/headless/Headless.h"
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/Languages.h"
+#include "server/Service.h"
 
 using namespace nettest;
 namespace fs = std::filesystem;
@@ -54,12 +60,15 @@ protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         ::setenv("XALVOR_NETWORK", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+        platform::setPreferredLanguages({"en-US"});
         platform::SceneRegistry::clear();
         app::installApplication();
     }
     void TearDown() override {
         stop();
         ::unsetenv("XALVOR_NETWORK");
+        ::unsetenv("XALVOR_NETWORK_CA");
+        platform::clearPreferredLanguages();
         platform::SceneRegistry::clear();
         platform::setDataFolder("");
         for (auto& d : folders_) fs::remove_all(d);
@@ -96,6 +105,11 @@ protected:
         auto panel = scene ? scene->childNamed("SignInPanel") : nullptr;
         auto label = panel ? std::dynamic_pointer_cast<platform::LabelNode>(panel->childNamed(name)) : nullptr;
         return label ? label->text() : "";
+    }
+
+    void key(platform::TextInput::Kind kind) {
+        view_->typeText({kind, {}});
+        view_->frame(1.0 / 60);
     }
 
     void typeAlias(const std::string& alias) {
@@ -170,6 +184,92 @@ TEST_F(FirstSignInTest, TheFirstStartAsksForAnAliasTheNextSignsInWithoutThePanel
     ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
     EXPECT_EQ(view_->alert()->title, "Online");
     EXPECT_EQ(view_->scene()->childNamed("SignInPanel"), nullptr);
+}
+
+// "Not now" is kept in the data folder: the next start does not ask. Online, the leaderboard
+// and achievements ask again; declining there only releases the button, and signing in there
+// goes on with what was asked.
+TEST_F(FirstSignInTest, NotNowIsKeptAndTheNetworkButtonsAskAgain) {
+    const std::string dir = folder();
+    start(dir);
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    key(platform::TextInput::Kind::Escape);
+    EXPECT_EQ(view_->panel(), nullptr);
+
+    start(dir);
+    for (int i = 0; i < 30; ++i) view_->frame(1.0 / 60);
+    EXPECT_EQ(view_->panel(), nullptr);
+
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    const struct {
+        const char* press;
+        const char* release;
+    } buttons[] = {{app::request::ShowLeaderboardCenter, app::request::LeaderboardCenter},
+                   {app::request::ShowAchievementCenter, app::request::AchievementCenter},
+                   {app::request::LocalPlayerAuthenticated, app::request::OnlineCenter}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.press);
+        int released = 0;
+        auto token = centre.addObserver(b.release, [&] { ++released; });
+        centre.post(b.press);
+        ASSERT_NE(view_->panel(), nullptr);
+        key(platform::TextInput::Kind::Escape);
+        EXPECT_EQ(view_->panel(), nullptr);
+        EXPECT_EQ(view_->alert(), nullptr);
+        EXPECT_EQ(released, 1);
+    }
+
+    centre.post(app::request::LocalPlayerAuthenticated);
+    ASSERT_NE(view_->panel(), nullptr);
+    typeAlias("Ana");
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+    EXPECT_EQ(view_->alert()->title, "Online") << "the search runs once signed in";
+    EXPECT_EQ(platform::network::storedAlias(dir), "Ana");
+    EXPECT_FALSE(fs::exists(dir + "/sign-in.declined"));
+}
+
+// The panel's own words follow the language the game shows.
+TEST_F(FirstSignInTest, ThePanelSpeaksTheGamesLanguage) {
+    platform::setPreferredLanguages({"fr-FR"});
+    start(folder());
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    EXPECT_EQ(panelText("SignInLater"), "Plus tard");
+    EXPECT_EQ(panelText("SignInMessage"), app::signInWords(0).prompt);
+}
+
+// A certificate that does not name the service is refused; the player sees why, in the panel
+// at the first start and under the not-signed-in alert of the Online button later.
+TEST_F(FirstSignInTest, ARefusedCertificateIsSaidInTheWindow) {
+    const std::string certs = folder();
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                                " -subj /CN=xalvor-test -addext subjectAltName=DNS:elsewhere.test -keyout " +
+                                certs + "/c.key -out " + certs + "/c.pem >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    server::Options options;
+    options.dataDir = folder();
+    options.tlsCert = certs + "/c.pem";
+    options.tlsKey = certs + "/c.key";
+    server::Service secure(options);
+    std::string error;
+    ASSERT_TRUE(secure.start(error)) << error;
+    ::setenv("XALVOR_NETWORK", ("tls://127.0.0.1:" + std::to_string(secure.port())).c_str(), 1);
+    ::setenv("XALVOR_NETWORK_CA", options.tlsCert.c_str(), 1);
+
+    start(folder());
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    typeAlias("Ana");
+    ASSERT_TRUE(frames([&] { return !panelText("SignInDetail").empty(); }));
+    EXPECT_EQ(panelText("SignInMessage"), "The game network cannot be reached");
+    EXPECT_EQ(panelText("SignInDetail").rfind("certificate refused: ", 0), 0u) << panelText("SignInDetail");
+
+    const std::string bo = folder();
+    ASSERT_TRUE(platform::network::storeAlias(bo, "Bo"));
+    start(bo);
+    ASSERT_TRUE(frames([&] { return !app::notSignedInReason().empty(); }));
+    platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+    EXPECT_EQ(view_->alert()->message.rfind("Not Signed ...\ncertificate refused: ", 0), 0u)
+        << view_->alert()->message;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SDL_hints.h>
 
 #include "platform/core/Audio.h"
 #include "platform/core/Resources.h"
@@ -84,8 +87,10 @@ public:
     std::vector<Point> began, ended;
     std::thread clicker;
     std::atomic<int> clickStatus{-1};
+    bool clickThrough = false;  // SDL's focus click-through, as the window set it
 
     void update(double) override {
+        clickThrough = SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE);
         if (!clicker.joinable()) {
             clicker = std::thread([this] {
                 clickStatus = std::system(("xdotool search --sync --name '^XalvorProbe$' " + clicks_ + " >/dev/null 2>&1").c_str());
@@ -109,7 +114,7 @@ private:
 
 // What the windowed run saw, passed back from the child process that ran it.
 struct WindowRun {
-    int status = -1, clickStatus = -1, terminations = 0;
+    int status = -1, clickStatus = -1, terminations = 0, clickThrough = -1;
     std::vector<Point> began, ended;
 };
 
@@ -169,7 +174,7 @@ bool runProbeWindow(const std::string& display, const std::string& clicks, Windo
         out << status << ' ' << terminations;
         if (probe) {
             if (probe->clicker.joinable()) probe->clicker.join();
-            out << ' ' << probe->clickStatus.load();
+            out << ' ' << probe->clickStatus.load() << ' ' << probe->clickThrough;
             for (auto* list : {&probe->began, &probe->ended}) {
                 out << ' ' << list->size();
                 for (Point p : *list) out << ' ' << p.x << ' ' << p.y;
@@ -178,7 +183,7 @@ bool runProbeWindow(const std::string& display, const std::string& clicks, Windo
         return out.str();
     });
     std::istringstream in(text);
-    if (!(in >> run.status >> run.terminations >> run.clickStatus)) return !text.empty();
+    if (!(in >> run.status >> run.terminations >> run.clickStatus >> run.clickThrough)) return !text.empty();
     for (auto* list : {&run.began, &run.ended}) {
         std::size_t n = 0;
         in >> n;
@@ -228,6 +233,23 @@ TEST(Display, AWidenedWindowFitsTheViewBetweenBars) {
     EXPECT_NEAR(run.began[0].y, 300, 1);
 }
 
+// A click that gives the window its focus acts as well: two windows side by side take one
+// click per move.
+TEST(Display, TheClickThatFocusesTheWindowActs) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    WindowRun run;
+    // The focus goes to the window right as the button goes down, as a window manager does.
+    ASSERT_TRUE(runProbeWindow(x.display(), "mousemove --window %1 30 100 windowfocus %1 click 1", run));
+    EXPECT_EQ(run.clickStatus, 0);
+    // SDL drops a press that comes within a few milliseconds of the focus unless told not to;
+    // whether it comes that soon is up to timing, so the setting itself is checked too.
+    EXPECT_EQ(run.clickThrough, 1);
+    ASSERT_EQ(run.began.size(), 1u);
+    EXPECT_NEAR(run.began[0].y, 300, 1);
+}
+
 TEST(Display, WithoutADisplayTheWindowFailsClearly) {
     const std::string out = inChild([] {
         setenv("DISPLAY", ":98765", 1);
@@ -245,28 +267,46 @@ TEST(Display, WithoutADisplayTheWindowFailsClearly) {
     EXPECT_NE(out.find("--headless"), std::string::npos) << out;
 }
 
-// The game itself, started with no display server to reach: it says why and how to play
-// anyway, and ends at once with status 1.
+// The game itself, started with no window system to reach (none named, or one named that
+// does not answer): it says why and how to play anyway, and ends at once with status 1 rather
+// than run invisible in SDL's off-screen driver.
 TEST(Display, TheGameWithoutADisplayExitsAtOnceSayingSo) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                                XALVOR_BINARY + " 2>&1 >/dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string err;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) err += buf;
-    const int status = pclose(pipe);
+    const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent ";
+    const struct {
+        const char* name;
+        std::string env;
+        const char* says;
+    } cases[] = {
+        {"NothingNamed", unset, "neither DISPLAY nor WAYLAND_DISPLAY"},
+        {"StaleDisplay", unset + "DISPLAY=:98763 ", "DISPLAY=:98763"},
+        {"StaleWayland", unset + "WAYLAND_DISPLAY=xalvor-no-such-socket ", "WAYLAND_DISPLAY=xalvor-no-such-socket"},
+        {"BothStale", unset + "DISPLAY=:98763 WAYLAND_DISPLAY=xalvor-no-such-socket ", "DISPLAY=:98763 or WAYLAND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = (fs::temp_directory_path() / ("xalvor-nodisplay-" + std::to_string(getpid()))).string();
+        const std::string command = c.env + XALVOR_BINARY + " --data " + folder + " 2>&1 >/dev/null";
+        const auto start = std::chrono::steady_clock::now();
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string err;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe)) err += buf;
+        const int status = pclose(pipe);
+        fs::remove_all(folder);
 #if defined(__SANITIZE_ADDRESS__)
-    const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
+        const auto limit = std::chrono::seconds(5);  // the sanitized program alone takes most of a second to load
 #else
-    const auto limit = std::chrono::seconds(1);
+        const auto limit = std::chrono::seconds(1);
 #endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
-    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+        EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    }
 }
 
 // The mixer's dummy device plays without sound hardware, so these need no real device.

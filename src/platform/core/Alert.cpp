@@ -13,10 +13,16 @@ constexpr double kButtonHeight = 44;
 // Without font metrics in the core, a line holds about this many font sizes of text.
 constexpr double kAverageGlyphWidth = 0.55;
 
+// Lines of `text` wrapped to `width`; a line break starts a new line.
 int lineCount(const std::string& text, double fontSize, double width) {
-    if (text.empty()) return 0;
-    double perLine = std::max(1.0, std::floor(width / (fontSize * kAverageGlyphWidth)));
-    return static_cast<int>(std::ceil(static_cast<double>(text.size()) / perLine));
+    const double perLine = std::max(1.0, std::floor(width / (fontSize * kAverageGlyphWidth)));
+    int lines = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines += std::max(1, static_cast<int>(std::ceil(static_cast<double>(end - start) / perLine)));
+        start = end + 1;
+    }
+    return lines;
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "net/Wire.h"
 #include "platform/network/Connection.h"
@@ -46,6 +47,7 @@ struct Client::Impl {
     std::vector<std::string> held;  // requests waiting for the welcome or the sign-in reply
     std::vector<Done> failLater;    // failures told in the next poll()
     std::optional<std::string> lost;
+    std::string lostReason;  // the connection's short reason for the Lost event, if any
     std::string lastError = kUnreachable;
     std::set<std::string> faultsSaid;
     std::function<void(const Event&)> onEvent;
@@ -201,6 +203,7 @@ struct Client::Impl {
             Event e;
             e.kind = Event::Kind::Lost;
             e.error = std::move(*lost);
+            e.reason = std::exchange(lostReason, {});
             lost.reset();
             if (onEvent) onEvent(e);
         }
@@ -217,7 +220,10 @@ struct Client::Impl {
             handle(line);
         }
         if (active && session == current) {
-            if (conn.state() == Connection::State::Failed) drop(conn.error());
+            if (conn.state() == Connection::State::Failed) {
+                lostReason = conn.reason();
+                drop(conn.error());
+            }
             else if (!welcomed && start >= welcomeDeadline) {
                 drop("the service at " + where.text() + " did not greet the game within " +
                      std::to_string(kWelcomeTimeout.count()) + " s");

@@ -37,7 +37,7 @@ struct Connection::Impl {
     asio::steady_timer timer{io};
     Endpoint where;
     State state = State::Closed;
-    std::string error;
+    std::string error, reason;
     unsigned generation = 0;  // handlers of an earlier connection see another value and stop
     std::string in;
     std::size_t consumed = 0;
@@ -68,6 +68,7 @@ struct Connection::Impl {
         ctx.reset();
         state = State::Closed;
         error.clear();
+        reason.clear();
         in.clear();
         out.clear();
         sending.clear();
@@ -78,7 +79,7 @@ struct Connection::Impl {
 
     // Gives up the connection from inside a handler: the socket closes now, the stream
     // itself goes at the next open() or close().
-    void fail(std::string why) {
+    void fail(std::string why, std::string brief = {}) {
         if (state == State::Failed || state == State::Closed) return;
         ++generation;
         asio::error_code ec;
@@ -87,6 +88,7 @@ struct Connection::Impl {
         if (stream) stream->lowest_layer().close(ec);
         state = State::Failed;
         error = std::move(why);
+        reason = std::move(brief);
         in.clear();
         out.clear();
         sending.clear();
@@ -163,20 +165,21 @@ struct Connection::Impl {
                                 stream->async_handshake(asio::ssl::stream_base::client,
                                                         [this, gen](const asio::error_code& ec) {
                                                             if (gen != generation) return;
-                                                            if (ec) return fail(tlsError(ec));
+                                                            if (ec) return failTls(ec);
                                                             becomeOpen();
                                                         });
                             });
     }
 
-    std::string tlsError(const asio::error_code& ec) {
+    void failTls(const asio::error_code& ec) {
         const long verify = SSL_get_verify_result(stream->native_handle());
         if (verify != X509_V_OK) {
-            return "the certificate of the game network at " + where.text() +
-                   " was refused: " + X509_verify_cert_error_string(verify);
+            const std::string why = X509_verify_cert_error_string(verify);
+            return fail("the certificate of the game network at " + where.text() + " was refused: " + why,
+                        "certificate refused: " + why);
         }
-        return "the secure connection to the game network at " + where.text() +
-               " failed: " + ec.message();
+        fail("the secure connection to the game network at " + where.text() + " failed: " + ec.message(),
+             "secure connection failed: " + ec.message());
     }
 
     void becomeOpen() {
@@ -263,6 +266,7 @@ void Connection::open(const Endpoint& where) { impl_->open(where); }
 void Connection::close() { impl_->close(); }
 Connection::State Connection::state() const { return impl_->state; }
 const std::string& Connection::error() const { return impl_->error; }
+const std::string& Connection::reason() const { return impl_->reason; }
 
 void Connection::pump() {
     impl_->startRead();

@@ -40,6 +40,9 @@ public:
     State state() const;
     /// Why the connection failed.
     const std::string& error() const;
+    /// The same in a few words for the player's window, without the address ("certificate
+    /// refused: Hostname mismatch"); "" when the failure has no shorter form.
+    const std::string& reason() const;
     /// Runs the I/O that is ready, without waiting.
     void pump();
     /// Takes the next complete line (without its '\n'); false when none has arrived. A line

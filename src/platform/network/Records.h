@@ -57,7 +57,8 @@ struct Event {
         Invitation,   ///< `player` (`alias`) invites the local player: `invite`
         FindFailed,   ///< the running search or invitation ended without a match: `error`,
                       ///< `reason` ("declined", "busy", or another code of the service)
-        Lost,         ///< the connection to the service is gone: `error`
+        Lost,         ///< the connection to the service is gone: `error`, and in `reason` a
+                      ///< shorter form for the player when there is one (a refused certificate)
     };
     Kind kind = Kind::Lost;
     std::string match;

@@ -46,6 +46,29 @@ void sayNoDisplay(const std::string& why) {
               << "); run xalvor --headless to play without one\n";
 }
 
+// SDL falls back to a driver that draws nowhere when no window system answers (a stale
+// DISPLAY, say); only a player who asked for one by hand (SDL_VIDEODRIVER) gets it.
+bool drawsNowhere(const char* driver) {
+    const std::string d = driver ? driver : "";
+    return d == "offscreen" || d == "dummy" || d == "evdev";
+}
+
+// The one window system the environment names, so that SDL tries no other (nullptr when
+// both are named: SDL's own order decides).
+const char* namedWindowSystem() {
+    if (envSet("DISPLAY") == envSet("WAYLAND_DISPLAY")) return nullptr;
+    return envSet("DISPLAY") ? "x11" : "wayland";
+}
+
+std::string unansweredDisplay() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!envSet(name)) continue;
+        names += (names.empty() ? "" : " or ") + std::string(name) + "=" + std::getenv(name);
+    }
+    return "no window system answers at " + names;
+}
+
 // Window pixels per point so that the view fits 90 % of the display, at most 2.
 double fitScale(Size view) {
     SDL_Rect usable{0, 0, 1280, 800};
@@ -77,9 +100,18 @@ bool presentFirstScene(View& view, const AppOptions& options) {
 struct SdlSession {
     bool ok = false;
     bool ttf = false;
-    SdlSession() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            sayNoDisplay(SDL_GetError());
+    // `byHand`: the video driver was chosen through SDL_VIDEODRIVER.
+    explicit SdlSession(bool byHand) {
+        const char* only = byHand ? nullptr : namedWindowSystem();
+        if (only) SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
+        const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (only) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!started) {
+            sayNoDisplay(byHand ? SDL_GetError() : unansweredDisplay());
+            return;
+        }
+        if (!byHand && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+            sayNoDisplay(unansweredDisplay());
             return;
         }
         if (!TTF_WasInit()) {
@@ -166,8 +198,11 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touch screens arrive as the mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The click that focuses the window also plays: two windows side by side need one click
+    // per move, not two.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::optional<QuietSdlStart> quiet(std::in_place);  // only while SDL starts
-    SdlSession session;
+    SdlSession session(envSet("SDL_VIDEODRIVER"));
     quiet.reset();
     if (!session.ok) return 1;
     detail() << "xalvor: video driver " << SDL_GetCurrentVideoDriver() << '\n';
