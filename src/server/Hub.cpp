@@ -287,7 +287,7 @@ void Hub::login(Connection& c, const Request& r) {
         strike(c);
         return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
-    auto why = net::aliasProblem(r.alias);
+    const auto why = net::aliasProblem(r.alias);
     const auto key = why ? std::nullopt : net::aliasKey(r.alias);
     if (!key) {
         strike(c);
