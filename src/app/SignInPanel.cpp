@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "net/Alias.h"
 #include "net/Wire.h"
 
 namespace app {
@@ -107,7 +108,9 @@ void SignInPanel::showAlias() { field_->setText(alias_ + (busy_ ? "" : "|")); }
 
 void SignInPanel::confirm() {
     const std::string alias = alias_;
-    if (busy_ || !net::validName(alias)) return;
+    if (busy_) return;
+    // What the service would refuse is refused here, with the same reason.
+    if (auto why = net::aliasProblem(alias)) return setMessage(*why, false);
     setMessage(words_.signingIn, true);
     setDetail("");
     showAlias();
@@ -129,10 +132,8 @@ void SignInPanel::textInput(const platform::TextInput& input) {
     using Kind = platform::TextInput::Kind;
     switch (input.kind) {
     case Kind::Text:
-        // Only what the service would accept: no control characters, at most a name's length.
-        for (unsigned char c : input.text) {
-            if (c < 0x20 || c == 0x7f) return;
-        }
+        // Only characters the service would accept, and at most a name's length.
+        if (auto why = net::aliasCharactersProblem(input.text)) return setMessage(*why, false);
         if (alias_.size() + input.text.size() > net::kMaxName) return;
         alias_ += input.text;
         break;

@@ -1,8 +1,8 @@
 #pragma once
 // The game network's login view: a panel over the menu where the player types the alias other
-// players will see and confirms it. A refusal (an alias already taken, say) is shown in the
-// panel and the player tries again; "Not now" plays offline. Its words come in the game's
-// language (SignInWords).
+// players will see and confirms it. A refusal (an alias already taken, or one that could
+// pass for another's) is shown in the panel and the player tries again; "Not now" plays
+// offline. Its words come in the game's language (SignInWords).
 
 #include <functional>
 #include <memory>
@@ -20,8 +20,9 @@ namespace app {
 /// attempt failed, when known), "SignInOK", "SignInLater".
 class SignInPanel : public platform::Panel {
 public:
-    /// What the panel asks: `confirm(alias)` when the player confirms a non-empty alias,
-    /// `later()` when the player declines to sign in.
+    /// What the panel asks: `confirm(alias)` when the player confirms an alias the service
+    /// would take (any other is refused in the panel, which says why), `later()` when the
+    /// player declines to sign in.
     struct Handlers {
         std::function<void(const std::string&)> confirm;
         std::function<void()> later;

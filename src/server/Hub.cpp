@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "net/Alias.h"
 #include "net/Crypto.h"
 #include "net/Protocol.h"
 #include "net/Wire.h"
-#include "server/Alias.h"
 
 namespace server {
 
@@ -287,10 +287,11 @@ void Hub::login(Connection& c, const Request& r) {
         strike(c);
         return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
-    const auto key = aliasKey(r.alias);
+    const auto why = net::aliasProblem(r.alias);
+    const auto key = why ? std::nullopt : net::aliasKey(r.alias);
     if (!key) {
         strike(c);
-        return refuse(c, r.rid, "bad-alias", "this alias cannot be used");
+        return refuse(c, r.rid, "bad-alias", why.value_or("this alias cannot be used"));
     }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer

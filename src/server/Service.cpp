@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system/FolderLock.h"
 #include "server/Hub.h"
 #include "server/Import.h"
 #include "server/SqliteStorage.h"
@@ -21,6 +22,7 @@ struct Service::Impl {
     const Options& options;
     asio::io_context io{1};
     std::unique_ptr<asio::ssl::context> tls;
+    std::optional<platform::FolderLock> lock;  // the data folder is this service's alone
     std::unique_ptr<StorageWorker> worker;
     std::unique_ptr<Hub> hub;
     tcp::acceptor acceptor{io};
@@ -102,6 +104,7 @@ struct Service::Impl {
         io.restart();
         io.poll();
         hub.reset();
+        lock.reset();
     }
 };
 
@@ -110,6 +113,9 @@ Service::Service(Options options) : options_(std::move(options)) {}
 Service::~Service() { stop(); }
 
 namespace {
+
+// Held by the running service, so that two services never split one folder's players.
+constexpr const char* kLockFile = "network.lock";
 
 bool cancelled(const Options& o, std::string& error) {
     if (o.cancel && o.cancel->load()) {
@@ -176,6 +182,12 @@ bool Service::start(std::string& error) {
     if (!std::filesystem::is_directory(options_.dataDir, fsError)) {
         std::filesystem::create_directories(options_.dataDir, fsError);
         ::chmod(options_.dataDir.c_str(), 0700);
+    }
+    std::string lockError;
+    impl->lock = platform::FolderLock::take(options_.dataDir + "/" + kLockFile, lockError);
+    if (!impl->lock) {
+        error = "data folder " + options_.dataDir + " cannot be claimed: " + lockError;
+        return false;
     }
     if (cancelled(options_, error)) return false;
     auto storage = SqliteStorage::open(options_.dataDir + "/network.db", error);

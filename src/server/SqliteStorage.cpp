@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
+
+#include "net/Alias.h"
 
 namespace server {
 
@@ -147,7 +150,8 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     // acknowledged, so it survives the process being killed.
     if (!storage->exec("PRAGMA journal_mode = WAL") ||
         !storage->exec("PRAGMA synchronous = NORMAL") || !storage->exec("BEGIN IMMEDIATE") ||
-        !storage->exec(kSchema) || !storage->exec(mark.c_str()) || !storage->exec("COMMIT")) {
+        !storage->exec(kSchema) || !storage->exec(mark.c_str()) || !storage->rekeyAliases() ||
+        !storage->exec("COMMIT")) {
         error = path + ": " + sqlite3_errmsg(db);
         storage->exec("ROLLBACK");
         return nullptr;
@@ -159,6 +163,36 @@ SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
 
 bool SqliteStorage::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Recomputes the players' alias keys when they were made by other rules (an older service,
+// or other Unicode data). Where two aliases now share a key, the player who registered first
+// keeps it; the other keeps its alias but must choose another at its next sign-in.
+bool SqliteStorage::rekeyAliases() {
+    const std::string version = net::aliasKeyVersion();
+    {
+        Stmt stored(db_, "SELECT value FROM meta WHERE key = 'alias-key'");
+        if (stored.step() == SQLITE_ROW && stored.columnText(0) == version) return true;
+    }
+    std::vector<std::pair<std::string, std::string>> players;  // id, alias
+    {
+        Stmt list(db_, "SELECT id, alias FROM players WHERE norm IS NOT NULL ORDER BY rowid");
+        int rc;
+        while ((rc = list.step()) == SQLITE_ROW) players.emplace_back(list.columnText(0), list.columnText(1));
+        if (rc != SQLITE_DONE) return false;
+    }
+    if (!exec("UPDATE players SET norm = NULL WHERE norm IS NOT NULL")) return false;
+    std::unordered_set<std::string> taken;
+    for (const auto& [id, alias] : players) {
+        const auto key = net::aliasKey(alias);
+        if (!key || !taken.insert(*key).second) continue;
+        if (!Stmt(db_, "UPDATE players SET norm = ? WHERE id = ?").text(1, *key).text(2, id).run()) {
+            return false;
+        }
+    }
+    return Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('alias-key', ?)")
+        .text(1, version)
+        .run();
 }
 
 bool SqliteStorage::legacyImported() {

@@ -57,6 +57,7 @@ public:
 private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     bool exec(const char* sql);
+    bool rekeyAliases();
     sqlite3* db_;
 };
 

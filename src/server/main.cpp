@@ -2,7 +2,6 @@
 // of any machine that reaches it.
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "net/Protocol.h"
 #include "net/Wire.h"
 #include "platform/system/DataFolder.h"
+#include "server/FileLimit.h"
 #include "server/Service.h"
 
 namespace {
@@ -30,6 +31,7 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --max-connections N    connections in total (default 4096)
   --max-per-address N    connections from one address (default 32)
   --rate N               requests per second per connection (default 20)
+  --version              the program's version and the protocol version it speaks
   --help                 this text
 )";
 
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
+        } else if (arg == "--version") {
+            std::cout << "xalvor-network " << XALVOR_VERSION << " (protocol " << net::kProtocol << ")\n";
+            return 0;
         } else if (arg == "--insecure") {
             options.insecure = true;
             continue;
@@ -114,13 +119,8 @@ int main(int argc, char** argv) {
     if (options.dataDir.empty()) options.dataDir = platform::dataFolder();
     // Room for the connections allowed, as far as the hard limit goes; past it, accepting
     // pauses until connections close.
-    rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
-        const rlim_t wanted = options.maxConnections + 64;
-        if (files.rlim_cur < wanted) {
-            files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
-            ::setrlimit(RLIMIT_NOFILE, &files);
-        }
+    if (const auto warning = server::raiseFileLimit(options.maxConnections)) {
+        std::cerr << "xalvor-network: " << *warning << '\n';
     }
 
     // The stop signals are taken by one thread, at any time, the start included.

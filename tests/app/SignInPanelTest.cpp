@@ -49,9 +49,13 @@ protected:
         view_.touchUp(p);
         view_.frame(1.0 / 60);
     }
-    std::string field() const {
-        auto l = std::dynamic_pointer_cast<platform::LabelNode>(panel_->node()->childNamed("SignInField"));
+    std::string label(const std::string& name) const {
+        auto l = std::dynamic_pointer_cast<platform::LabelNode>(panel_->node()->childNamed(name));
         return l ? l->text() : "?";
+    }
+    std::string field() const { return label("SignInField"); }
+    void clear() {
+        while (!panel_->alias().empty()) type(TextInput::Kind::Backspace);
     }
 
     platform::View view_{{320, 480}};
@@ -89,6 +93,29 @@ TEST_F(SignInPanelTest, TheEmptyAliasCannotBeConfirmed) {
     type(TextInput::Kind::Enter);
     tap(centre(panel_->okButton()));
     EXPECT_TRUE(confirmed_.empty());
+}
+
+TEST_F(SignInPanelTest, AnAliasTheServiceWouldRefuseIsRefusedBeforeSendingWithTheReason) {
+    // Characters no alias may hold are not typed.
+    for (const auto& [typed, why] : {std::pair{"\u202e", "text-direction"}, {"\u200b", "invisible"},
+                                     {"\u2028", "line break"}, {"\u009b", "control"}}) {
+        type(TextInput::Kind::Text, typed);
+        EXPECT_EQ(panel_->alias(), "ana") << why;
+        EXPECT_NE(label("SignInMessage").find(why), std::string::npos) << label("SignInMessage");
+    }
+    // Names that are wrong as a whole are typed but not sent.
+    for (const auto& [alias, why] : {std::pair{"\u0410lice", "look-alike"}, {"\u0301", "mark must follow"},
+                                     {" ", "visible"}}) {
+        clear();
+        type(TextInput::Kind::Text, alias);
+        type(TextInput::Kind::Enter);
+        EXPECT_TRUE(confirmed_.empty()) << alias;
+        EXPECT_NE(label("SignInMessage").find(why), std::string::npos) << label("SignInMessage");
+    }
+    clear();
+    type(TextInput::Kind::Text, "Alice");
+    type(TextInput::Kind::Enter);
+    EXPECT_EQ(confirmed_, std::vector<std::string>{"Alice"});
 }
 
 TEST_F(SignInPanelTest, ItTakesTouchesAboveTheSceneFollowsTheViewAndLetsAlertsGoFirst) {

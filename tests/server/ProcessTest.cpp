@@ -7,20 +7,45 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "ServiceFixture.h"
+#include "net/Protocol.h"
 
 using namespace servertest;
 
 namespace {
 
-// A running xalvor-network with its standard output read through a pipe.
+// The lines of a text file.
+std::vector<std::string> lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The "Max open files" soft and hard limits of a process, as /proc shows them.
+std::string openFileLimits(pid_t pid) {
+    for (const auto& line : lines("/proc/" + std::to_string(pid) + "/limits")) {
+        if (line.rfind("Max open files", 0) != 0) continue;
+        std::istringstream fields(line.substr(std::strlen("Max open files")));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return soft + " " + hard;
+    }
+    return "";
+}
+
+// A running xalvor-network with its standard output read through a pipe, its standard error
+// written to the file `errors` (when named), and its descriptor limit set to `maxFiles`
+// (soft `softFiles` when given).
 class Program {
 public:
-    Program(const std::vector<std::string>& args, rlim_t maxFiles = 0) {
+    Program(const std::vector<std::string>& args, rlim_t maxFiles = 0, const std::string& errors = "",
+            rlim_t softFiles = 0) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         // Stop signals sent before the program takes them wait for it: the child starts with
@@ -34,10 +59,11 @@ public:
         if (pid_ != 0) ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
         if (pid_ == 0) {
             ::dup2(out[1], 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
+            const int err = errors.empty() ? ::open("/dev/null", O_WRONLY)
+                                           : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, 2);
             if (maxFiles) {
-                const rlimit limit{maxFiles, maxFiles};
+                const rlimit limit{softFiles ? softFiles : maxFiles, maxFiles};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             }
             std::vector<char*> argv{const_cast<char*>(XALVOR_NETWORK_BIN)};
@@ -101,6 +127,16 @@ public:
     }
 
     void signal(int sig) const { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
+
+    /// What it wrote on its standard output (read once it has ended).
+    std::string output() {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(out_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+        return text;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -203,4 +239,60 @@ TEST_F(ServiceTest, TlsClientSignsInWithTheTestsOwnCertificate) {
     std::string error;
     EXPECT_FALSE(server::Service(wide).start(error));
     EXPECT_NE(error.find("TLS"), std::string::npos) << error;
+}
+
+TEST_F(ServiceTest, ASecondServiceOnOneDataFolderSaysSoAndExits) {
+    const std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", dir_.path};
+    Program first(args);
+    const std::uint16_t port = first.port();
+    ASSERT_NE(port, 0);
+    const std::string errors = dir_.file("second.err");
+    Program second(args, 0, errors);
+    EXPECT_EQ(second.exitCode(), 1);
+    const auto said = lines(errors);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("network.lock is held by process " + std::to_string(first.pid())), std::string::npos)
+        << said[0];
+    // The first still serves; once it has stopped, the folder is free again.
+    RawClient c;
+    ASSERT_TRUE(c.connect(port));
+    EXPECT_TRUE(c.signIn("Ana").value("ok", false));
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.exitCode(), 0);
+    Program third(args);
+    EXPECT_NE(third.port(), 0);
+}
+
+TEST_F(ServiceTest, ProgramRaisesItsDescriptorLimitAndWarnsOnceWhenItFallsShort) {
+    struct Case {
+        std::string maxConnections;
+        std::size_t warnings;
+    };
+    for (const Case& c : {Case{"4096", 1}, Case{"32", 0}}) {
+        const std::string errors = dir_.file("limit.err");
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--max-connections", c.maxConnections},
+                        256, errors, 40);
+        ASSERT_NE(service.port(), 0);
+        EXPECT_EQ(openFileLimits(service.pid()), "256 256");  // soft raised to hard
+        service.signal(SIGTERM);
+        EXPECT_EQ(service.exitCode(), 0);
+        std::size_t warned = 0;
+        for (const auto& line : lines(errors)) {
+            if (line.find("open-file limit") == std::string::npos) continue;
+            ++warned;
+            EXPECT_NE(line.find("is 256, below the 4160 that --max-connections 4096 needs"), std::string::npos) << line;
+        }
+        EXPECT_EQ(warned, c.warnings) << c.maxConnections;
+    }
+}
+
+TEST_F(ServiceTest, ProgramNamesItsVersionAndProtocol) {
+    Program version({"--version"});
+    EXPECT_EQ(version.exitCode(), 0);
+    const std::string out = version.output();
+    EXPECT_EQ(out.rfind("xalvor-network ", 0), 0u) << out;
+    EXPECT_NE(out.find("(protocol " + std::to_string(net::kProtocol) + ")"), std::string::npos) << out;
+    Program help({"--help"});
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_NE(help.output().find("--version"), std::string::npos);
 }

@@ -116,7 +116,11 @@ TEST_F(ServiceTest, AFileThatIsNotTheServicesDatabaseIsLeftUntouched) {
         if (regular) {
             EXPECT_EQ(slurp(db), before) << c.name;
         }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path), {}), 1) << c.name;
+        // Nothing beside it but the service's lock file: no journal, no log.
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) {
+            const auto name = entry.path().filename();
+            EXPECT_TRUE(name == "network.db" || name == "network.lock") << c.name << ": " << name;
+        }
     }
 }
 
