@@ -10,6 +10,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/system/OpenUrl.h"
+#include "store/Store.h"
 
 namespace app {
 
@@ -128,6 +129,7 @@ void Menu::ToucheDrapeau(int langage) {
 
 void Menu::ToucheOK() {
     SonBouton();
+    store::Store::imposeLangage(std::nullopt);  // the player's choice outlasts --lang
     MAJParametre();
     ChargeTexte();
     MAJTexte();
