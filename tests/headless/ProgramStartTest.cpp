@@ -1,9 +1,10 @@
-// The program's options as a player types them: the help's scene names and --lang on a data
-// folder that already has its database.
+// The program as a player starts it: the help's scene names, --lang on a data folder that
+// already has its database, and the files a start tidies and writes.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -23,9 +24,9 @@ struct ProgramRun {
     std::string out;
 };
 
-// Runs the program with `args` (through the shell), `script` on its input.
-ProgramRun run(const std::string& args, const std::string& script = "") {
-    const std::string command = "printf '" + script + "' | " + kProgram + " " + args + " 2>/dev/null";
+// Runs the program with `args` (through the shell, after `shell`), `script` on its input.
+ProgramRun run(const std::string& args, const std::string& script = "", const std::string& shell = "true") {
+    const std::string command = shell + "; printf '" + script + "' | " + kProgram + " " + args + " 2>/dev/null";
     ProgramRun r;
     std::FILE* p = ::popen(command.c_str(), "r");
     if (!p) return r;
@@ -36,7 +37,7 @@ ProgramRun run(const std::string& args, const std::string& script = "") {
     return r;
 }
 
-class ProgramOptions : public ::testing::Test {
+class ProgramStart : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kProgram)) GTEST_SKIP() << "bin/xalvor not built";
@@ -58,7 +59,7 @@ protected:
 };
 
 // Every name the help gives is one --scene takes, and the game's scenes are among them.
-TEST_F(ProgramOptions, TheHelpListsTheNamesSceneTakes) {
+TEST_F(ProgramStart, TheHelpListsTheNamesSceneTakes) {
     const ProgramRun help = run("--help");
     ASSERT_EQ(help.status, 0);
     const std::string heading = "scenes (--scene NAME):\n";
@@ -73,11 +74,24 @@ TEST_F(ProgramOptions, TheHelpListsTheNamesSceneTakes) {
         EXPECT_EQ(run("--headless --data " + data_ + " --scene " + name, "quit\\n").status, 0) << name;
 }
 
-TEST_F(ProgramOptions, LangAppliesToTheRunOnceTheDatabaseExists) {
+TEST_F(ProgramStart, LangAppliesToTheRunOnceTheDatabaseExists) {
     EXPECT_EQ(menuLanguage("--lang en"), 1);  // the first start stores English
     EXPECT_EQ(menuLanguage("--lang fr"), 0);
     EXPECT_EQ(menuLanguage("--lang de-DE,fr"), 4);
     EXPECT_EQ(menuLanguage(""), 1);  // the stored language is still the player's
+}
+
+// A copy of the schedule left by a run killed while saving goes at the next start, and the
+// schedule the start writes follows the umask.
+TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheScheduleAndFollowsTheUmask) {
+    const fs::path stale = fs::path(data_) / "notifications.json.tmpAb3xYz";
+    std::FILE* f = std::fopen(stale.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(run("--headless --data " + data_, "quit\\n", "umask 077").status, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
