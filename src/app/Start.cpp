@@ -33,7 +33,9 @@ void installApplication() {
     platform::setStartHook([](platform::View& view, const platform::AppOptions& options) {
         Application& a = application();
         // --lang sets the language of this run; the stored setting stays the player's.
-        if (!options.languages.empty()) store::Store::imposeLangage(store::ChoixLangage(options.languages).Langage);
+        store::Store::imposeLangage(options.languages.empty()
+                                        ? std::nullopt
+                                        : std::optional(store::ChoixLangage(options.languages).Langage));
         platform::LocalNotifications::removeStaleTemporaries();
         a.delegate.didFinishLaunching();
         a.host.reset();
