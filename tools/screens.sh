@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes a set of screenshots of the game into BUILD/screens/ using only the program's own
-# headless driver (and, for the two long games, the flow tests' picture writer).
+# headless driver (and, for the two long games, the flow-screens tool).
 #
-#   tools/screens.sh [BUILD]        BUILD defaults to "build"; needs bin/xalvor and bin/tests_flow
+#   tools/screens.sh [BUILD]        BUILD defaults to "build"; needs bin/xalvor and bin/flow-screens
 #
 # Every run gets a fresh data folder and English texts. Tap positions are read from the
 # driver's own dump (the Ground0c floors give the column x, the Plateau node the board's y),
@@ -11,7 +11,7 @@ set -euo pipefail
 
 build=${1:-build}
 xalvor=$build/bin/xalvor
-flow=$build/bin/tests_flow
+flow=$build/bin/flow-screens
 [[ -x $xalvor ]] || { echo "screens: $xalvor not found (build the xalvor target)" >&2; exit 1; }
 mkdir -p "$build/screens"
 out=$(cd "$build/screens" && pwd)
@@ -123,10 +123,9 @@ ly=$(node y BoutonAide <<<"$settings")
     echo quit
 } | run 375x667 "" >/dev/null
 
-# A won level and the end of a two-player series need long games: the flow tests play them.
+# A won level and the end of a two-player series need long games: flow-screens plays them.
 if [[ -x $flow ]]; then
-    XALVOR_SCREENS="$work/flow" "$flow" --gtest_filter='Ecrans.*' >"$work/flow.log" 2>&1 \
-        || { cat "$work/flow.log" >&2; exit 1; }
+    "$flow" "$work/flow"
     cp "$work/flow/level-won.png" "$work/flow/series-end.png" "$out/"
 else
     echo "screens: $flow not found; level-won.png and series-end.png skipped" >&2

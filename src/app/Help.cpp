@@ -1,6 +1,7 @@
 #include "app/Help.h"
 
 #include "platform/core/App.h"
+#include "platform/core/SceneRegistry.h"
 
 #ifndef XALVOR_VERSION
 #error "XALVOR_VERSION comes from the project's version in CMake"
@@ -38,9 +39,18 @@ constexpr const char* kEnvironment =
     "                         (default: $XDG_RUNTIME_DIR/bus)\n"
     "  DISPLAY, WAYLAND_DISPLAY   the display the window opens on\n";
 
+// The names --scene takes: the scenes registered when the help is asked for.
+std::string sceneNames() {
+    const auto names = platform::SceneRegistry::names();
+    if (names.empty()) return {};
+    std::string text = "\nscenes (--scene NAME):\n ";
+    for (const auto& name : names) text += " " + name;
+    return text + "\n";
+}
+
 }  // namespace
 
-std::string helpText() { return platform::appUsage() + kEnvironment; }
+std::string helpText() { return platform::appUsage() + sceneNames() + kEnvironment; }
 
 std::string versionText() { return std::string("xalvor ") + XALVOR_VERSION + "\n"; }
 

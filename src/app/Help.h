@@ -4,7 +4,8 @@
 
 namespace app {
 
-/// The full help: the usage line, every option, and every environment variable the game reads.
+/// The full help: the usage line, every option, the names --scene takes (the scenes registered
+/// so far), and every environment variable the game reads.
 std::string helpText();
 /// "xalvor VERSION".
 std::string versionText();

@@ -18,12 +18,12 @@ namespace {
 constexpr int kIdleExitSeconds = 300;
 }  // namespace
 
-NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds) {
+NetworkOptions embeddedService(std::uint16_t port, int idleExitSeconds) {
     NetworkOptions options;
     options.embedded = true;
-    options.dataFolder = folder;
     const std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--data",
-                                        folder, "--idle-exit", std::to_string(idleExitSeconds)};
+                                        platform::defaultDataFolder(), "--idle-exit",
+                                        std::to_string(idleExitSeconds)};
     options.startService = [args](std::string& why) {
         return startDetached(serviceProgram(), args, why);
     };
@@ -48,7 +48,7 @@ std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless
     } else {
         if (headless) return std::make_unique<UnavailableGameNetwork>();
         where = net::Endpoint{};  // this machine, the default port
-        options = embeddedService(where->port, platform::dataFolder(), kIdleExitSeconds);
+        options = embeddedService(where->port, kIdleExitSeconds);
     }
     auto me = net::localIdentity(platform::dataFolder(), error);
     if (!me) return off(error);

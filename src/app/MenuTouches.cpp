@@ -11,6 +11,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/system/OpenUrl.h"
+#include "store/Store.h"
 
 namespace app {
 
@@ -129,6 +130,7 @@ void Menu::ToucheDrapeau(int langage) {
 
 void Menu::ToucheOK() {
     SonBouton();
+    store::Store::imposeLangage(std::nullopt);  // the player's choice outlasts --lang
     MAJParametre();
     ChargeTexte();
     MAJTexte();

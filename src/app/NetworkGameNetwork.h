@@ -200,8 +200,10 @@ private:
 };
 
 /// Options for the service on this machine at 127.0.0.1:`port`, started when none answers as
-/// xalvor-network with its data in `folder`, ending after `idleExitSeconds` without a client.
-NetworkOptions embeddedService(std::uint16_t port, const std::string& folder, int idleExitSeconds);
+/// xalvor-network, ending after `idleExitSeconds` without a client. Its data go in the user's
+/// default data folder whichever folder the game that starts it runs on, so the players it
+/// knows do not depend on which game came first.
+NetworkOptions embeddedService(std::uint16_t port, int idleExitSeconds);
 
 /// The game network for a run of the game: the one named by XALVOR_NETWORK, else (windowed
 /// runs only) the service on this machine, started if none answers; its events are

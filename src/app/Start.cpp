@@ -9,6 +9,7 @@
 #include "app/ViewController.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/LocalNotifications.h"
 #include "store/Store.h"
 
 namespace app {
@@ -31,6 +32,11 @@ void installApplication() {
     platform::SceneRegistry::setFirstScene("Menu");
     platform::setStartHook([](platform::View& view, const platform::AppOptions& options) {
         Application& a = application();
+        // --lang sets the language of this run; the stored setting stays the player's.
+        store::Store::imposeLangage(options.languages.empty()
+                                        ? std::nullopt
+                                        : std::optional(store::ChoixLangage(options.languages).Langage));
+        platform::LocalNotifications::removeStaleTemporaries();
         a.delegate.didFinishLaunching();
         a.host.reset();
         // The game network (the one configured, else the service on this machine), or none.

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -31,22 +30,19 @@ void registerScenes() {
     app::installApplication();
 }
 
-// What the reminder's timer runs: this very program, with the data folder it was given.
-std::vector<std::string> remindCommand(const platform::AppOptions& options, const char* argv0) {
+// This very program, as the reminder's timer runs it.
+std::string programPath(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::absolute(argv0, ec);
-    std::vector<std::string> command = {exe.string(), "--remind"};
-    if (!options.dataDir.empty()) command.insert(command.end(), {"--data", fs::absolute(options.dataDir, ec).string()});
-    return command;
+    return exe.string();
 }
 
 int remind(const platform::AppOptions& options) {
-    if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
     using namespace std::chrono;
     const double now = duration<double>(system_clock::now().time_since_epoch()).count();
-    return platform::remindNow("Xalvor", now, std::cerr);
+    return platform::remindFolder(options.dataDir, "Xalvor", now, std::cerr);
 }
 
 int runWindow(const platform::AppOptions& options, const char* argv0) {
@@ -59,9 +55,7 @@ int runWindow(const platform::AppOptions& options, const char* argv0) {
         return 0;
     }
     // Only the windowed game reaches the desktop's timer and badge; headless runs keep the file.
-    platform::UserTimer::Settings timer;
-    timer.command = remindCommand(options, argv0);
-    platform::LocalNotifications::setDelivery(std::make_shared<platform::DesktopReminders>(timer));
+    platform::LocalNotifications::setDelivery(platform::DesktopReminders::forDataFolder(options.dataDir, programPath(argv0)));
     platform::AppOptions windowed = options;
     windowed.size = app::windowViewSize(options);
     const int status = runner(windowed);
@@ -79,6 +73,7 @@ int main(int argc, char** argv) {
         std::cerr << "xalvor: " << error << "\ntry \"xalvor --help\" for the options\n";
         return 2;
     }
+    registerScenes();  // before the help, which lists their names
     if (options.help) {
         std::cout << app::helpText();
         return 0;
@@ -88,7 +83,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.remind) return remind(options);
-    registerScenes();
     // The window runner, and the off-screen renderer behind the headless screenshot command.
     platform::sdl::installBackend();
     platform::sdl::setTerminateHook(app::terminateApplication);

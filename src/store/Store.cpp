@@ -97,6 +97,12 @@ bool litOuRapporte(const std::string& chemin, std::string_view sql, std::int64_t
   return false;
 }
 
+// The language imposed on this run (--lang), if any.
+std::optional<std::int32_t>& langageImpose() {
+  static std::optional<std::int32_t> langage;
+  return langage;
+}
+
 }  // namespace
 
 Store::Store(std::filesystem::path dossier)
@@ -115,7 +121,18 @@ ChoixLangue Store::choixParDefaut() const {
   return ChoixLangage(langues());
 }
 
+void Store::imposeLangage(std::optional<std::int32_t> langage) {
+  if (langage && (*langage < 0 || *langage >= kNombreLangages)) langage.reset();
+  langageImpose() = langage;
+}
+
 Parametres Store::Parametre() const {
+  Parametres p = ParametreStocke();
+  if (langageImpose()) p.Langage = *langageImpose();
+  return p;
+}
+
+Parametres Store::ParametreStocke() const {
   const ChoixLangue choix = choixParDefaut();
   Parametres p;
   p.Langage = choix.Langage;
@@ -137,6 +154,7 @@ Parametres Store::Parametre() const {
 }
 
 bool Store::MAJParametre(Parametres& p) {
+  if (langageImpose()) p.Langage = ParametreStocke().Langage;
   bool ok = ecrit(
       chemin_.string(),
       "UPDATE Parametre set Son = ?, Jeton = ?, Langage = ?, Pays = ?, Pion = ?, "

@@ -64,12 +64,19 @@ class Store {
   ResultatBase DATABASE(Dimensions vue);
 
   /// The settings row. An unreadable row or cell gives its default; a `Langage` outside
-  /// 0..10 gives the preferred-language choice, a `Difficulte` outside 1..4 gives 1.
+  /// 0..10 gives the preferred-language choice, a `Difficulte` outside 1..4 gives 1. While a
+  /// language is imposed on the run, `Langage` is that language.
   Parametres Parametre() const;
 
   /// Stores `p` as the settings row, then reloads `p` from the file (so a failed store
   /// leaves `p` holding what is stored). False, with one line on stderr, when the store failed.
+  /// While a language is imposed on the run, the stored language is kept.
   bool MAJParametre(Parametres& p);
+
+  /// Imposes the text row `langage` (0..10) on every store for the rest of the run, without
+  /// storing it (the --lang option once the database exists); std::nullopt, or a value
+  /// outside 0..10, lifts it, so the player's own choice is stored again.
+  static void imposeLangage(std::optional<std::int32_t> langage);
 
   /// The texts of row `langage` (a value outside 0..10 takes the preferred-language choice).
   /// A row or cell that cannot be read gives the game's built-in text.
@@ -103,6 +110,7 @@ class Store {
  private:
   std::vector<std::string> langues() const;
   ChoixLangue choixParDefaut() const;
+  Parametres ParametreStocke() const;
 
   std::filesystem::path dossier_;
   std::filesystem::path chemin_;

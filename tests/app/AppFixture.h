@@ -86,6 +86,7 @@ protected:
         platform::SceneRegistry::clear();
         platform::setUrlLauncher(nullptr);
         platform::clearPreferredLanguages();
+        store::Store::imposeLangage(std::nullopt);
         platform::setDataFolder("");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -160,6 +160,29 @@ TEST_F(AppTest, TitleOutlineWidthFollowsTheLanguage) {
     EXPECT_EQ(outlines, 1);
 }
 
+// --lang once the database exists: the run speaks that language, saving the settings keeps
+// the stored one, and a language the player picks on the grid is stored and replaces it.
+TEST_F(AppTest, AnImposedLanguageLastsTheRunWithoutReplacingTheStoredOne) {
+    start();  // the database, in English
+    store::Store::imposeLangage(0);
+    start();
+    EXPECT_EQ(menu().Langage, 0);
+    EXPECT_EQ(menu().LabelJoueur1->text(), base().Texte(0)(2));
+    tap(kSettings[0], kSettings[1]);
+    tap(5.5, 26);  // sound off: the settings row is saved
+    EXPECT_EQ(menu().Langage, 0);
+    store::Store::imposeLangage(std::nullopt);
+    EXPECT_EQ(base().Parametre().Langage, 1);
+    EXPECT_EQ(base().Parametre().Son, 0);
+
+    store::Store::imposeLangage(0);
+    tap(16.5, 26);  // the grid
+    tap(9, 25);     // de
+    tap(11, 10);    // OK
+    EXPECT_EQ(menu().Langage, 4);
+    EXPECT_EQ(base().Parametre().Langage, 4);  // stored, and no longer overridden
+}
+
 TEST_F(AppTest, LeavingTheGridWithoutOkStoresNothing) {
     start();
     tap(kSettings[0], kSettings[1]);

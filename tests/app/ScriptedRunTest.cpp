@@ -81,8 +81,9 @@ TEST_F(ScriptedRun, SettingsTapsAreStoredAndSurviveARestart) {
     EXPECT_EQ(f["Langage"], 4);
     EXPECT_EQ(base().Parametre(), (store::Parametres{0, 2, 4, 0, 0, 2, 1, 1}));
 
-    // The next start reads the stored settings: German texts.
-    const auto again = run("dump\n", {"en-US"});
+    // The next start (without --lang, which would choose the run's language) reads the stored
+    // settings: German texts.
+    const auto again = run("dump\n", {});
     EXPECT_EQ(node(again[0], "LabelTitre1")["text"], base().Texte(4)(1));
     EXPECT_EQ(again[0]["fields"]["Langage"], 4);
 }

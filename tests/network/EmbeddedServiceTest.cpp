@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -45,9 +46,16 @@ pid_t servicePid(std::uint16_t port) {
     return 0;
 }
 
+// The service keeps its players in the user's default data folder, not in the folder of the
+// game (here a --data folder) that started it.
 TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
     if (!fs::exists(app::serviceProgram())) GTEST_SKIP() << "xalvor-network is not built next to the tests";
-    const std::string folder = makeTempFolder("xalvor-embedded");
+    const std::string root = makeTempFolder("xalvor-embedded");
+    const std::string folder = root + "/game", xdg = root + "/xdg";
+    fs::create_directories(folder);
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     platform::setDataFolder(folder);
     const std::uint16_t port = freePort();
     ASSERT_EQ(servicePid(port), 0);
@@ -56,17 +64,21 @@ TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
         where.port = port;
         platform::network::Identity me{*net::generateKeyPair(), "Ana", ""};
         app::NetworkGameNetwork game(std::make_unique<Client>(), where, std::move(me), nullptr,
-                                     app::embeddedService(port, folder, 1));
+                                     app::embeddedService(port, 1));
         game.authenticateLocalPlayer();
         EXPECT_TRUE(pumpUntil([&] { game.poll(); }, [&] { return game.authenticated(); }));
         EXPECT_FALSE(game.playerId().empty());
+        EXPECT_TRUE(fs::exists(xdg + "/xalvor/network.db"));
+        EXPECT_FALSE(fs::exists(folder + "/network.db"));
     }
     // No game left: the service goes after its idle time.
     EXPECT_TRUE(pumpUntil([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); },
                           [&] { return servicePid(port) == 0; }));
     if (const pid_t left = servicePid(port)) ::kill(left, SIGTERM);
     platform::setDataFolder("");
-    fs::remove_all(folder);
+    if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -185,6 +185,44 @@ TEST_F(UserTimerTest, WithoutUserSystemdTheGameSaysSoOnceAndKeepsTheFile) {
     EXPECT_EQ(LocalNotifications::scheduled()[0].body, "Reviens jouer !");
 }
 
+// Whichever folder a game runs on, the one user timer keeps showing the default folder's
+// reminder: other folders get no delivery and keep their schedule in their own file.
+TEST_F(UserTimerTest, OnlyTheDefaultDataFolderSetsTheTimer) {
+    ScopedEnv data("XDG_DATA_HOME", (root_ / "xdg").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (root_ / "config").string());
+    fakeSystemctl(0);
+    ScopedEnv path("PATH", (root_ / "bin").string() + ":/usr/bin:/bin");
+    const std::string own = (root_ / "xdg" / "xalvor").string();
+    EXPECT_EQ(DesktopReminders::forDataFolder((root_ / "data").string(), "/opt/xalvor"), nullptr);
+    EXPECT_NE(DesktopReminders::forDataFolder(own + "/../xalvor/", "/opt/xalvor"), nullptr);
+    fs::create_directories(own);
+    EXPECT_NE(DesktopReminders::forDataFolder(own + "/", "/opt/xalvor"), nullptr);
+    EXPECT_EQ(DesktopReminders::forDataFolder(own + "/..", "/opt/xalvor"), nullptr);
+
+    auto desktop = DesktopReminders::forDataFolder("", "/opt/xalvor");
+    ASSERT_NE(desktop, nullptr);
+    LocalNotifications::setDelivery(desktop);
+    ASSERT_TRUE(LocalNotifications::schedule(daily(now() + 86400)));
+    desktop->flush();
+    const std::string service = slurp(units() / "xalvor-reminder.service");
+    EXPECT_NE(service.find("ExecStart=\"/opt/xalvor\" \"--remind\" \"--data\" \"" + own + "\"\n"), std::string::npos)
+        << service;
+}
+
+TEST_F(DesktopTest, RemindOnAMissingDataFolderSaysSoAndMakesNone) {
+    ScopedEnv data("XDG_DATA_HOME", (root_ / "xdg").string());
+    for (const std::string& folder : {(root_ / "gone").string(), std::string()}) {
+        std::ostringstream out;
+        EXPECT_EQ(remindFolder(folder, "Xalvor", now(), out), 1) << folder;
+        const std::string err = out.str();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const std::string named = folder.empty() ? (root_ / "xdg" / "xalvor").string() : folder;
+        EXPECT_NE(err.find("no data folder at " + named), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "gone"));
+    EXPECT_FALSE(fs::exists(root_ / "xdg"));
+}
+
 // ---- the session bus ----
 
 TEST(ReminderDue, RepeatingOnceStartedOneOffsOnlyAroundTheirDate) {

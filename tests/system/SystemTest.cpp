@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -88,6 +91,39 @@ TEST_F(DataFolderTest, NotificationScheduleAndBadgeLiveInAJsonFile) {
     ASSERT_EQ(kept.size(), 1u);  // entries of the wrong shape are skipped
     EXPECT_EQ(kept[0].body, "ok");
     EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
+}
+
+TEST_F(DataFolderTest, SavedFilesFollowTheUmask) {
+    const std::string file = dataFile("notifications.json");
+    for (const mode_t mask : {mode_t{077}, mode_t{002}}) {
+        const mode_t old = ::umask(mask);
+        const bool written = LocalNotifications::setBadgeNumber(1);
+        ::umask(old);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0666 & ~mask)) << mask;
+    }
+}
+
+// Temporary copies a killed save left behind go at the next start; a save that may still be
+// in progress, other files' copies and look-alikes stay.
+TEST_F(DataFolderTest, StaleTemporaryCopiesOfTheScheduleAreCleared) {
+    const fs::path data = dataFolder();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto make = [&](const std::string& name, bool stale) {
+        std::ofstream(data / name) << "{";
+        if (stale) fs::last_write_time(data / name, old);
+    };
+    make("notifications.json.tmpAb3xYz", true);
+    make("notifications.json.tmpRecent", false);
+    make("notifications.json.tmp12", true);
+    make("held-reports.json.tmpAb3xYz", true);
+    fs::create_directory(data / "notifications.json.tmpFolder");
+    fs::last_write_time(data / "notifications.json.tmpFolder", old);
+    LocalNotifications::removeStaleTemporaries();
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(data)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"notifications.json.tmpRecent", "notifications.json.tmp12",
+                                           "held-reports.json.tmpAb3xYz", "notifications.json.tmpFolder"}));
 }
 
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {

@@ -1,11 +1,15 @@
 #include "platform/system/DataFolder.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +28,35 @@ void reportOnce(const std::string& message) {
     if (said.insert(message).second) std::cerr << "xalvor: " << message << '\n';
 }
 
+// A temporary file of writeFileAtomic: the target's name, ".tmp", then this many letters.
+constexpr const char* kTemporaryMark = ".tmp";
+constexpr std::size_t kTemporaryLetters = 6;
+// A temporary file this old belongs to no write in progress (a write takes milliseconds).
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(1);
+
+// Opens a new temporary file beside `path` with mode 0666 less the umask, as any file the
+// program makes; `tmp` receives its name. -1 when none could be made.
+int openTemporary(const std::string& path, std::string& tmp) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::minstd_rand pick{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + kTemporaryMark;
+        for (std::size_t i = 0; i < kTemporaryLetters; ++i) tmp += kLetters[letter(pick)];
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 std::string defaultFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/xalvor";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/xalvor";
     return "xalvor-data";
 }
 }  // namespace
+
+std::string defaultDataFolder() { return defaultFolder(); }
 
 std::string dataFolder() {
     std::string folder = chosenFolder().empty() ? defaultFolder() : chosenFolder();
@@ -64,8 +91,8 @@ bool removeFile(const std::string& path) {
 
 bool writeFileAtomic(const std::string& path, const std::string& content) {
     if (path.empty()) return false;
-    std::string tmp = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    const int fd = openTemporary(path, tmp);
     if (fd < 0) return false;
     const char* p = content.data();
     std::size_t left = content.size();
@@ -81,9 +108,27 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::chmod(tmp.c_str(), 0644) == 0 && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + kTemporaryMark;
+    std::error_code ec;
+    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    int removed = 0;
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code fileEc;
+        if (!fs::is_regular_file(it->symlink_status(fileEc))) continue;
+        const auto written = fs::last_write_time(it->path(), fileEc);
+        if (fileEc || fs::file_time_type::clock::now() - written < kStaleTemporaryAge) continue;
+        removed += fs::remove(it->path(), fileEc) ? 1 : 0;
+    }
+    return removed;
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@ namespace platform {
 /// setDataFolder (--data), else $XDG_DATA_HOME/xalvor, else ~/.local/share/xalvor.
 /// Created on first use; a folder that cannot be created is reported once on stderr.
 std::string dataFolder();
+/// The folder dataFolder() uses when none is set: the user's own, whatever --data says.
+std::string defaultDataFolder();
 /// Uses `path` as the data folder from now on ("" returns to the default).
 void setDataFolder(const std::string& path);
 /// Full path of a file in the data folder. `name` must be a plain file name: names with a
@@ -21,7 +23,12 @@ bool fileExists(const std::string& path);
 /// Removes the file at `path`; true when it is gone afterwards (also when it never existed).
 bool removeFile(const std::string& path);
 /// Writes `content` to `path` through a temporary file in the same folder that is then
-/// renamed over it, so readers see the old or the new file, never half of one.
+/// renamed over it, so readers see the old or the new file, never half of one. The file gets
+/// mode 0666 less the umask, like any file the program makes.
 bool writeFileAtomic(const std::string& path, const std::string& content);
+/// Removes the temporary files of writeFileAtomic(path) that a killed program left behind
+/// (those written in the last minute may belong to a write in progress and stay). Returns
+/// how many went.
+int removeStaleTemporaries(const std::string& path);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/system/DesktopReminders.h"
 
+#include "platform/system/DataFolder.h"
 #include "platform/system/SessionBus.h"
 
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -17,6 +19,24 @@ UserTimer::Settings withFolder(UserTimer::Settings s) {
 
 DesktopReminders::DesktopReminders(UserTimer::Settings timer)
     : timer_(withFolder(std::move(timer))), worker_([this] { run(); }) {}
+
+std::shared_ptr<DesktopReminders> DesktopReminders::forDataFolder(const std::string& dataDir,
+                                                                  const std::string& program) {
+    namespace fs = std::filesystem;
+    // One spelling of a folder, with or without links, dots and a final slash.
+    auto spelling = [](const fs::path& p) {
+        std::error_code ec;
+        fs::path one = fs::weakly_canonical(fs::absolute(p, ec), ec).lexically_normal();
+        return one.has_filename() ? one : one.parent_path();
+    };
+    const fs::path folder = defaultDataFolder();
+    if (!folder.is_absolute()) return nullptr;  // no HOME: no folder of the user's own
+    const fs::path own = spelling(folder);
+    if (!dataDir.empty() && spelling(dataDir) != own) return nullptr;
+    UserTimer::Settings timer;
+    timer.command = {program, "--remind", "--data", own.string()};
+    return std::make_shared<DesktopReminders>(timer);
+}
 
 DesktopReminders::~DesktopReminders() {
     {

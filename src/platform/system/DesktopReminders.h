@@ -6,6 +6,7 @@
 #include "platform/system/UserTimer.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,6 +22,12 @@ class DesktopReminders : public NotificationDelivery {
 public:
     /// Starts the worker; `timer` says where the units go and what they run.
     explicit DesktopReminders(UserTimer::Settings timer);
+    /// The delivery of a windowed run on `dataDir` ("" = the default data folder), or
+    /// nullptr: only the user's default data folder reaches the desktop, so the one timer
+    /// keeps showing that folder's reminder whichever folder ran last, and another folder's
+    /// schedule and badge stay in its own file. The timer runs `program --remind --data
+    /// FOLDER`, the folder written out so that a changed environment cannot move it.
+    static std::shared_ptr<DesktopReminders> forDataFolder(const std::string& dataDir, const std::string& program);
     /// Finishes the pending work, then stops the worker.
     ~DesktopReminders() override;
     DesktopReminders(const DesktopReminders&) = delete;

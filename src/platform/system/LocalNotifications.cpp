@@ -118,6 +118,8 @@ void LocalNotifications::setDelivery(std::shared_ptr<NotificationDelivery> d) { 
 
 std::string LocalNotifications::file() { return dataFile(kFile); }
 
+void LocalNotifications::removeStaleTemporaries() { platform::removeStaleTemporaries(file()); }
+
 int LocalNotifications::badgeNumber() { return load().value("badge", 0); }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/system/Remind.h"
 
+#include "platform/system/DataFolder.h"
 #include "platform/system/SessionBus.h"
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 namespace platform {
@@ -35,6 +37,17 @@ int remindNow(const std::string& title, double now, std::ostream& err) {
     if (shown && badge > 0) shown = bus->setBadge(badge, error);
     if (!shown) err << "xalvor: " << error << "; the reminder could not be shown\n";
     return shown ? 0 : 1;
+}
+
+int remindFolder(const std::string& dataDir, const std::string& title, double now, std::ostream& err) {
+    const std::string folder = dataDir.empty() ? defaultDataFolder() : dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "xalvor: no data folder at " << folder << "; there is no reminder to show\n";
+        return 1;
+    }
+    setDataFolder(folder);
+    return remindNow(title, now, err);
 }
 
 }  // namespace platform

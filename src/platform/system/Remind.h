@@ -18,4 +18,8 @@ bool reminderDue(const LocalNotification& n, double now);
 /// no session bus or notification service answered (said on `err`).
 int remindNow(const std::string& title, double now, std::ostream& err);
 
+/// `xalvor --remind`: remindNow() on the data folder `dataDir` ("" = the default one). A
+/// folder that does not exist is said in one line on `err` and gives 1; it is not created.
+int remindFolder(const std::string& dataDir, const std::string& title, double now, std::ostream& err);
+
 }  // namespace platform

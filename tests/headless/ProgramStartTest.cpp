@@ -1,0 +1,97 @@
+// The program as a player starts it: the help's scene names, --lang on a data folder that
+// already has its database, and the files a start tidies and writes.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kProgram = "bin/xalvor";  // tests run in the build folder
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program with `args` (through the shell, after `shell`), `script` on its input.
+ProgramRun run(const std::string& args, const std::string& script = "", const std::string& shell = "true") {
+    const std::string command = shell + "; printf '" + script + "' | " + kProgram + " " + args + " 2>/dev/null";
+    ProgramRun r;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kProgram)) GTEST_SKIP() << "bin/xalvor not built";
+        std::string pattern = (fs::temp_directory_path() / "xalvor-options-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        data_ = pattern;
+    }
+    void TearDown() override {
+        if (!data_.empty()) fs::remove_all(data_);
+    }
+    // The menu's language after one frame of a headless run on the test's data folder.
+    int menuLanguage(const std::string& options) {
+        const ProgramRun r = run("--headless --data " + data_ + " " + options, "frames 1\\ndump\\nquit\\n");
+        EXPECT_EQ(r.status, 0) << options;
+        const auto dump = nlohmann::json::parse(r.out, nullptr, false);
+        return dump.is_object() ? dump["fields"].value("Langage", -1) : -1;
+    }
+    std::string data_;
+};
+
+// Every name the help gives is one --scene takes, and the game's scenes are among them.
+TEST_F(ProgramStart, TheHelpListsTheNamesSceneTakes) {
+    const ProgramRun help = run("--help");
+    ASSERT_EQ(help.status, 0);
+    const std::string heading = "scenes (--scene NAME):\n";
+    const auto at = help.out.find(heading);
+    ASSERT_NE(at, std::string::npos) << help.out;
+    std::istringstream line(help.out.substr(at + heading.size(), help.out.find('\n', at + heading.size()) - at - heading.size()));
+    std::vector<std::string> names;
+    for (std::string name; line >> name;) names.push_back(name);
+    for (const char* game : {"Menu", "Jeu", "JeuDouble", "JeuOnline"})
+        EXPECT_NE(std::find(names.begin(), names.end(), game), names.end()) << game;
+    for (const auto& name : names)
+        EXPECT_EQ(run("--headless --data " + data_ + " --scene " + name, "quit\\n").status, 0) << name;
+}
+
+TEST_F(ProgramStart, LangAppliesToTheRunOnceTheDatabaseExists) {
+    EXPECT_EQ(menuLanguage("--lang en"), 1);  // the first start stores English
+    EXPECT_EQ(menuLanguage("--lang fr"), 0);
+    EXPECT_EQ(menuLanguage("--lang de-DE,fr"), 4);
+    EXPECT_EQ(menuLanguage(""), 1);  // the stored language is still the player's
+}
+
+// A copy of the schedule left by a run killed while saving goes at the next start, and the
+// schedule the start writes follows the umask.
+TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheScheduleAndFollowsTheUmask) {
+    const fs::path stale = fs::path(data_) / "notifications.json.tmpAb3xYz";
+    std::FILE* f = std::fopen(stale.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(run("--headless --data " + data_, "quit\\n", "umask 077").status, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
