@@ -412,15 +412,16 @@ TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlert
     signIn(b);
     Device& a = device("Ana", "", b.net->playerId());
     Device& c = device("Cy", "", b.net->playerId());
+    Device& d = device("Di", "", b.net->playerId());
     signIn(a);
     signIn(c);
+    signIn(d);
 
-    as(a, [&] { a.host->playerAuthenticated(); });
-    ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));  // busy ends Ana's search
+    as(d, [&] { d.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return d.saw(app::request::Online); }));  // busy ends Di's search
     EXPECT_EQ(viewB.alert(), nullptr);
 
     viewB.presentScene(std::make_shared<NamedScene>("Menu"));
-    a.posted.clear();
     as(a, [&] { a.host->playerAuthenticated(); });
     ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
     as(c, [&] { c.host->playerAuthenticated(); });

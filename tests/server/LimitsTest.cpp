@@ -102,6 +102,7 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     options_.maxPerAddress = 600;
     options_.totalMemory = 4u << 20;
     options_.maxAnswer = 512u << 10;
+    options_.quickLeave = 0ms;  // the greedy client leaves one match at once for another
     start();
     // Its own large photo asked many times: refused before any answer is built; 3,000 ids
     // in one line close the connection.
