@@ -21,10 +21,10 @@ std::string state(int value) {
 }
 
 // The kinds of `events` as letters: M match, D data, S state, I invitation, F find failed,
-// L lost.
+// W invitation withdrawn, L lost.
 std::string letters(const std::vector<Event>& events) {
     std::string out;
-    for (const auto& e : events) out.push_back("MDSIFL"[static_cast<int>(e.kind)]);
+    for (const auto& e : events) out.push_back("MDSIFWL"[static_cast<int>(e.kind)]);
     return out;
 }
 
@@ -58,6 +58,8 @@ const EventCase kEventCases[] = {
     {"SecondWelcome", {R"({"ev":"welcome","proto":3,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})"}, ""},
     {"InviteWithoutAlias", {R"({"ev":"invite","invite":"i1","from":"p"})"}, ""},
     {"InviteHonest", {R"({"ev":"invite","invite":"i1","from":"p","alias":"Paul"})"}, "I"},
+    {"WithdrawnHonest", {R"({"ev":"withdrawn","invite":"i1","reason":"cancelled"})"}, "W"},
+    {"WithdrawnWithoutInvite", {R"({"ev":"withdrawn","reason":"cancelled"})"}, ""},
     {"FindFailedBusy", {R"({"ev":"findfailed","error":"x","reason":"busy"})"}, "F"},
     {"FindFailedReasonIsArray", {R"({"ev":"findfailed","error":"x","reason":[]})"}, ""},
     {"ReplyToNoRequest", {R"({"ev":"reply","rid":999,"ok":true})"}, ""},
