@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "net/Wire.h"
@@ -107,6 +108,30 @@ TEST(ClientEvents, MatchLeftIgnoresLaterEvents) {
     service.send(data("m1", "op", "x") + "\n" + state(2) + "\n");
     EXPECT_EQ(h.report(), Delivery::Acknowledged);
     EXPECT_EQ(letters(h.events), "M");
+}
+
+// An invitation withdrawn while the game declines it as busy: the service's refusal answers
+// the decline itself and is no fault of the service.
+TEST(ClientEvents, ARefusedDeclineIsTheAnswerToItsRequest) {
+    ScriptedService service;
+    service.setResponder([](const json& request) {
+        if (request.value("op", "") != "decline") return ScriptedService::honest(request);
+        return std::vector<std::string>{replyTo(request, {{"ok", false}, {"reason", "unknown"},
+                                                          {"error", "no such invitation"}})};
+    });
+    ClientHarness h;
+    h.connect(service.port());
+    ASSERT_TRUE(h.signIn().ok);
+    testing::internal::CaptureStderr();
+    h.client.declineInvite("i1", true);
+    EXPECT_EQ(h.report(), Delivery::Acknowledged);  // comes after the decline's answer
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto requests = service.requests();
+    const auto decline = std::find_if(requests.begin(), requests.end(),
+                                      [](const json& r) { return r.value("op", "") == "decline"; });
+    ASSERT_NE(decline, requests.end());
+    EXPECT_TRUE(decline->contains("rid"));
+    EXPECT_TRUE(h.client.connected());
 }
 
 namespace {
