@@ -127,6 +127,7 @@ private:
     // Matches (NetworkMatch.cpp).
     void startSearch(GameNetworkDelegate* delegate);
     void inviteReceived(const platform::network::Event& e);
+    void inviteWithdrawn(const platform::network::Event& e);
     bool inGameScene() const;
     void lookupPlayers();
     void playersLoaded(const std::string& match,
@@ -184,6 +185,7 @@ private:
     GameNetworkDelegate* delegate_ = nullptr;
     std::string pendingInvite_;
     std::weak_ptr<int> inviteAlert_;  // alive while an invitation alert is open
+    std::string inviteShown_;         // the invitation that alert asks about
     std::uint64_t panelShown_ = 0;    // the matchmaking panel shown, 0 when none
     std::vector<std::vector<std::uint8_t>> early_;  // data that came before the players
     std::optional<std::uint32_t> myDraw_;           // the starting-side number sent

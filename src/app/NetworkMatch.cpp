@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kReceptionMAJAdversaire = "ReceptionMAJAdversaire";
 constexpr const char* kPanelTitle = "Online";
+constexpr const char* kInvitationTitle = "Invitation";
 
 void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
@@ -81,10 +82,14 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
     // meanwhile) must not end it.
     const std::uint64_t search = ++search_;
     client_->findMatch(invite, invite.empty() ? to : std::string(),
-                       [this, search](bool ok, const std::string& error) {
+                       [this, search, answered = !invite.empty()](bool ok, const std::string& error) {
                            if (ok || search != search_) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
+                           // An accepted invitation that ended meanwhile: the player hears why.
+                           if (answered && view_) {
+                               view_->presentAlert({kInvitationTitle, error, {"OK"}, {}});
+                           }
                        });
 }
 
@@ -150,8 +155,9 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
     if (from.empty()) from = "A player";
     auto open = std::make_shared<int>(0);  // dies with the alert, answered or closed
     inviteAlert_ = open;
+    inviteShown_ = e.invite;
     platform::Alert alert;
-    alert.title = "Invitation";
+    alert.title = kInvitationTitle;
     alert.message = from + " invites you to a game.";
     alert.buttons = {"Decline", "Accept"};
     alert.onAnswer = [this, accept, open, invite = e.invite](int index) {
@@ -163,6 +169,15 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
         }
     };
     view_->presentAlert(std::move(alert));
+}
+
+// The inviter withdrew the invitation (or it expired): its alert closes unanswered.
+void NetworkGameNetwork::inviteWithdrawn(const Event& e) {
+    if (inviteAlert_.expired() || e.invite != inviteShown_ || !view_) return;
+    view_->closeAlerts([](const platform::Alert& a) {
+        return a.title == kInvitationTitle && a.buttons.size() == 2;
+    });
+    inviteAlert_.reset();
 }
 
 // ---- the players of the match -----------------------------------------------------------
@@ -338,6 +353,7 @@ void NetworkGameNetwork::onEvent(const Event& e) {
     case Event::Kind::Data:
     case Event::Kind::PlayerState: return matchEvent(e);
     case Event::Kind::Invitation: return inviteReceived(e);
+    case Event::Kind::InvitationWithdrawn: return inviteWithdrawn(e);
     case Event::Kind::FindFailed:
         platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
         return searchFailed();

@@ -28,8 +28,12 @@ std::optional<KeyPair> generateKeyPair();
 std::optional<KeyPair> keyPairFromPrivate(std::string_view privateKey);
 /// The signature of `message` by `key`; empty on failure.
 std::string sign(const KeyPair& key, std::string_view message);
-/// True when `signature` is `publicKey`'s signature of `message`. Any size is accepted and
-/// simply fails to verify.
+/// True for a public key a player may sign in with: 32 bytes, the canonical encoding of a
+/// point (y below the field prime) that is not of small order. A small-order key (the
+/// identity among them) has signatures anyone can forge, so such a key names no one.
+bool acceptablePublicKey(std::string_view publicKey);
+/// True when `signature` is `publicKey`'s signature of `message`, and the key is acceptable.
+/// Any size is accepted and simply fails to verify.
 bool verify(std::string_view publicKey, std::string_view message, std::string_view signature);
 /// `count` bytes from the system's cryptographic generator.
 std::string randomBytes(std::size_t count);

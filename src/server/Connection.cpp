@@ -133,7 +133,11 @@ void Connection::processInput() {
     if (closing_) return;
     in_.erase(0, inStart_);
     inStart_ = 0;
-    if (in_.size() > maxLine) return close("size", "line too long");
+    // Only the unterminated tail is a line still growing; whole lines waiting for their turn
+    // are measured when they are taken.
+    const std::size_t lastEnd = in_.rfind('\n');
+    const std::size_t tail = lastEnd == std::string::npos ? in_.size() : in_.size() - lastEnd - 1;
+    if (tail > maxLine) return close("size", "line too long");
     if (in_.empty() && in_.capacity() > kKeepCapacity) std::string().swap(in_);
     account();
 }

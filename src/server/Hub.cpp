@@ -17,7 +17,8 @@ namespace {
 // Refusal reasons, in the order of their bit in Session::logged.
 constexpr std::string_view kReasons[] = {
     "protocol", "unknown", "range", "rate", "busy", "size", "not-signed-in", "refused",
-    "alias-taken", "bad-alias", "bad-signature", "bad-photo", "limit", "timeout", "idle"};
+    "alias-taken", "bad-alias", "bad-signature", "bad-photo", "limit", "timeout", "idle",
+    "bad-key", "withdrawn", "cooldown"};
 
 std::uint32_t reasonBit(std::string_view reason) {
     const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);
@@ -45,7 +46,7 @@ std::string who(const Connection& c) {
 }  // namespace
 
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
-    : io_(io), options_(options), storage_(storage) {
+    : io_(io), options_(options), storage_(storage), pairing_(options) {
     budget_.limit = options_.totalMemory;
 }
 
@@ -102,7 +103,10 @@ void Hub::closed(Connection& c) {
     if (c.session.signedIn) {
         // Invitations waiting for this player fail for their senders.
         if (auto it = inviteTo_.find(c.session.id); it != inviteTo_.end()) {
-            inviteFailed(it->second, "gone", c.session.alias + " is gone");
+            const std::string id = it->second;
+            if (auto invite = takeInvite(id)) {
+                inviteFailed(*invite, id, "gone", c.session.alias + " is gone");
+            }
         }
         if (auto it = players_.find(c.session.id); it != players_.end() && it->second == &c) {
             players_.erase(it);
@@ -153,11 +157,8 @@ void Hub::sweep(Clock::time_point now) {
         }
         return false;
     });
-    std::vector<std::string> expired;
-    for (const auto& [id, invite] : invites_) {
-        if (now > invite.deadline) expired.push_back(id);
-    }
-    for (const auto& id : expired) inviteFailed(id, "timeout", "the invitation was not answered");
+    sweepInvites(now);
+    sweepSeekers(now);
 }
 
 // ---- requests ----------------------------------------------------------------------------
@@ -283,6 +284,10 @@ void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(St
 void Hub::login(Connection& c, const Request& r) {
     Session& s = c.session;
     if (s.signedIn || s.signingIn) return refuse(c, r.rid, "refused", "already signed in");
+    if (!net::acceptablePublicKey(r.key)) {
+        strike(c);
+        return refuse(c, r.rid, "bad-key", "this key cannot name a player");
+    }
     if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
         strike(c);
         return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Connection.h"
+#include "server/Pairing.h"
 #include "server/Request.h"
 #include "server/StorageWorker.h"
 
@@ -47,8 +48,24 @@ public:
 private:
     using json = nlohmann::json;
     struct Invite {
-        std::string from, to;
+        std::string from, to, fromAlias;
         Clock::time_point deadline;
+    };
+    struct Match {
+        std::vector<std::string> players;
+        Clock::time_point began;
+        bool random = false;
+    };
+    // An invitation that ended without a match, kept a while for its invitee: accepting it
+    // is refused with why, declining it again is no fault.
+    struct EndedInvite {
+        std::string id, reason, error;
+        Clock::time_point until;
+    };
+    // A random seeker's place: the player and the ticket of the search that took it.
+    struct Seeker {
+        std::string id;
+        std::uint64_t ticket = 0;
     };
 
     void handle(Connection& c, const Request& r);
@@ -70,6 +87,8 @@ private:
     void login(Connection& c, const Request& r);
     void signedIn(Connection& c, const Storage::SignIn& result, const Request& r);
     void find(Connection& c, const Request& r);
+    void invite(Connection& c, const Request& r);
+    void acceptInvite(Connection& c, const Request& r);
     void decline(Connection& c, const Request& r);
     void relay(Connection& c, const Request& r);
     void players(Connection& c, const Request& r);
@@ -81,12 +100,29 @@ private:
     Connection* player(const std::string& id);
     std::string newId(char prefix);
     bool inMatch(const Connection& c) const;
-    void makeMatch(Connection& a, Connection& b);
+    void makeMatch(Connection& a, Connection& b, bool random);
     void leaveMatch(Connection& c);
     void stopSeeking(Connection& c);
-    // `inviteId` by value: callers pass map entries that this erases.
-    void inviteFailed(std::string inviteId, const std::string& reason,
+    // Random pairing: `c` seeks (it waits out its cool-down first), is paired with the oldest
+    // seeker it did not just meet, or waits in the queue.
+    void seekRandom(Connection& c);
+    void pairRandom(Connection& c, Clock::time_point now);
+    Connection* seeker(const Seeker& place);
+    void sweepSeekers(Clock::time_point now);
+    // Ends an invitation without a match and gives back what it was (nothing when it no
+    // longer runs). `inviteId` by value: callers pass map entries that this erases.
+    std::optional<Invite> takeInvite(std::string inviteId);
+    // The inviter, if it still waits on `inviteId`, hears `findfailed`.
+    void inviteFailed(const Invite& invite, const std::string& inviteId, const std::string& reason,
                       const std::string& error);
+    // The invitee hears that `inviteId` was withdrawn (its alert closes); remembered as ended.
+    void withdrawn(const Invite& invite, const std::string& inviteId, const std::string& reason,
+                   const std::string& error, Millis cooldown);
+    // Keeps the ended invitation for its invitee, and the inviter from inviting it again for
+    // `cooldown`.
+    void inviteEnded(const Invite& invite, const std::string& inviteId, const std::string& reason,
+                     const std::string& error, Millis cooldown);
+    void sweepInvites(Clock::time_point now);
 
     asio::io_context& io_;
     const Options& options_;
@@ -96,10 +132,14 @@ private:
     std::vector<std::shared_ptr<Connection>> lingering_;  // closing, flushing their bye
     std::unordered_map<std::string, std::size_t> perAddress_;
     std::unordered_map<std::string, Connection*> players_;
-    std::unordered_map<std::string, std::vector<std::string>> matches_;
+    std::unordered_map<std::string, Match> matches_;
     std::unordered_map<std::string, Invite> invites_;
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
-    std::deque<std::string> waiting_;                         // random seekers, oldest first
+    std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
+    Cooldowns inviteCooldowns_;                              // inviter '\n' invitee
+    std::deque<Seeker> waiting_;                             // random seekers, oldest first
+    std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
+    Pairing pairing_;
     std::unordered_map<std::string, std::unordered_set<std::string>> opponents_;
     std::uint64_t nextId_ = 1;
 };

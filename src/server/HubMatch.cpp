@@ -1,4 +1,4 @@
-// Matchmaking, invitations and the relay of match data.
+// Random matchmaking, matches and the relay of match data.
 
 #include "server/Hub.h"
 
@@ -12,94 +12,82 @@ std::string Hub::newId(char prefix) {
 
 bool Hub::inMatch(const Connection& c) const {
     auto it = matches_.find(c.session.match);
-    return it != matches_.end() && it->second.size() > 1;
+    return it != matches_.end() && it->second.players.size() > 1;
 }
 
 void Hub::find(Connection& c, const Request& r) {
-    Session& s = c.session;
-    if (!r.invite.empty()) {
-        auto it = invites_.find(r.invite);
-        Connection* from = it != invites_.end() && it->second.to == s.id ? player(it->second.from)
-                                                                          : nullptr;
-        if (!from || from->session.seek != Session::Seek::Inviting ||
-            from->session.invite != r.invite) {
-            return refuse(c, r.rid, "unknown", "the invitation is no longer valid");
-        }
-        inviteTo_.erase(it->second.to);
-        invites_.erase(it);
-        from->session.invite.clear();
-        leaveMatch(c);
-        stopSeeking(c);
-        reply(c, r.rid);
-        return makeMatch(*from, c);
-    }
-    if (!r.to.empty()) {
-        Connection* other = player(r.to);
-        if (!other) return refuse(c, r.rid, "unknown", "that player is not signed in");
-        if (other == &c) return refuse(c, r.rid, "range", "a player cannot invite itself");
-        if (inMatch(*other) || inviteTo_.count(r.to)) {
-            return refuse(c, r.rid, "busy", other->session.alias + " is busy");
-        }
-        leaveMatch(c);
-        stopSeeking(c);
-        const std::string id = newId('i');
-        invites_[id] = Invite{s.id, r.to, Clock::now() + options_.invitation};
-        inviteTo_[r.to] = id;
-        s.seek = Session::Seek::Inviting;
-        s.invite = id;
-        reply(c, r.rid);
-        return send(*other, {{"ev", "invite"}, {"invite", id}, {"from", s.id}, {"alias", s.alias}});
-    }
+    if (!r.invite.empty()) return acceptInvite(c, r);
+    if (!r.to.empty()) return invite(c, r);
     leaveMatch(c);
     stopSeeking(c);
     reply(c, r.rid);
-    while (!waiting_.empty()) {
-        const std::string id = std::move(waiting_.front());
-        waiting_.pop_front();
-        Connection* other = player(id);
-        if (other && other != &c && other->session.seek == Session::Seek::Random) {
-            return makeMatch(*other, c);
+    seekRandom(c);
+}
+
+void Hub::seekRandom(Connection& c) {
+    Session& s = c.session;
+    s.seek = Session::Seek::Random;
+    s.ticket = nextId_++;  // places of earlier searches in the queue no longer count
+    const auto now = Clock::now();
+    if (const Millis wait = pairing_.cooldown(s.id, now); wait.count() > 0) {
+        logOnce(c, "cooldown", "left random matches at once; paired again in " +
+                                   std::to_string((wait.count() + 999) / 1000) + " s");
+        cooling_.push_back({s.id, s.ticket});
+        return;
+    }
+    pairRandom(c, now);
+}
+
+void Hub::pairRandom(Connection& c, Clock::time_point now) {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        Connection* other = seeker(*it);
+        if (!other || other == &c) {
+            it = waiting_.erase(it);
+        } else if (pairing_.metRecently(c.session.id, other->session.id, now)) {
+            ++it;
+        } else {
+            waiting_.erase(it);
+            return makeMatch(*other, c, true);
         }
     }
-    s.seek = Session::Seek::Random;
-    waiting_.push_back(s.id);
+    waiting_.push_back({c.session.id, c.session.ticket});
 }
 
-void Hub::decline(Connection& c, const Request& r) {
-    auto it = invites_.find(r.invite);
-    if (it == invites_.end() || it->second.to != c.session.id) {
-        return refuse(c, r.rid, "unknown", "no such invitation");
-    }
-    reply(c, r.rid);
-    inviteFailed(r.invite, r.busy ? "busy" : "declined",
-                 c.session.alias + (r.busy ? " is busy" : " declined the invitation"));
+Connection* Hub::seeker(const Seeker& place) {
+    Connection* c = player(place.id);
+    const bool current = c && c->session.seek == Session::Seek::Random &&
+                         c->session.ticket == place.ticket;
+    return current ? c : nullptr;
 }
 
-void Hub::inviteFailed(std::string inviteId, const std::string& reason,
-                       const std::string& error) {
-    auto it = invites_.find(inviteId);
-    if (it == invites_.end()) return;
-    const Invite invite = it->second;
-    invites_.erase(it);
-    if (auto to = inviteTo_.find(invite.to); to != inviteTo_.end() && to->second == inviteId) {
-        inviteTo_.erase(to);
+void Hub::sweepSeekers(Clock::time_point now) {
+    std::vector<Seeker> due;
+    std::erase_if(cooling_, [&](const Seeker& place) {
+        if (!seeker(place)) return true;
+        if (pairing_.cooldown(place.id, now).count() > 0) return false;
+        due.push_back(place);
+        return true;
+    });
+    // Seekers kept apart because they just met may be paired once that has passed: the queue
+    // is taken again from its oldest seeker.
+    if (waiting_.size() > 1 || !due.empty()) {
+        std::deque<Seeker> queue = std::exchange(waiting_, {});
+        queue.insert(queue.end(), due.begin(), due.end());
+        for (const Seeker& place : queue) {
+            if (Connection* c = seeker(place)) pairRandom(*c, now);
+        }
     }
-    if (Connection* from = player(invite.from); from && from->session.invite == inviteId) {
-        from->session.seek = Session::Seek::None;
-        from->session.invite.clear();
-        send(*from, {{"ev", "findfailed"}, {"reason", reason}, {"error", error}});
-    }
+    pairing_.prune(now);
 }
 
 void Hub::stopSeeking(Connection& c) {
     Session& s = c.session;
     if (s.seek == Session::Seek::Inviting) {
-        auto it = invites_.find(s.invite);
-        if (it != invites_.end()) {
-            if (auto to = inviteTo_.find(it->second.to); to != inviteTo_.end() && to->second == s.invite) {
-                inviteTo_.erase(to);
-            }
-            invites_.erase(it);
+        if (auto invite = takeInvite(s.invite)) {
+            const bool gone = !c.open();
+            withdrawn(*invite, s.invite, gone ? "gone" : "cancelled",
+                      s.alias + (gone ? " is gone" : " withdrew the invitation"),
+                      options_.inviteCooldown);
         }
     }
     // A random seeker's place in the queue is skipped when its turn comes.
@@ -107,9 +95,11 @@ void Hub::stopSeeking(Connection& c) {
     s.invite.clear();
 }
 
-void Hub::makeMatch(Connection& a, Connection& b) {
+void Hub::makeMatch(Connection& a, Connection& b, bool random) {
     const std::string id = newId('m');
-    matches_[id] = {a.session.id, b.session.id};
+    const auto now = Clock::now();
+    matches_[id] = Match{{a.session.id, b.session.id}, now, random};
+    pairing_.met(a.session.id, b.session.id, now);
     for (auto [me, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         me->session.seek = Session::Seek::None;
         me->session.invite.clear();
@@ -126,8 +116,10 @@ void Hub::leaveMatch(Connection& c) {
     if (s.match.empty()) return;
     auto it = matches_.find(s.match);
     if (it != matches_.end()) {
+        // Leaving a random match at once makes random pairing wait for this player.
+        if (it->second.random) pairing_.left(s.id, it->second.began, Clock::now());
         // The match ends for everyone in it: the others hear that this player is gone.
-        const std::vector<std::string> everyone = std::move(it->second);
+        const std::vector<std::string> everyone = std::move(it->second.players);
         matches_.erase(it);
         for (const auto& other : everyone) {
             Connection* o = other == s.id ? nullptr : player(other);
@@ -147,7 +139,7 @@ void Hub::relay(Connection& c, const Request& r) {
     }
     const std::string out =
         json{{"ev", "data"}, {"match", r.match}, {"from", s.id}, {"data", r.data}}.dump();
-    const std::vector<std::string> others = it->second;  // a send may end the match
+    const std::vector<std::string> others = it->second.players;  // a send may end the match
     for (const auto& id : others) {
         Connection* o = id == s.id ? nullptr : player(id);
         if (o && o->session.match == r.match) o->send(out);

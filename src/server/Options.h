@@ -26,6 +26,18 @@ inline constexpr Millis kIdle{45'000};
 inline constexpr Millis kStalledWrite{20'000};
 /// An invitation left unanswered this long fails for its sender.
 inline constexpr Millis kInvitation{60'000};
+/// A player who leaves a random match this soon after it began left it at once.
+inline constexpr Millis kQuickLeave{10'000};
+/// Random pairing waits this long after a player's first quick leave, twice as long after
+/// each further one, up to the ceiling; quick leaves are forgotten after the memory.
+inline constexpr Millis kQuickLeaveCooldown{5'000};
+inline constexpr Millis kMaxQuickLeaveCooldown{300'000};
+inline constexpr Millis kQuickLeaveMemory{600'000};
+/// Two players who met are not paired at random again for this long after their match began.
+inline constexpr Millis kRematchGap{30'000};
+/// An inviter may not invite the same player again for this long after a decline or a
+/// withdrawal (after an unanswered invitation, for the invitation's own time).
+inline constexpr Millis kInviteCooldown{10'000};
 /// Pause of the listener when the process runs out of descriptors.
 inline constexpr Millis kAcceptPause{200};
 /// Connections in total, and from one source address.
@@ -79,6 +91,11 @@ struct Options {
     Millis stalledWrite = limits::kStalledWrite;
     Millis invitation = limits::kInvitation;
     Millis acceptPause = limits::kAcceptPause;
+    Millis quickLeave = limits::kQuickLeave;
+    Millis quickLeaveCooldown = limits::kQuickLeaveCooldown;
+    Millis maxQuickLeaveCooldown = limits::kMaxQuickLeaveCooldown;
+    Millis rematchGap = limits::kRematchGap;
+    Millis inviteCooldown = limits::kInviteCooldown;
     std::size_t maxConnections = limits::kConnections;
     std::size_t maxPerAddress = limits::kPerAddress;
     double rate = limits::kRate;

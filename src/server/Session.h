@@ -18,6 +18,7 @@ struct Session {
     std::string id, alias;        // the player, once signed in
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
+    std::uint64_t ticket = 0;     // the current random search, for its place in the queue
     std::string match;            // the current match
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)

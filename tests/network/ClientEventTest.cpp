@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "net/Wire.h"
@@ -21,10 +22,10 @@ std::string state(int value) {
 }
 
 // The kinds of `events` as letters: M match, D data, S state, I invitation, F find failed,
-// L lost.
+// W invitation withdrawn, L lost.
 std::string letters(const std::vector<Event>& events) {
     std::string out;
-    for (const auto& e : events) out.push_back("MDSIFL"[static_cast<int>(e.kind)]);
+    for (const auto& e : events) out.push_back("MDSIFWL"[static_cast<int>(e.kind)]);
     return out;
 }
 
@@ -55,9 +56,11 @@ const EventCase kEventCases[] = {
     {"MatchRepeated", {kMatch}, ""},
     {"MatchWithoutPlayers", {R"({"ev":"match","match":"m2","expected":0})"}, ""},
     {"MatchPlayersNotNames", {R"({"ev":"match","match":"m2","players":[null,7],"expected":0})"}, ""},
-    {"SecondWelcome", {R"({"ev":"welcome","proto":2,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})"}, ""},
+    {"SecondWelcome", {R"({"ev":"welcome","proto":3,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})"}, ""},
     {"InviteWithoutAlias", {R"({"ev":"invite","invite":"i1","from":"p"})"}, ""},
     {"InviteHonest", {R"({"ev":"invite","invite":"i1","from":"p","alias":"Paul"})"}, "I"},
+    {"WithdrawnHonest", {R"({"ev":"withdrawn","invite":"i1","reason":"cancelled"})"}, "W"},
+    {"WithdrawnWithoutInvite", {R"({"ev":"withdrawn","reason":"cancelled"})"}, ""},
     {"FindFailedBusy", {R"({"ev":"findfailed","error":"x","reason":"busy"})"}, "F"},
     {"FindFailedReasonIsArray", {R"({"ev":"findfailed","error":"x","reason":[]})"}, ""},
     {"ReplyToNoRequest", {R"({"ev":"reply","rid":999,"ok":true})"}, ""},
@@ -107,6 +110,30 @@ TEST(ClientEvents, MatchLeftIgnoresLaterEvents) {
     EXPECT_EQ(letters(h.events), "M");
 }
 
+// An invitation withdrawn while the game declines it as busy: the service's refusal answers
+// the decline itself and is no fault of the service.
+TEST(ClientEvents, ARefusedDeclineIsTheAnswerToItsRequest) {
+    ScriptedService service;
+    service.setResponder([](const json& request) {
+        if (request.value("op", "") != "decline") return ScriptedService::honest(request);
+        return std::vector<std::string>{replyTo(request, {{"ok", false}, {"reason", "unknown"},
+                                                          {"error", "no such invitation"}})};
+    });
+    ClientHarness h;
+    h.connect(service.port());
+    ASSERT_TRUE(h.signIn().ok);
+    testing::internal::CaptureStderr();
+    h.client.declineInvite("i1", true);
+    EXPECT_EQ(h.report(), Delivery::Acknowledged);  // comes after the decline's answer
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto requests = service.requests();
+    const auto decline = std::find_if(requests.begin(), requests.end(),
+                                      [](const json& r) { return r.value("op", "") == "decline"; });
+    ASSERT_NE(decline, requests.end());
+    EXPECT_TRUE(decline->contains("rid"));
+    EXPECT_TRUE(h.client.connected());
+}
+
 namespace {
 
 struct ProtocolBreak {
@@ -120,7 +147,7 @@ const ProtocolBreak kBreaks[] = {
     {"NotTheGameNetwork", false, "HTTP/1.1 400 Bad Request\r\n\r\n", "protocol this game does not know"},
     {"WelcomeOfProtocol1", false, R"({"ev":"welcome","proto":1,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})" "\n",
      "protocol this game does not know"},
-    {"WelcomeWithShortNonce", false, R"({"ev":"welcome","proto":2,"nonce":"bm5u"})" "\n",
+    {"WelcomeWithShortNonce", false, R"({"ev":"welcome","proto":3,"nonce":"bm5u"})" "\n",
      "protocol this game does not know"},
     {"EventBeforeWelcome", false, R"({"ev":"invite","invite":"i1","from":"p","alias":"Paul"})" "\n",
      "protocol this game does not know"},

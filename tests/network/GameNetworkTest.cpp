@@ -412,15 +412,16 @@ TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlert
     signIn(b);
     Device& a = device("Ana", "", b.net->playerId());
     Device& c = device("Cy", "", b.net->playerId());
+    Device& d = device("Di", "", b.net->playerId());
     signIn(a);
     signIn(c);
+    signIn(d);
 
-    as(a, [&] { a.host->playerAuthenticated(); });
-    ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));  // busy ends Ana's search
+    as(d, [&] { d.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return d.saw(app::request::Online); }));  // busy ends Di's search
     EXPECT_EQ(viewB.alert(), nullptr);
 
     viewB.presentScene(std::make_shared<NamedScene>("Menu"));
-    a.posted.clear();
     as(a, [&] { a.host->playerAuthenticated(); });
     ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
     as(c, [&] { c.host->playerAuthenticated(); });
@@ -429,6 +430,39 @@ TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlert
     as(b, [&] { viewB.answerAlert(1); });  // Bo accepts Ana's
     EXPECT_EQ(viewB.alert(), nullptr);
     EXPECT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
+}
+
+TEST_F(GameNetworkTest, AWithdrawnInvitationClosesItsAlertAndALateAcceptSaysWhy) {
+    platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
+    for (auto* v : {&viewA, &viewB, &viewC}) v->presentScene(std::make_shared<NamedScene>("Menu"));
+    Device& b = device("Bo", "", "", &viewB);
+    signIn(b);
+    Device& a = device("Ana", "", b.net->playerId(), &viewA);
+    Device& c = device("Cy", "", b.net->playerId(), &viewC);
+    signIn(a);
+    signIn(c);
+    const auto invited = [&] { return viewB.alert() && viewB.alert()->title == "Invitation"; };
+
+    // Ana cancels her search: Bo's alert closes unanswered.
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump(invited));
+    ASSERT_TRUE(viewA.alert() && viewA.alert()->title == "Online");
+    as(a, [&] { viewA.answerAlert(0); });
+    ASSERT_TRUE(pump([&] { return viewB.alert() == nullptr; }));
+    EXPECT_FALSE(b.saw(app::request::LocalPlayerAuthenticated));
+
+    // Cy cancels before Bo's game has heard of it; Bo's accept then tells him why.
+    as(c, [&] { c.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump(invited));
+    as(c, [&] { viewC.answerAlert(0); });
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    pumpUntil([&] { as(c, [&] { c.net->poll(); }); },
+              [&] { return std::chrono::steady_clock::now() > settled; });
+    as(b, [&] { viewB.answerAlert(1); });
+    ASSERT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
+    as(b, [&] { b.host->playerAuthenticated(); });  // the host asks for the match
+    ASSERT_TRUE(pump([&] { return invited() && viewB.alert()->buttons.size() == 1; }));
+    EXPECT_NE(viewB.alert()->message.find("Cy"), std::string::npos) << viewB.alert()->message;
 }
 
 TEST_F(GameNetworkTest, EqualDrawsStillGiveOneStartingSide) {

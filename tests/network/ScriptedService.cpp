@@ -90,7 +90,7 @@ struct ScriptedService::Impl {
 
     void start(unsigned gen) {
         if (options.welcome) {
-            json w{{"ev", "welcome"}, {"proto", 2}, {"nonce", ::net::toBase64(std::string(32, 'n'))}};
+            json w{{"ev", "welcome"}, {"proto", 3}, {"nonce", ::net::toBase64(std::string(32, 'n'))}};
             enqueue(w.dump() + "\n");
         }
         ready = true;

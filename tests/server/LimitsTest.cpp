@@ -102,6 +102,7 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     options_.maxPerAddress = 600;
     options_.totalMemory = 4u << 20;
     options_.maxAnswer = 512u << 10;
+    options_.quickLeave = 0ms;  // the greedy client leaves one match at once for another
     start();
     // Its own large photo asked many times: refused before any answer is built; 3,000 ids
     // in one line close the connection.
@@ -182,4 +183,32 @@ TEST_F(ServiceTest, SilentConnectionsArePingedThenClosed) {
         b->send({{"op", "pong"}});
     }
     EXPECT_TRUE(b->ask({{"op", "cancel"}}).value("ok", false));
+}
+
+TEST_F(ServiceTest, ShortRequestsArrivingTogetherAreAllTakenWhileALongTailStillCloses) {
+    options_.rate = 1e6;
+    options_.burst = 1e6;
+    start();
+    auto ana = player("Ana"), bo = player("Bo");
+    // About 40 KiB of short requests in one write: far past the line limit together.
+    std::string burst;
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) burst += R"({"op":"cancel","rid":)" + std::to_string(1000 + i) + "}\n";
+    ASSERT_GT(burst.size(), 2 * server::limits::kRequestLine);
+    ASSERT_TRUE(ana->sendRaw(burst));
+    int answered = 0;
+    while (answered < count) {
+        auto reply = ana->event("reply");
+        if (!reply || !reply->value("ok", false)) break;
+        ++answered;
+    }
+    EXPECT_EQ(answered, count);
+    const std::string match = pair(*ana, *bo);
+    ASSERT_TRUE(ana->ask({{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}}).value("ok", false));
+    EXPECT_TRUE(bo->event("data"));
+    // A line that is still growing past the limit closes the connection.
+    json bye;
+    ana->sendRaw(R"({"op":"cancel","pad":")" + std::string(server::limits::kRequestLine, 'x'));
+    EXPECT_TRUE(ana->closedByPeer(3s, &bye));
+    EXPECT_EQ(bye["reason"], "size");
 }

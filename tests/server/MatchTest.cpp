@@ -1,5 +1,7 @@
 // Matchmaking, invitations and the relay of match data.
 
+#include <thread>
+
 #include "ServiceFixture.h"
 
 using namespace servertest;
@@ -71,10 +73,15 @@ TEST_F(ServiceTest, InvitationsAreOnePerPlayerAndNoneToABusyOne) {
 
 TEST_F(ServiceTest, UnansweredInvitationExpiresAndAGoneInviteeFailsIt) {
     options_.invitation = 50ms;
+    options_.inviteCooldown = 0ms;
     start();
     auto a = player("Ana"), b = player("Bo");
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     EXPECT_EQ(a->event("findfailed").value_or(json())["reason"], "timeout");
+    EXPECT_EQ(b->event("withdrawn").value_or(json())["reason"], "timeout");
+    // Left unanswered, the same player may be invited again after the invitation's own time.
+    EXPECT_EQ(a->ask({{"op", "find"}, {"to", b->id}})["reason"], "rate");
+    std::this_thread::sleep_for(60ms);
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     b.reset();
     EXPECT_EQ(a->event("findfailed").value_or(json())["reason"], "gone");

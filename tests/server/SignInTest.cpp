@@ -82,3 +82,50 @@ TEST_F(ServiceTest, HandshakeThatNeverComesIsClosed) {
     auto honest = player("Ana");  // signs in well within the time
     EXPECT_TRUE(honest->ask({{"op", "cancel"}}).value("ok", false));
 }
+
+TEST_F(ServiceTest, SmallOrderAndNonCanonicalKeysCannotSignIn) {
+    start();
+    // The eight points of small order (the identity first), then encodings with y >= p or
+    // the sign of a zero x set. For the identity, R = identity and S = 0 sign any message.
+    const char* kWeak[] = {
+        "0100000000000000000000000000000000000000000000000000000000000000",
+        "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "0000000000000000000000000000000000000000000000000000000000000000",
+        "0000000000000000000000000000000000000000000000000000000000000080",
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+        "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",
+        "0100000000000000000000000000000000000000000000000000000000000080",
+    };
+    const auto bytesOf = [](const std::string& hex) {
+        std::string out;
+        for (std::size_t i = 0; i < hex.size(); i += 2) {
+            out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        return out;
+    };
+    const std::string identity = bytesOf(kWeak[0]);
+    const std::string forged = identity + std::string(32, '\0');
+    auto c = connect();
+    for (const char* hex : kWeak) {
+        const std::string key = bytesOf(hex);
+        EXPECT_FALSE(net::acceptablePublicKey(key)) << hex;
+        EXPECT_FALSE(net::verify(key, "any message", forged)) << hex;
+        json login = c->login(*net::generateKeyPair(), "Eve");
+        login["key"] = net::toBase64(key);
+        login["sig"] = net::toBase64(forged);
+        EXPECT_EQ(c->ask(login)["reason"], "bad-key") << hex;
+    }
+    EXPECT_EQ(logged("refused (bad-key)"), 1u);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(net::acceptablePublicKey(net::generateKeyPair()->publicKey));
+    // The same connection still signs in with an honest key, is matched and plays.
+    ASSERT_TRUE(c->signIn("Ana").value("ok", false));
+    auto bo = player("Bo");
+    const std::string match = pair(*c, *bo);
+    ASSERT_TRUE(c->ask({{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}}).value("ok", false));
+    EXPECT_TRUE(bo->event("data"));
+}

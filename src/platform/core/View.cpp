@@ -114,6 +114,14 @@ bool View::answerAlert(int index) {
     return true;
 }
 
+void View::closeAlerts(const std::function<bool(const Alert&)>& which) {
+    const bool front = !alerts_.empty() && which(alerts_.front().alert);
+    const auto closed = std::erase_if(alerts_, [&](const OpenAlert& a) { return which(a.alert); });
+    if (closed == 0) return;
+    if (front) alertButtonDown_ = -1;
+    markVisibleChange();
+}
+
 void View::touchDown(Point p) { input_.push_back({TouchPhase::Down, p, {}}); }
 void View::touchMove(Point p) { input_.push_back({TouchPhase::Move, p, {}}); }
 void View::touchUp(Point p) { input_.push_back({TouchPhase::Up, p, {}}); }

@@ -81,6 +81,8 @@ public:
     /// Answers the open alert with a button index; false when no alert is open or the index
     /// is not a button's.
     bool answerAlert(int index);
+    /// Closes the alerts, open or queued, that `which` picks, without an answer.
+    void closeAlerts(const std::function<bool(const Alert&)>& which);
 
     /// Queues a touch going down at a point in scene coordinates (delivered at the start of
     /// the next frame, to the open alert if there is one, else to the scene; touches that

@@ -291,7 +291,9 @@ void Client::cancelFind() { impl_->request({{"op", "cancel"}}, {}); }
 void Client::declineInvite(const std::string& invite, bool busy) {
     json r{{"op", "decline"}, {"invite", invite}};
     if (busy) r["busy"] = true;
-    impl_->request(r, {});
+    // Asked with a request number, so a refusal (the invitation ended meanwhile) is matched
+    // to this request, which needs nothing more, instead of arriving as a stray reply.
+    impl_->request(r, [](const ServiceMessage*) {});
 }
 
 bool Client::sendToAll(const std::string& match, const std::vector<std::uint8_t>& data) {

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kNotJson = "a message that is not a JSON object";
 constexpr const char* kTooDeep = "a message nested too deeply";
 constexpr const char* kUnknownKind = "a message of an unknown kind";
-constexpr const char* kBadWelcome = "a welcome that is not protocol 2 with a 32-byte nonce";
+constexpr const char* kBadWelcome = "a welcome that is not protocol 3 with a 32-byte nonce";
 constexpr const char* kBadRid = "a reply without a valid request number";
 constexpr const char* kBadOk = "a reply whose ok is not true or false";
 constexpr const char* kBadRefusal = "a refusal with a malformed reason or error";
@@ -121,6 +121,10 @@ bool decodeEvent(const std::string& ev, const json& m, Event& e) {
         e.kind = Event::Kind::Invitation;
         return name(m, "invite", e.invite) && name(m, "from", e.player) && name(m, "alias", e.alias);
     }
+    if (ev == "withdrawn") {
+        e.kind = Event::Kind::InvitationWithdrawn;
+        return name(m, "invite", e.invite) && optionalText(m, "reason", e.reason, ::net::kMaxName);
+    }
     e.kind = Event::Kind::FindFailed;  // "findfailed"
     return optionalText(m, "error", e.error) && optionalText(m, "reason", e.reason, ::net::kMaxName);
 }
@@ -179,7 +183,8 @@ ServiceMessage decode(std::string_view line) {
         }
         return m;
     }
-    if (ev != "match" && ev != "data" && ev != "state" && ev != "invite" && ev != "findfailed") {
+    if (ev != "match" && ev != "data" && ev != "state" && ev != "invite" && ev != "findfailed" &&
+        ev != "withdrawn") {
         return invalid(kUnknownKind);
     }
     if (!decodeEvent(ev, j, m.event)) return invalid(kBadEvent);

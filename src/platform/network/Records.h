@@ -57,6 +57,8 @@ struct Event {
         Invitation,   ///< `player` (`alias`) invites the local player: `invite`
         FindFailed,   ///< the running search or invitation ended without a match: `error`,
                       ///< `reason` ("declined", "busy", or another code of the service)
+        InvitationWithdrawn,  ///< the invitation `invite` sent to the local player ended
+                              ///< unanswered: `reason` ("cancelled", "timeout", "gone")
         Lost,         ///< the connection to the service is gone: `error`, and in `reason` a
                       ///< shorter form for the player when there is one (a refused certificate)
     };

@@ -1,0 +1,42 @@
+#pragma once
+// Who random pairing may take, and with whom. A player who leaves a random match at once
+// waits a cool-down, growing with each such leave, before random pairing takes it again; two
+// players who just met are not paired again at once. So a client that seeks and leaves over
+// and over cannot stay first in the queue and spoil every honest player's match.
+
+#include <string>
+#include <unordered_map>
+
+#include "server/Cooldowns.h"
+
+namespace server {
+
+/// Players' standing against random pairing (touched only by the service's thread).
+class Pairing {
+public:
+    explicit Pairing(const Options& options) : options_(options) {}
+
+    /// `a` and `b` were put in one match at `now`.
+    void met(const std::string& a, const std::string& b, Clock::time_point now);
+    /// True while `a` and `b` are not to be paired at random again.
+    bool metRecently(const std::string& a, const std::string& b, Clock::time_point now) const;
+    /// `id` left a random match that began at `began`; true (and a longer cool-down) when it
+    /// left it at once.
+    bool left(const std::string& id, Clock::time_point began, Clock::time_point now);
+    /// Time before random pairing may take `id` again.
+    Millis cooldown(const std::string& id, Clock::time_point now) const;
+    /// Forgets what no longer matters at `now`.
+    void prune(Clock::time_point now);
+
+private:
+    struct Standing {
+        int quickLeaves = 0;
+        Clock::time_point last{}, readyAt{};
+    };
+
+    const Options& options_;
+    std::unordered_map<std::string, Standing> standing_;
+    Cooldowns met_;
+};
+
+}  // namespace server
