@@ -1,6 +1,8 @@
 #include "platform/system/DataFolder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -60,6 +62,15 @@ bool removeFile(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
     return !fs::exists(path, ec);
+}
+
+std::string setAside(const std::string& path, std::string& problem) {
+    const std::string aside = path + ".damaged";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        problem = std::strerror(errno);
+        return {};
+    }
+    return aside;
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& content) {

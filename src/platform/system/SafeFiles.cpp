@@ -28,12 +28,23 @@ struct Fd {
 }  // namespace
 
 std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, std::string* problem) {
+    ReadRules rules;
+    rules.maxBytes = maxBytes;
+    return readFile(path, rules, problem);
+}
+
+std::optional<std::string> readFile(const std::string& path, const ReadRules& rules, std::string* problem) {
     say(problem, "");
     if (path.empty()) return std::nullopt;
+    const std::size_t maxBytes = rules.maxBytes;
     // O_NONBLOCK: opening a FIFO with no writer returns at once instead of waiting for one.
-    Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (rules.followLinks ? 0 : O_NOFOLLOW);
+    Fd f{::open(path.c_str(), flags)};
     if (f.fd < 0) {
-        if (errno != ENOENT) say(problem, std::strerror(errno));
+        if (errno == ELOOP && !rules.followLinks)
+            say(problem, "is a symbolic link");
+        else if (errno != ENOENT)
+            say(problem, std::strerror(errno));
         return std::nullopt;
     }
     struct stat st {};
@@ -43,6 +54,10 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
     }
     if (!S_ISREG(st.st_mode)) {
         say(problem, "is not a regular file");
+        return std::nullopt;
+    }
+    if (rules.ownerOnly && (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
+        say(problem, "is not a private file of this user (mode 0600)");
         return std::nullopt;
     }
     if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes) {

@@ -25,6 +25,18 @@ inline constexpr int kJsonDepthCap = 64;
 std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes = kReadFileCap,
                                     std::string* problem = nullptr);
 
+/// How readFile() vets a file before reading it.
+struct ReadRules {
+    std::size_t maxBytes = kReadFileCap;  ///< larger files are refused
+    bool followLinks = true;              ///< false: a symbolic link is refused, not followed
+    bool ownerOnly = false;               ///< true: only a file of this user that no one else can read
+};
+
+/// readFile() under `rules`. Besides the reasons above, `problem` may be "is a symbolic link"
+/// or "is not a private file of this user (mode 0600)".
+std::optional<std::string> readFile(const std::string& path, const ReadRules& rules,
+                                    std::string* problem = nullptr);
+
 /// True when `path` names nothing, or a regular file (through links): the test a database file
 /// passes before it is opened, so that a FIFO or a device never blocks or feeds the opener.
 bool missingOrRegularFile(const std::string& path);
