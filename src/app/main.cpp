@@ -10,6 +10,7 @@
 #include "platform/headless/Headless.h"
 #include "platform/sdl/Backend.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/DataFolderLock.h"
 #include "platform/system/DesktopReminders.h"
 #include "platform/system/Languages.h"
 #include "platform/system/Random.h"
@@ -51,6 +52,11 @@ int remind(const platform::AppOptions& options) {
 
 int runWindow(const platform::AppOptions& options, const char* argv0) {
     if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
+    platform::DataFolderLock folder;  // held for the whole run
+    if (std::string problem; !folder.claim(problem)) {
+        std::cerr << "xalvor: " << problem << '\n';
+        return 1;
+    }
     if (options.seed) platform::seedRandom(*options.seed);
     if (!options.languages.empty()) platform::setPreferredLanguages(options.languages);
     const auto& runner = platform::windowRunner();

@@ -26,15 +26,23 @@ void reportOnce(const std::string& message) {
     if (said.insert(message).second) std::cerr << "xalvor: " << message << '\n';
 }
 
+// "" when there is none: without HOME or XDG_DATA_HOME the game does not guess one (such as
+// a folder in whatever the current folder happens to be).
 std::string defaultFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/xalvor";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/xalvor";
-    return "xalvor-data";
+    return {};
 }
 }  // namespace
 
+std::string dataFolderPath() { return chosenFolder().empty() ? defaultFolder() : chosenFolder(); }
+
 std::string dataFolder() {
-    std::string folder = chosenFolder().empty() ? defaultFolder() : chosenFolder();
+    std::string folder = dataFolderPath();
+    if (folder.empty()) {
+        reportOnce(kNoDataFolder);
+        return folder;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
@@ -49,7 +57,8 @@ std::string dataFile(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return {};
-    return dataFolder() + "/" + name;
+    const std::string folder = dataFolder();
+    return folder.empty() ? std::string() : folder + "/" + name;
 }
 
 bool fileExists(const std::string& path) {

@@ -6,14 +6,21 @@
 
 namespace platform {
 
+/// What is said when there is no data folder to use.
+inline constexpr const char* kNoDataFolder = "no data folder: HOME and XDG_DATA_HOME are unset; choose one with --data DIR";
+
 /// The folder holding the database, photos and reminder schedule: the one set by
-/// setDataFolder (--data), else $XDG_DATA_HOME/xalvor, else ~/.local/share/xalvor.
-/// Created on first use; a folder that cannot be created is reported once on stderr.
+/// setDataFolder (--data), else $XDG_DATA_HOME/xalvor, else ~/.local/share/xalvor; "" when
+/// none of them is set. Created on first use; a folder that cannot be created, or none, is
+/// reported once on stderr.
 std::string dataFolder();
+/// dataFolder()'s path without making the folder or saying anything ("" when there is none).
+std::string dataFolderPath();
 /// Uses `path` as the data folder from now on ("" returns to the default).
 void setDataFolder(const std::string& path);
 /// Full path of a file in the data folder. `name` must be a plain file name: names with a
-/// slash, "." or ".." are refused with "" (so outside input never escapes the folder).
+/// slash, "." or ".." are refused with "" (so outside input never escapes the folder), and so
+/// is any name when there is no data folder.
 std::string dataFile(const std::string& name);
 
 /// True when a regular file exists at `path`.
