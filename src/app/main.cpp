@@ -45,6 +45,10 @@ std::vector<std::string> remindCommand(const platform::AppOptions& options, cons
 
 int remind(const platform::AppOptions& options) {
     if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
+    if (platform::dataFolderPath().empty()) {
+        std::cerr << "xalvor: " << platform::kNoDataFolder << '\n';
+        return 1;
+    }
     using namespace std::chrono;
     const double now = duration<double>(system_clock::now().time_since_epoch()).count();
     return platform::remindNow("Xalvor", now, std::cerr);

@@ -87,6 +87,8 @@ TEST_F(ProgramStart, ADataFolderThatCannotBeUsedIsOneLine) {
          "the data folder " + (dir_ / "file" / "data").string() + " cannot be used"},
         {"a file", {"--data", (dir_ / "file").string()}, {}, "the data folder " + (dir_ / "file").string() + " cannot be used"},
         {"no HOME nor XDG_DATA_HOME", {}, {"HOME=", "XDG_DATA_HOME="}, "no data folder: HOME and XDG_DATA_HOME are unset"},
+        {"no HOME nor XDG_DATA_HOME, reminding", {"--remind"}, {"HOME=", "XDG_DATA_HOME="},
+         "no data folder: HOME and XDG_DATA_HOME are unset"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
