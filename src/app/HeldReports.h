@@ -19,28 +19,37 @@ struct HeldReport {
     friend bool operator==(const HeldReport&, const HeldReport&) = default;
 };
 
-/// The held reports, each kept once (and of the scores of one leaderboard only the best), at
-/// most kMaxHeld (the oldest go first), written atomically to their file at every change.
+/// The held reports: one per leaderboard (the best score) and one per achievement (the highest
+/// percent), the way the service keeps them, so reports merge as they arrive and none is lost
+/// to a bound. Written atomically to their file at every change. A file that cannot be used is
+/// said in one line and set aside (renamed), never overwritten; damaged entries are said too.
 class HeldReports {
 public:
-    /// The most reports kept.
+    /// The most leaderboards and achievements held at once (the game has far fewer).
     static constexpr std::size_t kMaxHeld = 64;
+    /// Largest file read.
+    static constexpr std::size_t kFileCap = 64 * 1024;
 
     /// Reports kept in `path` (loaded now); "" keeps them in memory only.
     explicit HeldReports(std::string path = "");
-    /// Holds `report` unless the same one is held already.
+    /// Holds `report`, or raises the one held for its leaderboard or achievement to it.
     void add(const HeldReport& report);
-    /// Drops `report` (delivered or refused for good).
+    /// Drops the report held for the leaderboard or achievement of `report` (delivered, or
+    /// refused for good) unless the one held is better.
     void remove(const HeldReport& report);
-    /// The held reports, oldest first.
+    /// The held reports, in the order their leaderboard or achievement was first held.
     const std::vector<HeldReport>& all() const { return reports_; }
 
 private:
+    enum class Merge { Added, Raised, Kept, Full };
+    Merge merge(const HeldReport& report);
     void load();
-    void save() const;
+    void setAside(const std::string& why);
+    void save();
 
     std::string path_;
     std::vector<HeldReport> reports_;
+    bool saidFull_ = false, saidUnwritable_ = false;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "platform/headless/Headless.h"
 #include "platform/sdl/Backend.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/DataFolderLock.h"
 #include "platform/system/DesktopReminders.h"
 #include "platform/system/Languages.h"
 #include "platform/system/Random.h"
@@ -40,6 +41,10 @@ std::string programPath(const char* argv0) {
 }
 
 int remind(const platform::AppOptions& options) {
+    if (options.dataDir.empty() && platform::dataFolderPath().empty()) {
+        std::cerr << "xalvor: " << platform::kNoDataFolder << '\n';
+        return 1;
+    }
     using namespace std::chrono;
     const double now = duration<double>(system_clock::now().time_since_epoch()).count();
     return platform::remindFolder(options.dataDir, "Xalvor", now, std::cerr);
@@ -47,6 +52,11 @@ int remind(const platform::AppOptions& options) {
 
 int runWindow(const platform::AppOptions& options, const char* argv0) {
     if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
+    platform::DataFolderLock folder;  // held for the whole run
+    if (std::string problem; !folder.claim(problem)) {
+        std::cerr << "xalvor: " << problem << '\n';
+        return 1;
+    }
     if (options.seed) platform::seedRandom(*options.seed);
     if (!options.languages.empty()) platform::setPreferredLanguages(options.languages);
     const auto& runner = platform::windowRunner();

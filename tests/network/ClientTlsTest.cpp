@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "network/ClientHarness.h"
+#include "support/FifoGuard.h"
 
 using namespace nettest;
 namespace fs = std::filesystem;
@@ -67,6 +69,13 @@ TEST_F(ClientTls, SignsInWithTheServiceCertificateAsAuthority) {
 // A certificate that the authority did not sign, or that names another host, is refused
 // before anything is sent; the Lost event says why.
 TEST_F(ClientTls, RefusesWhatItCannotTrust) {
+    testsupport::FifoGuard fifo(file("fifo.pem"));
+    ASSERT_TRUE(fifo.ok());
+    fs::create_directory(dir_ / "folder.pem");
+    {
+        std::ofstream(dir_ / "huge.pem") << std::string(2 * 1024 * 1024, '-');
+        std::ofstream(dir_ / "text.pem") << "not a certificate\n";
+    }
     struct Case {
         const char* name;
         const char* served;  // the service's certificate
@@ -78,6 +87,10 @@ TEST_F(ClientTls, RefusesWhatItCannotTrust) {
          "certificate refused: self"},
         {"AnotherHostsCertificate", "elsewhere", file("elsewhere.pem"), "mismatch", "certificate refused: IP address mismatch"},
         {"UnreadableAuthorityFile", "good", file("missing.pem"), "cannot read the certificate file", ""},
+        {"AuthorityFileIsAFifo", "good", file("fifo.pem"), "is not a regular file", ""},
+        {"AuthorityFileIsAFolder", "good", file("folder.pem"), "is not a regular file", ""},
+        {"AuthorityFileTooLarge", "good", file("huge.pem"), "is larger than", ""},
+        {"AuthorityFileHoldsNoCertificate", "good", file("text.pem"), "cannot read the certificate file", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +109,7 @@ TEST_F(ClientTls, RefusesWhatItCannotTrust) {
         }
         EXPECT_TRUE(service.requests().empty());
     }
+    EXPECT_FALSE(fifo.released()) << "the FIFO was waited on";
 }
 
 // A TLS client meeting a plain service fails the handshake instead of reading its lines.

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"
+#include "support/FifoGuard.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ TEST_F(IdentityTest, TheKeyIsMadeOncePrivateAndUsedAgain) {
 }
 
 TEST_F(IdentityTest, AnUntrustworthyKeyFileIsRefusedAndLeftAsItIs) {
+    std::optional<testsupport::FifoGuard> fifo;
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -57,6 +60,12 @@ TEST_F(IdentityTest, AnUntrustworthyKeyFileIsRefusedAndLeftAsItIs) {
          }},
         {"a symbolic link", [](const std::string& p) { fs::create_symlink("/dev/null", p); }},
         {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+        {"a FIFO", [&](const std::string& p) { ASSERT_TRUE(fifo.emplace(p).ok()); }},
+        {"too long",
+         [](const std::string& p) {
+             ASSERT_TRUE(platform::writeFileAtomic(p, std::string(33, 'k')));
+             ::chmod(p.c_str(), 0600);
+         }},
         {"not a key",
          [](const std::string& p) {
              ASSERT_TRUE(platform::writeFileAtomic(p, "short"));
@@ -70,6 +79,8 @@ TEST_F(IdentityTest, AnUntrustworthyKeyFileIsRefusedAndLeftAsItIs) {
         std::string error;
         EXPECT_FALSE(loadOrCreateKey(dir_, error)) << c.name;
         EXPECT_NE(error.find(kKeyFile), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(fifo && fifo->released()) << "the FIFO was waited on";
         EXPECT_EQ(fs::symlink_status(key_).type(), before) << c.name;
     }
 }
@@ -78,8 +89,6 @@ TEST_F(IdentityTest, TheAliasIsKeptAndCleaned) {
     EXPECT_EQ(storedAlias(dir_), "");
     ASSERT_TRUE(storeAlias(dir_, "Ana Lívia"));
     EXPECT_EQ(storedAlias(dir_), "Ana Lívia");
-    ASSERT_TRUE(platform::writeFileAtomic(dir_ + "/" + kAliasFile, "bad\nalias"));
-    EXPECT_EQ(storedAlias(dir_), "");
 
     EXPECT_EQ(cleanedAlias("  Bo  "), "Bo");
     EXPECT_EQ(cleanedAlias("a\tb"), "a?b");
@@ -87,6 +96,50 @@ TEST_F(IdentityTest, TheAliasIsKeptAndCleaned) {
     const std::string cut = cleanedAlias(std::string(63, 'x') + "é");  // é would straddle 64
     EXPECT_EQ(cut, std::string(63, 'x'));
     EXPECT_FALSE(defaultAlias().empty());
+}
+
+// The alias file is its first line, as an editor or `echo Ana > player.alias` writes it; a file
+// that cannot give an alias is said in one line naming it, never skipped in silence.
+TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
+    const std::string file = dir_ + "/" + kAliasFile;
+    std::optional<testsupport::FifoGuard> fifo;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string alias;
+        const char* said;  // part of the problem, "" when there is none
+    } cases[] = {
+        {"missing", [] {}, "", ""},
+        {"newline", [&] { platform::writeFileAtomic(file, "Ana\n"); }, "Ana", ""},
+        {"CRLF", [&] { platform::writeFileAtomic(file, "Ana Lívia\r\n"); }, "Ana Lívia", ""},
+        {"two lines", [&] { platform::writeFileAtomic(file, "Bo\nsecond"); }, "Bo", ""},
+        {"64 bytes", [&] { platform::writeFileAtomic(file, std::string(64, 'x') + "\n"); }, std::string(64, 'x'), ""},
+        {"65 bytes", [&] { platform::writeFileAtomic(file, std::string(65, 'x')); }, "", "longer than 64 bytes"},
+        {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
+        {"empty", [&] { platform::writeFileAtomic(file, "\n"); }, "", "holds no valid alias"},
+        {"control character", [&] { platform::writeFileAtomic(file, "A\tna"); }, "", "holds no valid alias"},
+        {"folder", [&] { fs::create_directory(file); }, "", "is not a regular file"},
+        {"FIFO", [&] { ASSERT_TRUE(fifo.emplace(file).ok()); }, "", "is not a regular file"},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "", "is not a regular file"},
+        {"over its cap", [&] { platform::writeFileAtomic(file, "Ana\n" + std::string(kAliasFileCap, 'x')); }, "",
+         "is larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        c.make();
+        std::string problem = "stale";
+        const std::string alias = storedAlias(dir_, &problem);
+        EXPECT_EQ(alias, c.alias);
+        if (*c.said) {
+            EXPECT_NE(problem.find(file + " "), std::string::npos) << problem;
+            EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+        } else {
+            EXPECT_EQ(problem, "");
+        }
+        EXPECT_FALSE(fifo && fifo->released()) << "the FIFO was waited on";
+    }
 }
 
 TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {

@@ -68,7 +68,31 @@ TEST_F(SafeFilesTest, ReadsOnlyBoundedRegularFiles) {
         h.make(path);
         EXPECT_FALSE(readFile(path, 1024 * 1024, &problem));
         EXPECT_EQ(problem, h.problem);
+        ReadRules rules;
+        rules.maxBytes = 1024 * 1024;
+        EXPECT_EQ(openFile(path, rules, &problem), -1);  // what the font, sound and picture loaders use
+        EXPECT_EQ(problem, h.problem);
     }
+}
+
+// The rules the key file is read under: no link followed, only a private file of this user.
+TEST_F(SafeFilesTest, StricterRulesRefuseLinksAndSharedFiles) {
+    ReadRules rules;
+    rules.followLinks = false;
+    rules.ownerOnly = true;
+    ASSERT_TRUE(writeFileAtomic(at("key"), "k"));
+    ::chmod(at("key").c_str(), 0600);
+    fs::create_symlink(at("key"), at("link"));
+    std::string problem;
+    EXPECT_EQ(readFile(at("key"), rules, &problem), "k");
+    EXPECT_FALSE(readFile(at("link"), rules, &problem));
+    EXPECT_EQ(problem, "is a symbolic link");
+    ::chmod(at("key").c_str(), 0640);
+    EXPECT_FALSE(readFile(at("key"), rules, &problem));
+    EXPECT_EQ(problem, "is not a private file of this user (mode 0600)");
+    const int fd = openFile(at("link"), ReadRules{}, &problem);  // links are followed by default
+    EXPECT_GE(fd, 0) << problem;
+    if (fd >= 0) ::close(fd);
 }
 
 TEST_F(SafeFilesTest, JsonDepthIsBoundedWithoutRecursion) {

@@ -1,5 +1,6 @@
 #include "platform/core/Events.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/DataFolderLock.h"
 #include "platform/system/LocalNotifications.h"
 #include "platform/system/OpenUrl.h"
 #include "platform/system/Random.h"
@@ -42,6 +43,45 @@ TEST_F(DataFolderTest, DefaultsToXdgDataHomeAndIsCreatedOnDemand) {
     EXPECT_TRUE(fs::is_directory(root / "xdg" / "xalvor"));
     if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
     else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// Without HOME or XDG_DATA_HOME there is no folder: no guess in the current folder.
+TEST_F(DataFolderTest, NoHomeMeansNoDataFolder) {
+    setDataFolder("");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(dataFolderPath(), "");
+    EXPECT_EQ(dataFile("notifications.json"), "");
+    DataFolderLock lock;
+    std::string problem;
+    EXPECT_FALSE(lock.claim(problem));
+    EXPECT_EQ(problem, kNoDataFolder);
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+    if (!xdg.empty()) ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+}
+
+// One claim at a time on a folder (the lock is on an open file, so this holds in one process
+// as between two); the claim makes the folder and ends with its holder.
+TEST_F(DataFolderTest, OneClaimAtATime) {
+    std::string problem;
+    {
+        DataFolderLock first, second;
+        ASSERT_TRUE(first.claim(problem)) << problem;
+        EXPECT_TRUE(fs::is_regular_file(root / "data" / kDataFolderLockFile));
+        EXPECT_FALSE(second.claim(problem));
+        EXPECT_NE(problem.find("is in use by another Xalvor game"), std::string::npos) << problem;
+    }
+    DataFolderLock again;
+    EXPECT_TRUE(again.claim(problem)) << problem;
+
+    setDataFolder((root / "other").string());
+    fs::create_directories(root / "other");
+    ASSERT_EQ(::mkfifo((root / "other" / kDataFolderLockFile).c_str(), 0600), 0);
+    DataFolderLock fifo;
+    EXPECT_FALSE(fifo.claim(problem));  // at once: the lock's name is opened without waiting
+    EXPECT_NE(problem.find("is not a regular file"), std::string::npos) << problem;
 }
 
 TEST_F(DataFolderTest, FilesAreWrittenAtomicallyReadAndRemoved) {

@@ -1,10 +1,11 @@
 #include "platform/core/Resources.h"
+#include "platform/core/SafeRead.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -107,7 +108,7 @@ std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-bool readJpegSize(std::ifstream& in, int& w, int& h) {
+bool readJpegSize(std::istream& in, int& w, int& h) {
     // Walk the markers up to a start-of-frame, whose header holds height then width.
     in.seekg(2);
     unsigned char m[4];
@@ -163,7 +164,9 @@ std::string Resources::soundPath(const std::string& name) {
 }
 
 bool Resources::readImageSize(const std::string& path, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
+    const auto bytes = readFile(path, Resources::kAssetFileCap);
+    if (!bytes) return false;
+    std::istringstream in(*bytes);
     std::array<unsigned char, 24> head{};
     if (!in.read(reinterpret_cast<char*>(head.data()), 4)) return false;
     static constexpr unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -2,6 +2,7 @@
 
 #include "platform/core/Geometry.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -24,6 +25,8 @@ public:
     static std::string soundPath(const std::string& name);
     /// Natural size of the named image in points (its pixel size); 0 x 0 when missing.
     static Size imageSize(const std::string& name);
+    /// Largest picture or sound file read from the assets.
+    static constexpr std::size_t kAssetFileCap = 32u * 1024u * 1024u;
     /// Reads the pixel size of a PNG or JPEG file from its header; false when unreadable.
     static bool readImageSize(const std::string& path, int& width, int& height);
     /// "Menu2.jpg" -> "Menu2".

@@ -7,6 +7,7 @@
 #include "platform/core/View.h"
 #include "platform/headless/Dump.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/DataFolderLock.h"
 #include "platform/system/Languages.h"
 #include "platform/system/OpenUrl.h"
 #include "platform/system/Random.h"
@@ -318,6 +319,12 @@ int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostr
         setDataFolder(temp->path());
     } else {
         setDataFolder(options.dataDir);
+    }
+    DataFolderLock folder;  // one game per data folder, headless or not
+    if (std::string problem; !folder.claim(problem)) {
+        err << "xalvor: " << problem << '\n';
+        if (temp) setDataFolder("");
+        return 1;
     }
     if (options.seed) seedRandom(*options.seed);
     if (!options.languages.empty()) setPreferredLanguages(options.languages);

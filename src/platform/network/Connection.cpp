@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/Wire.h"
+#include "platform/system/SafeFiles.h"
 
 namespace platform::network {
 
@@ -25,6 +26,8 @@ constexpr std::size_t kMaxIncoming = ::net::kMaxLine + kReadChunk;
 // Handlers run by one pump(): each reads or writes at most one chunk, so one frame reads at
 // most this many chunks (a frame handles far fewer messages than that anyway).
 constexpr int kMaxHandlersPerPump = 8;
+// Largest certificate file (XALVOR_NETWORK_CA) read: a chain of PEM certificates fits easily.
+constexpr std::size_t kCaFileCap = 1024 * 1024;
 }  // namespace
 
 using tcp = asio::ip::tcp;
@@ -99,8 +102,20 @@ struct Connection::Impl {
         ctx.emplace(asio::ssl::context::tls_client);
         SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
         asio::error_code ec;
-        if (where.caFile.empty()) ctx->set_default_verify_paths(ec);
-        else ctx->load_verify_file(where.caFile, ec);
+        if (where.caFile.empty()) {
+            ctx->set_default_verify_paths(ec);
+        } else {
+            // Read here, through the safe reader, so that a FIFO or a device never blocks the
+            // TLS library's own open.
+            std::string problem;
+            const auto pem = platform::readFile(where.caFile, kCaFileCap, &problem);
+            if (!pem) {
+                fail("cannot read the certificate file \"" + where.caFile + "\": " +
+                     (problem.empty() ? "no such file" : problem));
+                return false;
+            }
+            ctx->add_certificate_authority(asio::buffer(*pem), ec);
+        }
         if (ec) {
             fail("cannot read the certificate file \"" + where.caFile + "\": " + ec.message());
             return false;

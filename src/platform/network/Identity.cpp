@@ -35,32 +35,28 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Reads the key file without following a link, and only when it is safe to trust.
+// Reads the key file without following a link, and only when it is safe to trust: the safe
+// reader opens without blocking, so a FIFO or a device is refused instead of waited on.
 std::optional<net::KeyPair> readKey(const std::string& path, std::string& error, bool& missing) {
-    missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        missing = errno == ENOENT;
-        error = path + ": " + systemError();
+    platform::ReadRules rules;
+    rules.maxBytes = net::kKeySize;
+    rules.followLinks = false;
+    rules.ownerOnly = true;
+    std::string problem;
+    const auto bytes = readFile(path, rules, &problem);
+    missing = !bytes && problem.empty();
+    if (missing) {
+        error = path + ": no such file";
         return std::nullopt;
     }
-    struct stat st {};
-    std::string bytes(net::kKeySize + 1, '\0');
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0) {
-        n = ::read(fd, bytes.data(), bytes.size());
+    auto key = bytes && bytes->size() == net::kKeySize ? net::keyPairFromPrivate(*bytes) : std::nullopt;
+    if (key) return key;
+    if (!bytes && problem.rfind("is larger", 0) != 0) {
+        error = path + " " + problem + "; it must be a regular file of this user with mode 0600: fix or remove it";
+    } else {
+        error = path + " holds no key; remove it to sign in as a new player";
     }
-    ::close(fd);
-    if (n < 0) {
-        error = path + " is not a private file of this user (it must be a regular file with mode "
-                       "0600); fix or remove it";
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(n));
-    auto key = bytes.size() == net::kKeySize ? net::keyPairFromPrivate(bytes) : std::nullopt;
-    if (!key) error = path + " holds no key; remove it to sign in as a new player";
-    return key;
+    return std::nullopt;
 }
 
 // Writes a fresh key through a private temporary file linked into place, so that two games
@@ -111,11 +107,26 @@ std::string cleanedAlias(std::string name) {
     return name;
 }
 
-std::string storedAlias(const std::string& folder) {
-    const auto text = readFile(folder + "/" + kAliasFile);
-    if (!text) return {};
-    const std::string alias = cleanedAlias(*text);
-    return alias == *text && net::validName(alias) ? alias : std::string();
+std::string storedAlias(const std::string& folder, std::string* problem) {
+    if (problem) problem->clear();
+    const std::string path = folder + "/" + kAliasFile;
+    std::string why;
+    const auto text = readFile(path, kAliasFileCap, &why);
+    std::string alias;
+    if (text) {
+        // The first line, without its ending: `echo Ana > player.alias` keeps "Ana".
+        alias = text->substr(0, text->find('\n'));
+        if (!alias.empty() && alias.back() == '\r') alias.pop_back();
+        if (!platform::isValidUtf8(alias))
+            why = "is not UTF-8 text";
+        else if (alias.size() > net::kMaxName)
+            why = "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
+        else if (cleanedAlias(alias) != alias || !net::validName(alias))
+            why = "holds no valid alias";
+    }
+    if (why.empty()) return alias;
+    if (problem) *problem = path + " " + why + "; the alias is chosen again at sign-in";
+    return {};
 }
 
 bool storeAlias(const std::string& folder, const std::string& alias) {
@@ -136,7 +147,11 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
     Identity me;
     me.key = std::move(*key);
     me.alias = cleanedAlias(env("XALVOR_PLAYER"));
-    if (me.alias.empty()) me.alias = storedAlias(folder);
+    if (me.alias.empty()) {
+        std::string problem;
+        me.alias = storedAlias(folder, &problem);
+        if (!problem.empty()) std::cerr << "xalvor: " << problem << '\n';
+    }
     if (const std::string path = env("XALVOR_PLAYER_PHOTO"); !path.empty()) {
         const auto bytes = readFile(path);
         if (!bytes || bytes->size() > net::kMaxPhoto ||

@@ -2,6 +2,7 @@
 // Who the local player is on the game network: a key pair kept in the data folder (the
 // private half never leaves it), the alias chosen at the first sign-in, and the photo.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,13 @@ struct Identity {
 /// never replaced, so a player's identity is not lost to a passing fault.
 std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error);
 
-/// The alias kept in `folder`, or "" when none is kept (or it is no valid name).
-std::string storedAlias(const std::string& folder);
+/// Largest alias file read (the alias is its first line).
+inline constexpr std::size_t kAliasFileCap = 4096;
+
+/// The alias kept in `folder`: the file's first line without its line ending; "" when none is
+/// kept. A file that cannot be read or holds no valid alias (not UTF-8, too long, not a name)
+/// also gives "", with the reason, one line naming the file, in `problem` when given.
+std::string storedAlias(const std::string& folder, std::string* problem = nullptr);
 /// Keeps `alias` in `folder` for later starts; false when it could not be written.
 bool storeAlias(const std::string& folder, const std::string& alias);
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/Fonts.h"
 
+#include "platform/core/SafeRead.h"
+#include "platform/sdl/SafeRw.h"
 #include "platform/sdl/Utf8.h"
 
 #include <algorithm>
@@ -90,9 +92,16 @@ TTF_Font* FontCache::font(const std::string& file, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 2000);
     auto key = std::make_pair(file, pixelSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), pixelSize);
+    TTF_Font* f = nullptr;
+    std::string problem;
+    if (!file.empty()) {
+        if (SDL_RWops* rw = openSafeRw(file, kReadFileCap, problem)) {
+            f = TTF_OpenFontRW(rw, 1, pixelSize);
+            if (!f) problem = TTF_GetError();
+        }
+    }
     if (!f && !file.empty() && reportOnce("open:" + file))
-        std::cerr << "xalvor: cannot open font \"" << file << "\": " << TTF_GetError() << '\n';
+        std::cerr << "xalvor: cannot open font \"" << file << "\": " << problem << '\n';
     fonts_[key] = f;
     return f;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/SafeRw.h"
 #include "platform/sdl/SceneDrawer.h"
 #include "platform/sdl/WindowFit.h"
 
@@ -80,7 +81,8 @@ bool renderViewToPng(View& view, const std::string& file, std::string& error, do
 }
 
 std::shared_ptr<Image> decodeImageFile(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    std::string problem;
+    SDL_Surface* loaded = loadPicture(path, problem);
     if (!loaded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -11,6 +11,7 @@
 #include "platform/core/Alert.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
+#include "platform/sdl/SafeRw.h"
 #include "platform/core/Scene.h"
 #include "platform/core/ShapeNode.h"
 #include "platform/core/SpriteNode.h"
@@ -117,12 +118,11 @@ SceneDrawer::Picture SceneDrawer::imageTexture(const std::string& name) {
         // game's scales are made for the picture's own size, the copy only looks better.
         std::filesystem::path p(path);
         std::filesystem::path drawn = p.parent_path() / "drawn" / (p.stem().string() + ".png");
-        std::error_code ec;
-        SDL_Surface* s = nullptr;
-        if (std::filesystem::is_regular_file(drawn, ec)) s = IMG_Load(drawn.c_str());  // never a FIFO or device
-        if (!s) s = IMG_Load(path.c_str());
+        std::string problem;
+        SDL_Surface* s = loadPicture(drawn.string(), problem);
+        if (!s) s = loadPicture(path, problem);
         if (!s && reportOnce("image:" + path))
-            std::cerr << "xalvor: cannot read picture \"" << path << "\": " << IMG_GetError() << '\n';
+            std::cerr << "xalvor: cannot read picture \"" << path << "\": " << problem << '\n';
         picture.texture = upload(s, &picture.pixels);
     }
     images_[name] = picture;

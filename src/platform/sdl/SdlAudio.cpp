@@ -11,6 +11,7 @@
 
 #include "platform/core/Resources.h"
 #include "platform/sdl/QuietStart.h"
+#include "platform/sdl/SafeRw.h"
 #include "platform/system/Verbose.h"
 
 namespace platform::sdl {
@@ -130,8 +131,12 @@ Mix_Chunk* SdlAudio::chunk(const std::string& baseName) {
     Mix_Chunk* c = nullptr;
     std::string path = Resources::soundPath(baseName);  // reports a missing sound itself
     if (!path.empty()) {
-        c = mixer().LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-        if (!c) std::cerr << "xalvor: cannot read sound \"" << path << "\": " << SDL_GetError() << '\n';
+        std::string problem;
+        if (SDL_RWops* rw = openSafeRw(path, Resources::kAssetFileCap, problem)) {
+            c = mixer().LoadWAV_RW(rw, 1);
+            if (!c) problem = SDL_GetError();
+        }
+        if (!c) std::cerr << "xalvor: cannot read sound \"" << path << "\": " << problem << '\n';
     }
     chunks_[baseName] = c;
     return c;

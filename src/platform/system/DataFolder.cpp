@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -49,17 +50,24 @@ int openTemporary(const std::string& path, std::string& tmp) {
     return -1;
 }
 
+// "" when there is none: without HOME or XDG_DATA_HOME the game does not guess one (such as
+// a folder in whatever the current folder happens to be).
 std::string defaultFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/xalvor";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/xalvor";
-    return "xalvor-data";
+    return {};
 }
 }  // namespace
 
 std::string defaultDataFolder() { return defaultFolder(); }
+std::string dataFolderPath() { return chosenFolder().empty() ? defaultFolder() : chosenFolder(); }
 
 std::string dataFolder() {
-    std::string folder = chosenFolder().empty() ? defaultFolder() : chosenFolder();
+    std::string folder = dataFolderPath();
+    if (folder.empty()) {
+        reportOnce(kNoDataFolder);
+        return folder;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
@@ -74,7 +82,8 @@ std::string dataFile(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return {};
-    return dataFolder() + "/" + name;
+    const std::string folder = dataFolder();
+    return folder.empty() ? std::string() : folder + "/" + name;
 }
 
 bool fileExists(const std::string& path) {
@@ -87,6 +96,15 @@ bool removeFile(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
     return !fs::exists(path, ec);
+}
+
+std::string setAside(const std::string& path, std::string& problem) {
+    const std::string aside = path + ".damaged";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        problem = std::strerror(errno);
+        return {};
+    }
+    return aside;
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& content) {

@@ -11,19 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/SafeRead.h"  // readFile, openFile
+
 namespace platform {
 
-/// Largest file readFile() takes when the caller names no cap.
-inline constexpr std::size_t kReadFileCap = 64u * 1024u * 1024u;
 /// Deepest nesting of arrays and objects parseJsonBounded() accepts.
 inline constexpr int kJsonDepthCap = 64;
-
-/// The whole content of the file at `path` when it is a regular file (symbolic links to one are
-/// fine) of at most `maxBytes` bytes. Special files (FIFOs, devices, folders, sockets) are
-/// refused without blocking. On failure `problem`, when given, receives a short reason such as
-/// "is not a regular file"; it is left empty when the file simply does not exist.
-std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes = kReadFileCap,
-                                    std::string* problem = nullptr);
 
 /// True when `path` names nothing, or a regular file (through links): the test a database file
 /// passes before it is opened, so that a FIFO or a device never blocks or feeds the opener.
