@@ -3,21 +3,20 @@
 // on a file in it for as long as it runs, so that a second game on the same folder is told so
 // at start instead of failing later on a locked database.
 
+#include <optional>
 #include <string>
+
+#include "platform/system/FolderLock.h"
 
 namespace platform {
 
-/// The lock file in the data folder (its content is nothing; the lock is what counts).
+/// The lock file in the data folder (it names the holder's process id; the lock is what counts).
 inline constexpr const char* kDataFolderLockFile = "game.lock";
 
 /// The claim on the data folder of this run. Released when destroyed (or when the process
 /// ends, whatever way it ends).
 class DataFolderLock {
 public:
-    DataFolderLock() = default;
-    ~DataFolderLock();
-    DataFolderLock(const DataFolderLock&) = delete;
-    DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     /// Claims dataFolder(), making it when it is missing. False, with one line in `problem`
     /// (no "xalvor:" prefix), when there is no folder to use, it cannot be made or written, or
@@ -25,7 +24,7 @@ public:
     bool claim(std::string& problem);
 
 private:
-    int fd_ = -1;
+    std::optional<FolderLock> lock_;
 };
 
 }  // namespace platform

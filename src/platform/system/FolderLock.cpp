@@ -25,7 +25,7 @@ std::string holder(int fd) {
 }
 }  // namespace
 
-std::optional<FolderLock> FolderLock::take(const std::string& file, std::string& error) {
+std::optional<FolderLock> FolderLock::take(const std::string& file, std::string& error, bool* held) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         error = file + ": " + std::strerror(errno);
@@ -39,6 +39,7 @@ std::optional<FolderLock> FolderLock::take(const std::string& file, std::string&
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
+        if (held) *held = err == EWOULDBLOCK;
         const std::string pid = err == EWOULDBLOCK ? holder(fd) : "";
         error = err != EWOULDBLOCK ? file + ": " + std::strerror(err)
                                    : file + " is held by " +

@@ -12,8 +12,8 @@ class FolderLock {
 public:
     /// Locks `file` (made if missing) without waiting. Nothing, with `error` set, when it
     /// cannot be made or opened, is not a regular file, or another open holds the lock (then
-    /// `error` names the holder's process id, which the file keeps).
-    static std::optional<FolderLock> take(const std::string& file, std::string& error);
+    /// `error` names the holder's process id, which the file keeps, and `held` is set).
+    static std::optional<FolderLock> take(const std::string& file, std::string& error, bool* held = nullptr);
 
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
