@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "flow/Online.h"
 #include "platform/core/Events.h"
@@ -46,7 +49,8 @@ protected:
             if (!courant_) return;
             const int code = courant_->Record().Colonne;
             courant_->envoyes.push_back(code);
-            if (relie_) envois_.push_back({courant_ == &A ? &B : &A, code});
+            Appareil* vers = courant_ == &A ? &B : &A;
+            if (relie_) envois_[vers].push_back({code, frame_ + retard_[vers]});
         });
     }
     void TearDown() override {
@@ -95,12 +99,18 @@ protected:
         });
     }
 
-    // One frame on both devices, then what they sent arrives.
+    // One frame on both devices, then what they sent arrives (after retard_ frames, in order).
     void Frame() {
         for (Appareil* d : {&A, &B}) Comme(*d, [&] { d->view->frame(1.0 / 60); });
-        auto envois = std::move(envois_);
-        envois_.clear();
-        for (auto [vers, code] : envois) Recoit(*vers, code);
+        ++frame_;
+        for (Appareil* d : {&A, &B}) {
+            std::vector<int> arrives;
+            for (auto& file = envois_[d]; !file.empty() && file.front().second <= frame_;
+                 file.pop_front())
+                arrives.push_back(file.front().first);
+            for (int code : arrives) Recoit(*d, code);
+        }
+        if (chaqueFrame_) chaqueFrame_();
     }
     bool JusquA(const std::function<bool()>& fait, double max = 12) {
         for (int i = 0; i < int(max * 60); ++i) {
@@ -132,17 +142,20 @@ protected:
                    (B.Compte("timer:FinChute") > avantB || (!lesDeux && &d != &B));
         })) << d.nom << " column " << n;
     }
-    // Ana wins a round with four in column 1 against Bo's tokens on the right.
-    void AnaGagneManche() {
+    // Device g wins a round with four in column 1 against tokens in columns 6 and 7. Before
+    // the winning move, `avant` runs.
+    void GagneManche(Appareil& g, const std::function<void()>& avant = [] {}) {
         Appareil& premier = A.scene->Debut == 0 ? A : B;
         Appareil& second = &premier == &A ? B : A;
-        for (int i = 0; i < 4; ++i) {
-            Joue(premier, &premier == &A ? 1 : 6 + i % 2);
-            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
-            Joue(second, &second == &A ? 1 : 6 + i % 2);
-            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
+        int coups = 0;
+        for (int i = 0; i < 8 && g.scene->combinaisons.CombinaisonVerticale == 0; ++i) {
+            Appareil& d = i % 2 == 0 ? premier : second;
+            if (&d == &g && ++coups == 4) avant();
+            Joue(d, &d == &g ? 1 : 6 + (i / 2) % 2);
+            if (::testing::Test::HasFatalFailure()) return;
         }
     }
+    void AnaGagneManche() { GagneManche(A); }
     static std::string TexteDe(const scene::LabelPtr& l) { return l ? l->text() : "<none>"; }
 
     Appareil A, B;
@@ -150,7 +163,12 @@ protected:
 
 private:
     Appareil* courant_ = nullptr;
-    std::deque<std::pair<Appareil*, int>> envois_;
+    std::map<Appareil*, std::deque<std::pair<int, long>>> envois_;  // code, frame of arrival
+    long frame_ = 0;
+
+protected:
+    std::map<Appareil*, long> retard_;  // frames a code takes to reach that device
+    std::function<void()> chaqueFrame_;  // runs after every frame
     platform::ObserverToken relais_;
 };
 
@@ -330,6 +348,9 @@ TEST_F(PartieEnLigne, AFullBoardIsADrawBothSendTheLastColumnAndTheSameSideStarts
     const int coups[42] = {1, 4, 1, 7, 2, 4, 1, 6, 5, 2, 2, 2, 2, 3, 5, 4, 6, 3, 4, 4, 2,
                            1, 1, 6, 4, 1, 3, 7, 7, 3, 3, 7, 7, 5, 7, 3, 5, 5, 6, 6, 5, 6};
     for (int i = 0; i < 42; ++i) {
+        // The echo of the last column reaches Bo 5 s late, in the countdown of the replay,
+        // which Ana begins: it is no move of hers.
+        if (i == 41) retard_[&B] = 300;
         Joue(i % 2 == 0 ? A : B, coups[i]);
         if (HasFatalFailure()) return;
     }
@@ -344,9 +365,72 @@ TEST_F(PartieEnLigne, AFullBoardIsADrawBothSendTheLastColumnAndTheSameSideStarts
     EXPECT_EQ(A.envoyes.back(), 6);
     EXPECT_EQ(A.scene->Debut, 0);
     EXPECT_EQ(B.scene->Debut, 1);
+    EXPECT_EQ(B.scene->EchoAttendu, 6);
     ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0 && ATourDe(A); }));
     EXPECT_EQ(B.scene->EtapeJeu, 11);
     EXPECT_EQ(B.scene->grille.NombreJetons, 0);
+    EXPECT_EQ(B.scene->EchoAttendu, 0);  // the echo came and went
+    retard_[&B] = 0;
+    Joue(A, 4);
+    for (Appareil* d : {&A, &B}) EXPECT_EQ(d->scene->grille.NombreJetons, 1) << d->nom;
+    EXPECT_TRUE(ATourDe(B) || B.scene->EtapeJeu == 9);
+}
+
+// The second mover, Bo, wins round 1 and so begins round 2; Ana's device reads his winning
+// move late, so her round 2 starts late by as much. Bo moves in the first frame of his turn:
+// with enough delay his column reaches Ana before her countdown, or even her clearing of the
+// board, is over. It is his first move all the same, played as her countdown ends, and the
+// boards go on alike.
+struct Retard {
+    double secondes;
+    bool avantLaFinDuDecompte;  // Bo's column reaches Ana before her round 2 runs
+};
+void PrintTo(const Retard& r, std::ostream* o) { *o << r.secondes << " s"; }
+
+class CoupGagnantEnRetard : public PartieEnLigne, public ::testing::WithParamInterface<Retard> {};
+
+TEST_P(CoupGagnantEnRetard, TheWinnersFirstMoveOfTheNextRoundIsPlayedOnBothBoards) {
+    const Retard r = GetParam();
+    GagneManche(B, [&] { retard_[&A] = std::lround(r.secondes * 60); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(A.scene->ScoreAdversaire, 1);
+    retard_[&A] = 0;
+    bool retenue = false;
+    chaqueFrame_ = [&] { retenue = retenue || A.scene->ColonneRetenue == 4; };
+    Joue(B, 4);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(retenue, r.avantLaFinDuDecompte);
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    for (Appareil* d : {&A, &B}) {
+        EXPECT_EQ(d->scene->grille.NombreJetons, 1) << d->nom;
+        EXPECT_EQ(d->scene->HauteurColonne(4), 1) << d->nom;
+    }
+    Joue(A, 5);
+    EXPECT_EQ(B.scene->HauteurColonne(5), 1);
+    EXPECT_TRUE(B.scene->AttenteAdversaire == 1 || B.scene->AttenteAdversaire == 2);  // watching
+}
+
+INSTANTIATE_TEST_SUITE_P(Retards, CoupGagnantEnRetard,
+                         ::testing::Values(Retard{0, false}, Retard{0.3, false},
+                                           Retard{0.6, true}, Retard{5, true}));
+
+// Columns that come before the countdown ends: the first one waits only where the opponent
+// begins the round, and one at most; the others are refused and start no watch.
+TEST_F(PartieEnLigne, AnEarlyColumnWaitsOnlyWhereTheOpponentBeginsAndOnlyOne) {
+    relie_ = false;
+    Frame();  // both count down; Ana begins
+    for (int code : {3, 5}) {
+        Recoit(A, code);
+        Recoit(B, code);
+    }
+    EXPECT_EQ(A.scene->ColonneRetenue, 0);
+    EXPECT_EQ(A.scene->AttenteAdversaire, 0);
+    EXPECT_EQ(B.scene->ColonneRetenue, 3);
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A) && ATourDe(B); }));
+    EXPECT_EQ(A.scene->grille.NombreJetons, 0);
+    EXPECT_EQ(B.scene->grille.NombreJetons, 1);
+    EXPECT_EQ(B.scene->HauteurColonne(3), 1);
+    EXPECT_EQ(B.scene->ColonneRetenue, 0);
 }
 
 TEST_F(PartieEnLigne, ARematchRequestWithoutAnswerEndsAsADepartureAfter25Seconds) {
