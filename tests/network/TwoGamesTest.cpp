@@ -104,7 +104,7 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
     for (const double lag : {0.6, 5.0}) {
         SCOPED_TRACE(lag);
         relaytest::Relay relayA(port_), relayB(port_);
-        ASSERT_GT(relayA.port(), 0);
+        ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
         const std::string tag = lag < 1 ? "1" : "2";
         auto ana = StartGame("Ana" + tag, "127.0.0.1:" + std::to_string(relayA.port()));
         auto bo = StartGame("Bo" + tag, "127.0.0.1:" + std::to_string(relayB.port()));
