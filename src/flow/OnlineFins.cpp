@@ -137,8 +137,10 @@ void JoueColonneAdversaire(GameScene& s, int32_t colonne) {
 }
 
 bool AvantPremierCoupAdversaire(const GameScene& s) {
+    constexpr int32_t kDerniereEtapeDecompte = 8;  // EtapeJeu 0 to 8: round start and countdown
     const bool vidage = s.EtatManche == 2 || s.EtatManche == 3;
-    const bool decompte = s.EtatManche == 0 && s.EtapeJeu >= 0 && s.EtapeJeu <= 8;
+    const bool decompte =
+        s.EtatManche == 0 && s.EtapeJeu >= 0 && s.EtapeJeu <= kDerniereEtapeDecompte;
     return (vidage || decompte) && s.Debut != 0 && s.PartieTerminee == 0;
 }
 
