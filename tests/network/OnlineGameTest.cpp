@@ -412,7 +412,11 @@ TEST_P(CoupGagnantEnRetard, TheWinnersFirstMoveOfTheNextRoundIsPlayedOnBothBoard
 
 INSTANTIATE_TEST_SUITE_P(Retards, CoupGagnantEnRetard,
                          ::testing::Values(Retard{0, false}, Retard{0.3, false},
-                                           Retard{0.6, true}, Retard{5, true}));
+                                           Retard{0.6, true}, Retard{5, true}),
+                         [](const auto& cas) {
+                             return "Lag" + std::to_string(std::lround(cas.param.secondes * 1000)) +
+                                    "ms";
+                         });
 
 // Columns that come before the countdown ends: the first one waits only where the opponent
 // begins the round, and one at most; the others are refused and start no watch.
