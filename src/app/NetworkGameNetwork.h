@@ -108,7 +108,8 @@ private:
 
     // The opponent's starting-side draw did not come in time: the match ends.
     void drawTimedOut();
-    static double seconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+    // The game clock of the view (scripted in a headless run), else a steady clock.
+    double seconds() const;
 
     // Sign-in (NetworkGameNetwork.cpp).
     void signIn();

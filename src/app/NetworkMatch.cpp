@@ -281,6 +281,11 @@ void NetworkGameNetwork::endMatch() {
     if (delegate_) delegate_->matchEnded();
 }
 
+double NetworkGameNetwork::seconds() const {
+    if (view_) return view_->now();
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
 void NetworkGameNetwork::drawTimedOut() {
     std::cerr << "xalvor: the opponent's starting-side draw did not come within " << kDelaiTirage
               << " s; the match ends\n";

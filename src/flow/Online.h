@@ -18,6 +18,14 @@ void Envoie(GameScene& s);
 /// Flips the starting side of the next round (after every round that has a winner).
 void BasculeDebut(GameScene& s);
 
+/// The opponent's column as its move: the silence watch restarts and its token falls, of the
+/// colour to play; FinChute then hands the turn over. Nothing into a full column.
+void JoueColonneAdversaire(GameScene& s, int32_t colonne);
+/// True while no round runs here yet (the board is being cleared or the countdown runs), the
+/// opponent begins the coming round and the game goes on: a column from the opponent then is
+/// its first move, which its device sent before this one's countdown ended.
+bool AvantPremierCoupAdversaire(const GameScene& s);
+
 /// The local player (MAJPoint1) or the opponent (MAJPoint2) takes the round: one point per
 /// direction of the winning move, one for a round won on time, and the round win.
 void MAJPoint1(GameScene& s);

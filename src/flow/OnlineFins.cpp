@@ -129,6 +129,21 @@ void Envoie(GameScene& s) {
 
 void BasculeDebut(GameScene& s) { s.Debut = s.Debut == 0 ? 1 : 0; }
 
+void JoueColonneAdversaire(GameScene& s, int32_t colonne) {
+    if (s.HauteurColonne(colonne) >= 6) return;
+    s.AttenteAdversaire = 1;
+    s.EtapeJeu = 99;  // its token falls; FinChute hands the turn over
+    s.TombeColonne(colonne);
+}
+
+bool AvantPremierCoupAdversaire(const GameScene& s) {
+    constexpr int32_t kDerniereEtapeDecompte = 8;  // EtapeJeu 0 to 8: round start and countdown
+    const bool vidage = s.EtatManche == 2 || s.EtatManche == 3;
+    const bool decompte =
+        s.EtatManche == 0 && s.EtapeJeu >= 0 && s.EtapeJeu <= kDerniereEtapeDecompte;
+    return (vidage || decompte) && s.Debut != 0 && s.PartieTerminee == 0;
+}
+
 void MAJPoint1(GameScene& s) {
     s.PointsJoueur += Points(s);
     ++s.ScoreJoueur;

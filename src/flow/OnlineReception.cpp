@@ -35,6 +35,21 @@ void GameScene::ReceptionColonne() {
         finit(false);
         return;
     }
+    const bool colonne = code >= 1 && code <= 7;
+    // After a full board made here, the opponent's device sends the last column back: the
+    // first column that follows is that echo, not a move, wherever this round has got to.
+    if (colonne && EchoAttendu != 0) {
+        const bool echo = code == EchoAttendu;
+        EchoAttendu = 0;
+        if (echo) return;
+    }
+    // The opponent begins the coming round and its device runs ahead of this one (by the time
+    // the last round's final move took to arrive): its first column waits, one at most, for
+    // the end of the countdown here.
+    if (colonne && AvantPremierCoupAdversaire(*this)) {
+        if (ColonneRetenue == 0) ColonneRetenue = code;
+        return;
+    }
     if (EtatManche != 0) {  // between rounds or games
         if ((EtatManche == 1 || EtatManche == 98) && code == 10) {
             RejouerAdversaire = 1;
@@ -46,16 +61,14 @@ void GameScene::ReceptionColonne() {
         return;
     }
     // A column or a time-out counts only in the opponent's turn, before its token falls:
-    // one move per turn, whatever the other device sends.
+    // one move per turn, whatever the other device sends. A refused one leaves the silence
+    // watch as it is, so junk cannot keep a silent game alive.
     // AttenteAdversaire 1 or 2: the round runs (99 from its end, by a line, a full board or a
     // time-out, to the next countdown's end).
     const bool sonTour = TourAdversaire == 1 && EtapeJeu == 11 &&
                          (AttenteAdversaire == 1 || AttenteAdversaire == 2);
-    if (code >= 1 && code <= 7) {
-        if (!sonTour || HauteurColonne(code) >= 6) return;
-        AttenteAdversaire = 1;
-        EtapeJeu = 99;  // its token falls; FinChute hands the turn over
-        TombeColonne(code);
+    if (colonne) {
+        if (sonTour) JoueColonneAdversaire(*this, code);
     } else if (code == 11) {
         if (!sonTour) return;
         AttenteAdversaire = 1;

@@ -3,6 +3,7 @@
 // Each device judges every move on its own board; only move codes travel (flow/Online.h).
 
 #include <memory>
+#include <utility>
 
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
@@ -85,6 +86,7 @@ public:
 
     // The stored starting side opens the round; a gone opponent ends the game instead.
     void PremierCoup(GameScene& s) const override {
+        const int32_t retenue = std::exchange(s.ColonneRetenue, 0);
         if (s.AttenteAdversaire == 3) {
             s.EtapeJeu = 11;
             s.JoueurActif = 0;
@@ -103,6 +105,7 @@ public:
             s.EtapeJeu = 11;
             Ecrit(s.LabelJeu, scene::CoupeNom(s.Nom2));
             Ecrit(s.LabelJeu2, s.TexteColonne(63));
+            if (retenue != 0) JoueColonneAdversaire(s, retenue);  // came during the countdown
         } else {
             s.grille.CouleurJeu = s.CouleurJoueur == 1 ? 1 : 2;
             s.JoueurActif = 1;
@@ -176,6 +179,7 @@ public:
     // A full board: both devices send the last column; the same side starts the replay.
     // The draw's second text goes on the second game line.
     void Nulle(GameScene& s) const override {
+        if (s.TourAdversaire == 0) s.EchoAttendu = s.CodeEnvoi;  // the other device sends it back
         Envoie(s);
         Regles::Nulle(s);
         Ecrit(s.LabelJeu2, s.TexteColonne(28));

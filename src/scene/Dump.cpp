@@ -109,6 +109,8 @@ void GameScene::dumpFields(platform::FieldWriter& w) const {
     if (online) {
         w.field("Debut", Debut);
         w.field("CodeEnvoi", CodeEnvoi);
+        w.field("ColonneRetenue", ColonneRetenue);
+        w.field("EchoAttendu", EchoAttendu);
         w.field("Flag1", Flag1);
         w.field("Rank1", Rank1);
         w.field("Score1", Score1);

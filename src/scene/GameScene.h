@@ -304,6 +304,12 @@ public:
     int32_t PointsJoueur = 0, PointsAdversaire = 0;  // JeuOnline, and below
     int32_t AttenteAdversaire = 0, PartieGagnee = 0, PartiePerdue = 0, PartieTerminee = 0;
     int32_t RejouerJoueur = 0, RejouerAdversaire = 0, CompteurSonInit = 0, CompteurSonPerdu = 0;
+    /// JeuOnline: the opponent's first column of a round that it begins, come before this
+    /// device's countdown ended; played when it ends (0 none).
+    int32_t ColonneRetenue = 0;
+    /// JeuOnline: the column of the 42nd token played here, until the opponent's device sends
+    /// it back after the full board (0 none).
+    int32_t EchoAttendu = 0;
     std::array<int32_t, 3> BipTimer{};  ///< BipTimer1..3
     float TempsRestant = 0;
 

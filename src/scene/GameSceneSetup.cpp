@@ -107,6 +107,8 @@ void JeuOnline::ValeursDepart() {
     PartieGagnee = 0;
     PartiePerdue = 0;
     PartieTerminee = 0;
+    ColonneRetenue = 0;
+    EchoAttendu = 0;
 }
 
 void GameScene::ClasseJoueurs() {

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "TwoGames.h"
 #include "net/Wire.h"
@@ -39,25 +41,43 @@ std::unique_ptr<RawClient> Raw(int port, const std::string& alias) {
     return c;
 }
 
-using HostileOpponent = twogames::Fixture;
+class HostileOpponent : public twogames::Fixture {
+protected:
+    // The service, Ana's game signed in and Mallory's raw client, paired by Ana's Online
+    // button and Mallory's search; Ana's starting-side draw has reached Mallory.
+    void Pair() {
+        StartService({});
+        if (HasFatalFailure() || IsSkipped()) return;
+        ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
+        SignIn(*ana);
+        mallory = Raw(port_, "Mallory");
+        ana->send(TapOnline());
+        ana->send("frames 10");
+        mallory->send({{"op", "find"}, {"rid", 100}});
+        const auto match = mallory->event("match", 10s);
+        ASSERT_TRUE(match) << ana->process->errors();
+        id = (*match)["match"];
+        anaId = (*match)["players"][0];
+        ana->send("until JoueursCharges 1 10");
+        ana->send("frames 2");  // the game's draw goes out as its frames run
+        ASSERT_FALSE(ana->dump().is_null());
+        EXPECT_GE(Number(mallory->event("data", 10s)).value_or(0), 100u);
+    }
+    // Mallory answers with `draw` and Ana's game opens the online game.
+    void Draw(std::uint32_t draw) {
+        SendNumber(*mallory, id, draw);
+        ana->send("until scene JeuOnline 15");
+    }
+
+    std::unique_ptr<twogames::Game> ana;
+    std::unique_ptr<RawClient> mallory;
+    std::string id, anaId;
+};
 
 TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestGameIntact) {
-    StartService({});
+    Pair();
     if (HasFatalFailure() || IsSkipped()) return;
-    auto ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
-    SignIn(*ana);
-    auto mallory = Raw(port_, "Mallory");
-
-    ana->send(TapOnline());
-    ana->send("frames 10");
-    mallory->send({{"op", "find"}, {"rid", 100}});
-    const auto match = mallory->event("match", 10s);
-    ASSERT_TRUE(match) << ana->process->errors();
-    const std::string id = (*match)["match"];
-    const std::string anaId = (*match)["players"][0];
-    ana->send("until scene JeuOnline 15");
-    EXPECT_GE(Number(mallory->event("data", 10s)).value_or(0), 100u);
-    SendNumber(*mallory, id, 0);  // "no draw": Ana moves first
+    Draw(0);  // "no draw": Ana moves first
 
     // A column in Ana's own turn is no move.
     ana->send("until EtapeJeu 10 20");
@@ -97,3 +117,76 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
 }
 
 }  // namespace
+
+// A column into a full column in Mallory's turn is refused and leaves the silence watch as
+// it was: the game ends as a disconnection 45 s after Ana's last move, not after the junk.
+TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
+    Pair();
+    if (HasFatalFailure() || IsSkipped()) return;
+    Draw(0xffffffffu);  // the greater draw: Mallory begins
+    ana->send("until EtapeJeu 11 20");
+    ASSERT_FALSE(ana->dump().is_null());
+    // Both fill column 1, then Mallory plays 2 and Ana 3.
+    for (std::uint32_t column : {1u, 1u, 1u, 2u}) {
+        SendNumber(*mallory, id, column);
+        ana->send("until EtapeJeu 10 10");
+        ana->send(TapColumn(column == 2 ? 3 : 1));
+        ana->send("until EtapeJeu 11 10");
+        EXPECT_TRUE(Number(mallory->event("data", 10s)));
+    }
+    auto d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    ASSERT_EQ(d["fields"]["HauteurColonne1"], 6);
+    const double lastMove = d["t"];
+
+    ana->send("wait 30");
+    ASSERT_FALSE(ana->dump().is_null());
+    SendNumber(*mallory, id, 1);
+    ana->send("until CodeEnvoi 1 5");  // read, and refused
+    d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["fields"]["NombreJetons"], 8);
+    std::ostringstream wait;
+    wait << "wait " << 44.9 - (d["t"].get<double>() - lastMove);
+    ana->send(wait.str());
+    d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["fields"]["PartieTerminee"], 0);
+    ana->send("until PartieTerminee 1 5");
+    d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_LT(d["t"].get<double>() - lastMove, 45.1);
+    EXPECT_EQ(d["fields"]["AttenteAdversaire"], 3);
+}
+
+// Mallory never sends a starting-side draw: 15 s of game time after the match started, Ana's
+// game ends the match with a line on stderr and frees its Online button; Mallory hears that
+// the match is over, and a draw sent then starts nothing.
+TEST_F(HostileOpponent, AnOpponentWhoseDrawNeverComesIsLeftAfterFifteenSeconds) {
+    Pair();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ana->send("wait 14.8");
+    auto d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["scene"], "Menu");
+    EXPECT_EQ(d["fields"]["EtatOnline"], 1);
+    EXPECT_FALSE(mallory->event("state", 200ms));
+
+    ana->send("wait 0.2");
+    d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["fields"]["EtatOnline"], 0);
+    const auto state = mallory->event("state", 5s);
+    ASSERT_TRUE(state);
+    EXPECT_EQ((*state)["match"], id);
+    EXPECT_EQ((*state)["state"], 2);
+    EXPECT_NE(ana->process->errors().find("draw did not come within 15 s"), std::string::npos)
+        << ana->process->errors();
+
+    SendNumber(*mallory, id, 0xffffffffu);
+    ana->send("frames 60");
+    d = ana->dump();
+    ASSERT_FALSE(d.is_null());
+    EXPECT_EQ(d["scene"], "Menu");
+    EXPECT_EQ(d["fields"]["EtatOnline"], 0);
+}

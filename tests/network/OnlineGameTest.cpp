@@ -1,158 +1,15 @@
-// Two online scenes in one process, each with its own data folder and view, joined by a
-// relay that carries every move code one sends to the other's record and reception, as the
-// hosts and the game network do between two devices.
+// Online games between two scenes in one process (PartieEnLigne.h): moves, rounds, games,
+// time-outs, abandons, silence, rematches and draws on both devices.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <deque>
-#include <filesystem>
-#include <functional>
-
+#include "PartieEnLigne.h"
 #include "flow/Online.h"
-#include "platform/core/Events.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/View.h"
-#include "platform/system/DataFolder.h"
-#include "scene/Scenes.h"
-#include "scene/ZonesPlateau.h"
-#include "store/Store.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Appareil {
-    std::string nom;
-    fs::path dossier;
-    std::unique_ptr<platform::View> view;
-    std::shared_ptr<scene::GameScene> scene;
-    std::vector<std::string> journal;
-    std::vector<int> envoyes;  // move codes this device sent
-
-    int Compte(const std::string& e) const {
-        return int(std::count(journal.begin(), journal.end(), e));
-    }
-    store::Multi Record() const { return store::Store(dossier, {"en-US"}).Multijoueur(); }
-};
-
-class PartieEnLigne : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Prepare(A, "Ana", "Bo", 0);
-        Prepare(B, "Bo", "Ana", 1);
-        relais_ = platform::NotificationCenter::defaultCenter().addObserver("SendNumberMulti", [this] {
-            if (!courant_) return;
-            const int code = courant_->Record().Colonne;
-            courant_->envoyes.push_back(code);
-            if (relie_) envois_.push_back({courant_ == &A ? &B : &A, code});
-        });
-    }
-    void TearDown() override {
-        for (Appareil* d : {&A, &B}) {
-            d->view.reset();
-            d->scene.reset();
-            fs::remove_all(d->dossier);
-        }
-        platform::setDataFolder("");
-    }
-
-    void Prepare(Appareil& d, const std::string& moi, const std::string& autre, int debut) {
-        d.nom = moi;
-        d.dossier = fs::temp_directory_path() /
-                    ("xalvor-online-" + std::to_string(::getpid()) + "-" + moi);
-        fs::remove_all(d.dossier);
-        fs::create_directories(d.dossier);
-        store::Store base(d.dossier, {"en-US"});
-        base.DATABASE({480, 320});
-        base.MAJMultijoueurDebut(debut);
-        base.MAJMultijoueurOnline1(1, 0, 0, moi);
-        base.MAJMultijoueurOnline2(1, 0, 0, autre);
-        Comme(d, [&] {
-            d.view = std::make_unique<platform::View>(platform::Size{320, 480});
-            d.scene = scene::GameScene::cree<scene::JeuOnline>({320, 480});
-            d.view->presentScene(d.scene);
-        });
-    }
-
-    // Runs `fn` as device d: its data folder, its events.
-    void Comme(Appareil& d, const std::function<void()>& fn) {
-        platform::setDataFolder(d.dossier.string());
-        platform::EventLog::instance().takeAll();
-        courant_ = &d;
-        fn();
-        courant_ = nullptr;
-        auto e = platform::EventLog::instance().takeAll();
-        d.journal.insert(d.journal.end(), e.begin(), e.end());
-    }
-
-    // A move code reaches device d, as the host hands it over.
-    void Recoit(Appareil& d, int code) {
-        Comme(d, [&] {
-            store::Store(d.dossier, {"en-US"}).MAJMultijoueurColonne(code);
-            d.scene->ReceptionColonne();
-        });
-    }
-
-    // One frame on both devices, then what they sent arrives.
-    void Frame() {
-        for (Appareil* d : {&A, &B}) Comme(*d, [&] { d->view->frame(1.0 / 60); });
-        auto envois = std::move(envois_);
-        envois_.clear();
-        for (auto [vers, code] : envois) Recoit(*vers, code);
-    }
-    bool JusquA(const std::function<bool()>& fait, double max = 12) {
-        for (int i = 0; i < int(max * 60); ++i) {
-            if (fait()) return true;
-            Frame();
-        }
-        return fait();
-    }
-
-    static bool ATourDe(const Appareil& d) {
-        return d.scene->JoueurActif == 1 && d.scene->EtapeJeu == 10;
-    }
-    // Device d, whose clock runs, plays column n; returns once both devices judged it.
-    void Joue(Appareil& d, int n, bool lesDeux = true) {
-        ASSERT_TRUE(JusquA([&] { return ATourDe(d); })) << d.nom << " never got the turn";
-        auto& s = *d.scene;
-        const double u = s.unites.UniteColonne;
-        const platform::Point p{(scene::kBandes[n - 1] + scene::kBandes[n]) / 2 * u,
-                                (s.L(scene::kBasPlateau) + s.L(scene::kHautPlateau)) / 2};
-        const int avantA = A.Compte("timer:FinChute"), avantB = B.Compte("timer:FinChute");
-        Comme(d, [&] {
-            d.view->touchDown(p);
-            d.view->flushInput();
-            d.view->touchUp(p);
-            d.view->flushInput();
-        });
-        ASSERT_TRUE(JusquA([&] {
-            return (A.Compte("timer:FinChute") > avantA || (!lesDeux && &d != &A)) &&
-                   (B.Compte("timer:FinChute") > avantB || (!lesDeux && &d != &B));
-        })) << d.nom << " column " << n;
-    }
-    // Ana wins a round with four in column 1 against Bo's tokens on the right.
-    void AnaGagneManche() {
-        Appareil& premier = A.scene->Debut == 0 ? A : B;
-        Appareil& second = &premier == &A ? B : A;
-        for (int i = 0; i < 4; ++i) {
-            Joue(premier, &premier == &A ? 1 : 6 + i % 2);
-            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
-            Joue(second, &second == &A ? 1 : 6 + i % 2);
-            if (A.scene->combinaisons.CombinaisonVerticale != 0) return;
-        }
-    }
-    static std::string TexteDe(const scene::LabelPtr& l) { return l ? l->text() : "<none>"; }
-
-    Appareil A, B;
-    bool relie_ = true;
-
-private:
-    Appareil* courant_ = nullptr;
-    std::deque<std::pair<Appareil*, int>> envois_;
-    platform::ObserverToken relais_;
-};
+using onlinetest::Appareil;
+using onlinetest::PartieEnLigne;
 
 TEST_F(PartieEnLigne, MovesAlternateAndBothBoardsHoldTheSameTokens) {
     ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
@@ -330,6 +187,9 @@ TEST_F(PartieEnLigne, AFullBoardIsADrawBothSendTheLastColumnAndTheSameSideStarts
     const int coups[42] = {1, 4, 1, 7, 2, 4, 1, 6, 5, 2, 2, 2, 2, 3, 5, 4, 6, 3, 4, 4, 2,
                            1, 1, 6, 4, 1, 3, 7, 7, 3, 3, 7, 7, 5, 7, 3, 5, 5, 6, 6, 5, 6};
     for (int i = 0; i < 42; ++i) {
+        // The echo of the last column reaches Bo 5 s late, in the countdown of the replay,
+        // which Ana begins: it is no move of hers.
+        if (i == 41) retard_[&B] = 300;
         Joue(i % 2 == 0 ? A : B, coups[i]);
         if (HasFatalFailure()) return;
     }
@@ -344,9 +204,15 @@ TEST_F(PartieEnLigne, AFullBoardIsADrawBothSendTheLastColumnAndTheSameSideStarts
     EXPECT_EQ(A.envoyes.back(), 6);
     EXPECT_EQ(A.scene->Debut, 0);
     EXPECT_EQ(B.scene->Debut, 1);
+    EXPECT_EQ(B.scene->EchoAttendu, 6);
     ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0 && ATourDe(A); }));
     EXPECT_EQ(B.scene->EtapeJeu, 11);
     EXPECT_EQ(B.scene->grille.NombreJetons, 0);
+    EXPECT_EQ(B.scene->EchoAttendu, 0);  // the echo came and went
+    retard_[&B] = 0;
+    Joue(A, 4);
+    for (Appareil* d : {&A, &B}) EXPECT_EQ(d->scene->grille.NombreJetons, 1) << d->nom;
+    EXPECT_TRUE(ATourDe(B) || B.scene->EtapeJeu == 9);
 }
 
 TEST_F(PartieEnLigne, ARematchRequestWithoutAnswerEndsAsADepartureAfter25Seconds) {

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include <chrono>
 #include <map>
 #include <thread>
 
 #include "Processes.h"
+#include "Relay.h"
 #include "server/RawClient.h"
 #include "TwoGames.h"
 
@@ -90,6 +92,85 @@ protected:
         EXPECT_EQ(b["fields"]["Nom2"], a["fields"]["Nom1"]);
     }
 };
+
+// The second mover wins round 1 and so begins round 2; the loser's game reads the winning
+// move late (its time scripted here, the message held in a relay), and the winner moves in the
+// first frame of its turn. With a lag of 0.6 s the winner's column reaches the loser during its
+// countdown, with 5 s while it still clears the board: it is the first move there as well, and
+// the boards agree.
+TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayedThere) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const double lag : {0.6, 5.0}) {
+        SCOPED_TRACE(lag);
+        relaytest::Relay relayA(port_), relayB(port_);
+        ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
+        const std::string tag = lag < 1 ? "1" : "2";
+        auto ana = StartGame("Ana" + tag, "127.0.0.1:" + std::to_string(relayA.port()));
+        auto bo = StartGame("Bo" + tag, "127.0.0.1:" + std::to_string(relayB.port()));
+        StartAMatch(*ana, *bo);
+        for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
+        const Json a = ana->dump(), b = bo->dump();
+        ASSERT_FALSE(a.is_null() || b.is_null());
+        const bool anaFirst = a["fields"]["EtapeJeu"] == 10;
+        Game& first = anaFirst ? *ana : *bo;
+        Game& second = anaFirst ? *bo : *ana;
+        relaytest::Relay& toFirst = anaFirst ? relayA : relayB;
+
+        // Round 1: the first mover plays 1, 2, 1, 2; the second four times in column 7.
+        for (int move = 0; move < 7; ++move) {
+            Game& mover = move % 2 == 0 ? first : second;
+            Game& other = move % 2 == 0 ? second : first;
+            mover.send(TapColumn(move % 2 == 1 ? 7 : 1 + (move / 2) % 2));
+            mover.send("until EtapeJeu 11 10");
+            other.send("until EtapeJeu 10 10");
+            ASSERT_FALSE(mover.dump().is_null() || other.dump().is_null()) << "move " << move;
+        }
+        toFirst.hold();
+        second.send(TapColumn(7));
+        second.send("until ScoreJoueur 1 10");
+        const double won = second.dump()["t"].get<double>();
+        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+
+        // The loser reads the winning move in its next frame, which stands for `lag` seconds
+        // after the winner sent it; the winner's column then arrives at the matching time.
+        toFirst.releaseOne();
+        first.send("until NombreJetons 8 5");
+        ASSERT_FALSE(first.dump().is_null());
+
+        second.send("until EtapeJeu 10 20");
+        second.send(TapColumn(4));
+        second.send("until EtapeJeu 11 10");
+        const double sent = second.dump()["t"].get<double>();
+        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+        std::ostringstream wait;
+        wait << "wait " << sent - won - lag - 1.0 / 60;
+        first.send(wait.str());
+        Json f = first.dump();
+        ASSERT_FALSE(f.is_null());
+        const int etat = f["fields"]["EtatManche"], etape = f["fields"]["EtapeJeu"];
+        ASSERT_TRUE(etat == 2 || etat == 3 || (etat == 0 && etape <= 8))
+            << "the round runs already: EtatManche " << etat << ", EtapeJeu " << etape;
+        toFirst.releaseOne();
+
+        first.send("until EtapeJeu 10 5");
+        f = first.dump();
+        Json s = second.dump();
+        ASSERT_FALSE(f.is_null() || s.is_null());
+        EXPECT_EQ(f["fields"]["NombreJetons"], 1);
+        EXPECT_EQ(f["fields"]["HauteurColonne4"], 1);
+        ExpectSameBoards(f, s, 1);
+        // No one waits for the other: the loser moves and the winner takes it.
+        first.send(TapColumn(5));
+        first.send("until EtapeJeu 11 10");
+        second.send("until EtapeJeu 10 10");
+        f = first.dump();
+        s = second.dump();
+        ASSERT_FALSE(f.is_null() || s.is_null());
+        EXPECT_EQ(s["fields"]["NombreJetons"], 2);
+        ExpectSameBoards(f, s, 2);
+    }
+}
 
 // A self-signed certificate for the address `ip`, made with the openssl command line.
 bool MakeCertificate(const std::filesystem::path& dir, const std::string& ip) {

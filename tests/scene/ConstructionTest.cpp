@@ -101,6 +101,8 @@ const Champ kChamps[] = {
     {"AttenteAdversaire", &GameScene::AttenteAdversaire},
     {"PartieTerminee", &GameScene::PartieTerminee},
     {"CodeEnvoi", &GameScene::CodeEnvoi},
+    {"ColonneRetenue", &GameScene::ColonneRetenue},  // an early column outlives the reset
+    {"EchoAttendu", &GameScene::EchoAttendu},
     {"CouleurJoueur", &GameScene::CouleurJoueur},
     {"Son", &GameScene::Son},
 };
