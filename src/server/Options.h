@@ -31,6 +31,9 @@ inline constexpr Millis kAcceptPause{200};
 /// Connections in total, and from one source address.
 inline constexpr std::size_t kConnections = 4096;
 inline constexpr std::size_t kPerAddress = 32;
+/// TLS sessions resumable by session id, and how long a session (or ticket) stays resumable.
+inline constexpr long kTlsSessionCache = 8192;
+inline constexpr std::chrono::seconds kTlsSessionLifetime{2 * 3600};
 /// Requests per second per connection (token bucket refill) and the bucket's size.
 inline constexpr double kRate = 20.0;
 inline constexpr double kBurst = 60.0;
