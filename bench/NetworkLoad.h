@@ -456,6 +456,8 @@ private:
             echoOrTime(c, ::net::fromBase64(m.value("data", "")).value_or(""), at);
         } else if (ev == "ping") {
             send(c, R"({"op":"pong"})");
+        } else if (ev == "bye") {
+            fail(c, "closed by the service (" + m.value("reason", std::string("?")) + ")");
         }
     }
 
