@@ -74,7 +74,6 @@ struct Client {
     std::uint64_t sequence = 0;
     std::int64_t reportsSent = 0, lastAcked = 0;
     Clock::time_point nextMove{}, nextReport{};
-    Clock::time_point finished{};
 };
 
 /// What the workers counted in a phase.
@@ -299,8 +298,7 @@ private:
 
     void finish(Client& c, Client::State state) {
         c.state = state;
-        c.finished = Clock::now();
-        tally_.lastDone = std::max(tally_.lastDone, c.finished);
+        tally_.lastDone = std::max(tally_.lastDone, Clock::now());
         ++tally_.done;
     }
 

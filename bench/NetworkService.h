@@ -162,7 +162,6 @@ public:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
     std::uint16_t port() const { return port_; }
     std::chrono::duration<double> cpu() const { return pid_ > 0 ? cpuTime(pid_) : std::chrono::duration<double>{}; }
     double rssMb() const { return static_cast<double>(statusKb(pid_, "VmRSS:")) / 1024; }
