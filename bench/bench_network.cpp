@@ -1,283 +1,309 @@
-// One game-network service under load: 10,000 signed-in clients in 5,000 matches, each match
-// exchanging a move every second, and a flood of score reports alongside. Prints sign-ins
-// per second, the relay round-trip (p50, p99) and the service's memory. The service runs in
-// a child process (each side holds 10,000 descriptors); everything is on loopback and the
-// run ends by itself.
-//
-//   bench_network [CLIENTS [SECONDS]]     (defaults: 10000 clients, 10 s of play)
+// What one game-network service holds: runs the built xalvor-network program with its shipped
+// defaults (logging on), plain and with TLS, each in its own temporary data folder, and loads
+// it with clients from many loopback addresses. Prints sign-ins a second (and handshakes a
+// second, full and resumed, with TLS), the round trip of match moves (p50, p99), the score
+// reports read back from network.db after the run, the service's memory and CPU time, and
+// the machine's load. See kUsage for the options.
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/epoll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "net/Crypto.h"
-#include "net/Wire.h"
-#include "server/Service.h"
+#include "NetworkLoad.h"
+#include "NetworkService.h"
+#include "NetworkStore.h"
+#include "server/Options.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using json = nlohmann::json;
+constexpr const char* kUsage = R"(usage: bench_network [options]
+  --clients N        clients signed in at once (default: the service's default connection
+                     limit, %zu)
+  --seconds S        seconds of play, a move a second in every match (default 10)
+  --threads T        client threads (default 4)
+  --only plain|tls   run one of the two services only
+  --service PATH     the xalvor-network program (default: the one beside this program)
+  --service-args A   more arguments for it, separated by spaces, such as
+                     "--max-connections 8000" (default: none, its shipped defaults)
+  --help             this text
+Each client connects from one of many loopback addresses (%zu per address), %zu at a time.
+)";
 
-struct Client {
-    int fd = -1;
-    std::string in, out;
-    bool signedIn = false, initiator = false, reporter = false;
-    std::string id, match;
-    Clock::time_point nextMove{}, nextReport{};
+/// Clients that share one source address (the service's default allows 32).
+constexpr std::size_t kPerAddress = 16;
+/// Connections being opened at once, over all threads.
+constexpr std::size_t kWindow = 256;
+/// One non-first player in this many reports a score four times a second.
+constexpr std::size_t kReportEvery = 10;
+
+struct Settings {
+    std::size_t clients = server::limits::kConnections;
+    double seconds = 10;
+    std::size_t threads = 4;
+    bool plain = true, tls = true;
+    std::string program = bench::programBesideThis();
+    std::vector<std::string> serviceArgs;
 };
 
-std::int64_t nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+void usage(FILE* to) {
+    std::fprintf(to, kUsage, server::limits::kConnections, kPerAddress, kWindow);
 }
 
-// The service in a child process; its port comes back through a pipe.
-pid_t startService(const std::string& dir, std::uint16_t& port) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        server::Options o;
-        o.dataDir = dir;
-        o.maxConnections = 30000;
-        o.maxPerAddress = 30000;
-        o.rate = 1000;
-        o.burst = 1000;
-        o.log = [](const std::string&) {};
-        server::Service service(o);
-        std::string error;
-        std::uint16_t p = 0;
-        if (service.start(error)) p = service.port();
-        else std::fprintf(stderr, "bench_network: %s\n", error.c_str());
-        [[maybe_unused]] auto n = ::write(pipeFds[1], &p, sizeof p);
-        if (p) service.wait();  // until killed
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    if (::read(pipeFds[0], &port, sizeof port) != sizeof port) port = 0;
-    ::close(pipeFds[0]);
-    return pid;
+template <class T>
+bool number(const char* text, T& out, T min, T max) {
+    const std::string_view s(text);
+    T value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || value < min || value > max) return false;
+    out = value;
+    return true;
 }
 
-long rssKb(pid_t pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+// 0: run; 1: bad arguments (reported); 2: --help shown.
+int parse(int argc, char** argv, Settings& s) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 2;
+        }
+        const char* value = i + 1 < argc ? argv[++i] : nullptr;
+        bool ok = value != nullptr;
+        if (!ok) {
+        } else if (arg == "--clients") {
+            ok = number(value, s.clients, std::size_t{2}, std::size_t{1000000});
+            s.clients &= ~std::size_t{1};  // two to a match
+        } else if (arg == "--seconds") {
+            ok = number(value, s.seconds, 1.0, 600.0);
+        } else if (arg == "--threads") {
+            ok = number(value, s.threads, std::size_t{1}, std::size_t{64});
+        } else if (arg == "--only") {
+            s.plain = std::string(value) == "plain";
+            s.tls = std::string(value) == "tls";
+            ok = s.plain || s.tls;
+        } else if (arg == "--service") {
+            s.program = value;
+        } else if (arg == "--service-args") {
+            std::istringstream words(value);
+            for (std::string w; words >> w;) s.serviceArgs.push_back(w);
+        } else {
+            std::fprintf(stderr, "bench_network: unknown argument %s\n", arg.c_str());
+            usage(stderr);
+            return 1;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "bench_network: bad or missing value after %s\n", arg.c_str());
+            usage(stderr);
+            return 1;
+        }
     }
     return 0;
 }
 
-class Load {
-public:
-    Load(std::uint16_t port, std::size_t count) : port_(port), clients_(count) {
-        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+std::string firstLine(const std::string& path, const std::string& prefix = "") {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return "";
+}
+
+std::string loadAverage() {
+    const std::string l = firstLine("/proc/loadavg");
+    std::size_t cut = 0;
+    for (int spaces = 0; cut < l.size() && spaces < 3; ++cut) spaces += l[cut] == ' ';
+    return l.substr(0, cut ? cut - 1 : 0);
+}
+
+using bench::Clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double percentile(const std::vector<double>& sorted, double p) {
+    return sorted.empty() ? 0 : sorted[static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1))];
+}
+
+std::string failures(const bench::Tally& t) {
+    std::string out;
+    for (const auto& [why, n] : t.failures) out += "; " + std::to_string(n) + " " + why;
+    return out;
+}
+
+// The service's CPU time over a phase, a line's ending: "service CPU X s, Y µs each".
+std::string cpuEach(std::chrono::duration<double> cpu, std::size_t count) {
+    char text[96];
+    std::snprintf(text, sizeof text, "; service CPU %.2f s, %.0f us each", cpu.count(),
+                  count ? cpu.count() * 1e6 / static_cast<double>(count) : 0.0);
+    return text;
+}
+
+// Connects every client and prints what it took: "LABEL: N in S s (R per second)".
+bench::Tally connectPhase(const char* label, std::vector<std::unique_ptr<bench::Worker>>& workers,
+                          const bench::ServiceProcess& service, bool resume, bool handshakeOnly) {
+    const auto cpu = service.cpu();
+    const auto start = Clock::now();
+    const std::size_t window = std::max<std::size_t>(1, kWindow / workers.size());
+    auto t = bench::onEveryWorker(workers, [&](bench::Worker& w) {
+        w.connectAll(window, resume, handshakeOnly, start + std::chrono::seconds(120));
+    });
+    const double took = t.done ? seconds(t.lastDone - start) : 0;
+    std::printf("  %-26s %zu in %.2f s (%.0f per second)", label, t.done, took,
+                took > 0 ? static_cast<double>(t.done) / took : 0.0);
+    if (t.handshakes) std::printf(", %zu of %zu handshakes resumed", t.resumed, t.handshakes);
+    std::printf("%s%s\n", cpuEach(service.cpu() - cpu, t.done).c_str(), failures(t).c_str());
+    if (handshakeOnly) bench::onEveryWorker(workers, [](bench::Worker& w) { w.closeAll(); });
+    return t;
+}
+
+bool runService(const Settings& s, bool tls, std::vector<bench::Client>& clients,
+                const std::vector<bench::SeedPlayer>& seeds) {
+    std::printf("\n%s (load average %s)\n", tls ? "TLS, ECDSA P-256 certificate" : "plain TCP",
+                loadAverage().c_str());
+    bench::TempFolder dir;
+    if (!dir.ok()) return std::fprintf(stderr, "bench_network: cannot make a temporary folder\n"), false;
+    if (tls && !bench::makeCertificate(dir)) {
+        return std::fprintf(stderr, "bench_network: the openssl tool could not make a certificate\n"), false;
+    }
+    std::vector<std::string> args = s.serviceArgs;
+    if (tls) args.insert(args.end(), {"--tls-cert", dir.file("cert.pem"), "--tls-key", dir.file("key.pem")});
+    bench::ServiceProcess service;
+    std::string error;
+    const std::string log = dir.file("service.log");
+    if (!service.start(s.program, dir.file("data"), args, log, error) ||
+        !bench::seedPlayers(dir.file("data/network.db"), seeds, error)) {
+        std::fprintf(stderr, "bench_network: %s\n", error.c_str());
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) std::fprintf(stderr, "  %s\n", line.c_str());
+        return false;
+    }
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(tls ? bench::clientContext(dir.file("cert.pem")) : nullptr,
+                                                          SSL_CTX_free);
+    if (tls && !ctx) return std::fprintf(stderr, "bench_network: cannot make the TLS client context\n"), false;
+    std::vector<std::unique_ptr<bench::Worker>> workers;
+    for (std::size_t t = 0; t < s.threads; ++t) workers.push_back(std::make_unique<bench::Worker>(service.port(), ctx.get()));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        bench::Client fresh;  // the same player, nothing of the last run
+        fresh.source = clients[i].source;
+        fresh.key = clients[i].key;
+        fresh.alias = clients[i].alias;
+        clients[i] = std::move(fresh);
+        workers[i % s.threads]->adopt(clients[i]);
     }
 
-    // Connects every client (a bounded number at a time) and signs it in.
-    double signIn(Clock::time_point deadline) {
-        const auto start = Clock::now();
-        std::size_t next = 0;
-        while (signedIn_ < clients_.size() && Clock::now() < deadline) {
-            while (next < clients_.size() && next - signedIn_ < 500) open(next++);
-            pump(10);
-        }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+    const auto signIn = connectPhase("sign-ins:", workers, service, false, false);
+    auto pairing = bench::onEveryWorker(workers, [](bench::Worker& w) { w.pairAll(Clock::now() + std::chrono::seconds(30)); });
+    std::printf("  %-26s %zu\n", "matches:", pairing.matched / 2);
+
+    const auto playCpu = service.cpu();
+    const auto playStart = Clock::now();
+    std::atomic<std::size_t> draining{workers.size()};
+    auto play = bench::onEveryWorker(workers, [&](bench::Worker& w) { w.play(s.seconds, kReportEvery, draining); });
+    const double played = seconds(Clock::now() - playStart);
+    auto& rtt = play.roundTripsMs;
+    std::sort(rtt.begin(), rtt.end());
+    std::printf("  %-26s %zu of %zu moves back; p50 %.2f ms, p99 %.2f ms, max %.2f ms%s\n", "move round trips:",
+                rtt.size(), play.movesSent, percentile(rtt, 0.5), percentile(rtt, 0.99), rtt.empty() ? 0.0 : rtt.back(),
+                failures(play).c_str());
+    std::printf("  %-26s RSS %.0f MB with %zu players signed in; CPU %.0f%% of one core while playing\n", "service:",
+                service.rssMb(), signIn.done, 100 * (service.cpu() - playCpu).count() / played);
+    bench::onEveryWorker(workers, [](bench::Worker& w) { w.closeAll(); });
+
+    if (tls) {
+        connectPhase("full handshakes:", workers, service, false, true);
+        connectPhase("resumed handshakes:", workers, service, true, true);
     }
+    connectPhase(tls ? "reconnection, resumed:" : "reconnection:", workers, service, true, false);
+    const double peak = service.peakMb();
+    bench::onEveryWorker(workers, [](bench::Worker& w) { w.closeAll(); });
+    workers.clear();
+    const bool stopped = service.stop();
 
-    // Every client looks for a random match.
-    void pair(Clock::time_point deadline) {
-        for (auto& c : clients_) send(c, R"({"op":"find"})");
-        while (matched_ < clients_.size() && Clock::now() < deadline) pump(10);
+    // What network.db kept: each reporter's values count up from 1, so its entry is the number
+    // of its reports kept in order.
+    std::unordered_map<std::string, std::int64_t> stored;
+    if (!bench::storedScores(dir.file("data/network.db"), bench::kBoard, stored, error)) {
+        std::fprintf(stderr, "bench_network: %s\n", error.c_str());
     }
-
-    // Moves (initiator sends, the other echoes) and score reports for `seconds`.
-    void play(double seconds, std::size_t reporters) {
-        const auto start = Clock::now();
-        std::size_t r = 0;
-        for (std::size_t i = 0; i < clients_.size(); ++i) {
-            auto& c = clients_[i];
-            c.nextMove = start + std::chrono::milliseconds(i % 1000);
-            if (!c.initiator && r < reporters) {
-                c.reporter = true;
-                c.nextReport = start + std::chrono::milliseconds(i % 250);
-                ++r;
-            }
-        }
-        const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        while (Clock::now() < end) {
-            const auto now = Clock::now();
-            for (auto& c : clients_) {
-                if (c.initiator && !c.match.empty() && now >= c.nextMove) {
-                    c.nextMove += std::chrono::seconds(1);
-                    std::string stamp(8, '\0');
-                    const std::int64_t t = nowNs();
-                    std::memcpy(stamp.data(), &t, 8);
-                    send(c, json{{"op", "send"}, {"match", c.match}, {"data", net::toBase64(stamp)}}.dump());
-                }
-                if (c.reporter && now >= c.nextReport) {
-                    c.nextReport += std::chrono::milliseconds(250);
-                    ++reportsSent_;
-                    send(c, R"({"op":"report","board":"grp.classement","value":)" +
-                                std::to_string(reportsSent_ % 100000) + R"(,"rid":7})");
-                }
-            }
-            pump(1);
-        }
+    std::int64_t sent = 0, acked = 0, kept = 0, lost = 0;
+    for (const auto& c : clients) {
+        if (!c.reporter) continue;
+        const auto it = stored.find(c.id);
+        const std::int64_t value = it == stored.end() ? 0 : it->second;
+        sent += c.reportsSent;
+        acked += c.lastAcked;
+        kept += value;
+        lost += std::max<std::int64_t>(0, c.lastAcked - value);
     }
-
-    std::vector<double> rtts;
-    std::size_t signedIn_ = 0, matched_ = 0, reportsSent_ = 0, reportsAcked_ = 0;
-
-private:
-    void open(std::size_t i) {
-        Client& c = clients_[i];
-        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        const int one = 1;
-        ::setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port_);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        epoll_event ev{};
-        ev.events = EPOLLIN | EPOLLOUT | EPOLLET;
-        ev.data.u64 = i;
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &ev);
-    }
-
-    void send(Client& c, const std::string& line) {
-        c.out += line;
-        c.out += '\n';
-        flush(c);
-    }
-
-    void flush(Client& c) {
-        while (!c.out.empty()) {
-            const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-            if (n <= 0) return;
-            c.out.erase(0, static_cast<std::size_t>(n));
-        }
-    }
-
-    void pump(int timeoutMs) {
-        epoll_event events[512];
-        const int n = ::epoll_wait(epoll_, events, 512, timeoutMs);
-        for (int k = 0; k < n; ++k) {
-            Client& c = clients_[events[k].data.u64];
-            if (events[k].events & EPOLLOUT) flush(c);
-            if (events[k].events & EPOLLIN) read(c);
-        }
-    }
-
-    void read(Client& c) {
-        char buffer[65536];
-        ssize_t n;
-        while ((n = ::recv(c.fd, buffer, sizeof buffer, 0)) > 0) c.in.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0, end;
-        while ((end = c.in.find('\n', start)) != std::string::npos) {
-            handle(c, json::parse(std::string_view(c.in).substr(start, end - start), nullptr, false));
-            start = end + 1;
-        }
-        c.in.erase(0, start);
-    }
-
-    void handle(Client& c, const json& m) {
-        if (!m.is_object()) return;
-        const std::string ev = m.value("ev", "");
-        if (ev == "welcome") {
-            const auto nonce = net::fromBase64(m.value("nonce", "")).value_or("");
-            // Each client has its own key; making one per client costs the bench, not the service.
-            const auto key = net::generateKeyPair();
-            send(c, json{{"op", "login"}, {"rid", 1}, {"key", net::toBase64(key->publicKey)},
-                         {"sig", net::toBase64(net::sign(*key, net::loginMessage(nonce, key->publicKey)))},
-                         {"alias", "bench" + std::to_string(&c - clients_.data())}}.dump());
-        } else if (ev == "reply" && m.value("rid", 0) == 1 && !c.signedIn) {
-            if (!m.value("ok", false)) return;
-            c.signedIn = true;
-            c.id = m.value("id", "");
-            ++signedIn_;
-        } else if (ev == "reply" && m.value("rid", 0) == 7) {
-            reportsAcked_ += m.value("ok", false);
-        } else if (ev == "match") {
-            c.match = m.value("match", "");
-            c.initiator = c.id < m["players"][0].get<std::string>();
-            ++matched_;
-        } else if (ev == "data") {
-            if (!c.initiator) {
-                send(c, json{{"op", "send"}, {"match", c.match}, {"data", m["data"]}}.dump());
-                return;
-            }
-            const auto stamp = net::fromBase64(m.value("data", "")).value_or("");
-            if (stamp.size() != 8) return;
-            std::int64_t t;
-            std::memcpy(&t, stamp.data(), 8);
-            rtts.push_back(static_cast<double>(nowNs() - t) / 1e6);
-        } else if (ev == "ping") {
-            send(c, R"({"op":"pong"})");
-        }
-    }
-
-    std::uint16_t port_;
-    std::vector<Client> clients_;
-    int epoll_;
-};
+    std::printf("  %-26s %lld sent (%.0f per second), %lld acknowledged, %lld read back from network.db, "
+                "%lld acknowledged but missing\n",
+                "score reports:", static_cast<long long>(sent), static_cast<double>(sent) / played,
+                static_cast<long long>(acked), static_cast<long long>(kept), static_cast<long long>(lost));
+    std::ifstream in(log);
+    const auto lines = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+    std::printf("  %-26s peak RSS %.0f MB; %ld log lines; %s\n", "service at the end:", peak, static_cast<long>(lines),
+                stopped ? "stopped on SIGTERM" : "did not stop cleanly on SIGTERM");
+    return stopped && lost == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t clients = argc > 1 ? std::strtoul(argv[1], nullptr, 10) & ~std::size_t(1) : 10000;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
-    ::alarm(static_cast<unsigned>(seconds) + 120);  // ends by itself whatever happens
+    Settings s;
+    if (const int r = parse(argc, argv, s)) return r == 2 ? 0 : 2;
+    struct sigaction stop{};
+    stop.sa_handler = [](int) { bench::interrupted = true; };
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
-    if (files.rlim_cur < clients + 100) {
-        std::fprintf(stderr, "bench_network: needs %zu descriptors, the limit is %lu\n", clients + 100,
-                     static_cast<unsigned long>(files.rlim_cur));
+    if (files.rlim_cur < s.clients + 64) {
+        std::fprintf(stderr, "bench_network: %zu clients need %zu descriptors; the limit is %llu\n", s.clients,
+                     s.clients + 64, static_cast<unsigned long long>(files.rlim_cur));
         return 1;
     }
-    char pattern[] = "/tmp/xalvor-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    std::uint16_t port = 0;
-    const pid_t service = startService(dir, port);
-    if (!port) return 1;
 
-    Load load(port, clients);
-    const double signInTime = load.signIn(Clock::now() + std::chrono::seconds(60));
-    std::printf("sign-ins: %zu in %.2f s (%.0f per second)\n", load.signedIn_, signInTime,
-                static_cast<double>(load.signedIn_) / signInTime);
-    load.pair(Clock::now() + std::chrono::seconds(30));
-    std::printf("matches: %zu\n", load.matched_ / 2);
-    load.play(seconds, clients / 20);
-    auto& rtt = load.rtts;
-    std::sort(rtt.begin(), rtt.end());
-    auto pct = [&](double p) { return rtt.empty() ? 0.0 : rtt[static_cast<std::size_t>(p * static_cast<double>(rtt.size() - 1))]; };
-    std::printf("relay round-trip over %zu moves: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", rtt.size(),
-                pct(0.50), pct(0.99), rtt.empty() ? 0.0 : rtt.back());
-    std::printf("score reports: %zu sent, %zu acknowledged (%.0f per second)\n", load.reportsSent_,
-                load.reportsAcked_, static_cast<double>(load.reportsAcked_) / seconds);
-    std::printf("service memory: RSS %.1f MB, peak %.1f MB\n", static_cast<double>(rssKb(service, "VmRSS:")) / 1024,
-                static_cast<double>(rssKb(service, "VmHWM:")) / 1024);
-    ::kill(service, SIGKILL);
-    ::waitpid(service, nullptr, 0);
-    std::filesystem::remove_all(dir);
-    return 0;
+    std::vector<bench::Client> clients(s.clients);
+    std::vector<bench::SeedPlayer> seeds;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto& c = clients[i];
+        const std::size_t address = i / kPerAddress;
+        c.source.sin_family = AF_INET;
+        c.source.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>((address / 250) << 8) |
+                                         static_cast<std::uint32_t>(1 + address % 250));
+        const auto key = net::generateKeyPair();
+        if (!key) return std::fprintf(stderr, "bench_network: cannot make keys\n"), 1;
+        c.key = *key;
+        c.alias = "bench" + std::to_string(i);
+        seeds.push_back({"pbench" + std::to_string(i), c.key.publicKey, c.alias});
+    }
+
+    std::string given;
+    for (const auto& a : s.serviceArgs) given += " " + a;
+    std::printf("bench_network: %s%s, logging on\n", s.program.c_str(),
+                given.empty() ? " with its shipped defaults" : given.c_str());
+    std::printf("machine: %u cores, %s; load average %s at the start\n", std::thread::hardware_concurrency(),
+                firstLine("/proc/cpuinfo", "model name\t: ").c_str(), loadAverage().c_str());
+    std::printf("%zu clients from %zu loopback addresses on %zu threads, %zu connecting at once; "
+                "%.0f s of play; one report in %zu clients, four a second\n",
+                s.clients, (s.clients + kPerAddress - 1) / kPerAddress, s.threads, kWindow, s.seconds,
+                2 * kReportEvery);
+    bool ok = true;
+    if (s.plain && !bench::interrupted) ok = runService(s, false, clients, seeds) && ok;
+    if (s.tls && !bench::interrupted) ok = runService(s, true, clients, seeds) && ok;
+    std::printf("\nload average %s at the end\n", loadAverage().c_str());
+    return ok && !bench::interrupted ? 0 : 1;
 }

@@ -40,9 +40,15 @@ inline constexpr Millis kRematchGap{30'000};
 inline constexpr Millis kInviteCooldown{10'000};
 /// Pause of the listener when the process runs out of descriptors.
 inline constexpr Millis kAcceptPause{200};
-/// Connections in total, and from one source address.
-inline constexpr std::size_t kConnections = 4096;
+/// Connections in total, and from one source address. 4,000 with the service's own files fit
+/// the kernel's default hard descriptor limit (4,096), and at about 1 ms of CPU per TLS sign-in
+/// (measured with bench_network) every player signs in again within a few seconds after a
+/// restart: the game gives a connection 5 s.
+inline constexpr std::size_t kConnections = 4000;
 inline constexpr std::size_t kPerAddress = 32;
+/// TLS sessions resumable by session id, and how long a session (or ticket) stays resumable.
+inline constexpr long kTlsSessionCache = 8192;
+inline constexpr std::chrono::seconds kTlsSessionLifetime{2 * 3600};
 /// Requests per second per connection (token bucket refill) and the bucket's size.
 inline constexpr double kRate = 20.0;
 inline constexpr double kBurst = 60.0;

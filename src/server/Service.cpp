@@ -141,6 +141,20 @@ std::optional<tcp::endpoint> resolve(const Options& o, std::string& error) {
     return tcp::endpoint(address, o.port);
 }
 
+// A player who reconnects within kTlsSessionLifetime resumes its session: the handshake
+// skips the certificate and its signature. Tickets carry the session (the service keeps
+// nothing for them); the cache serves clients that resume by session id.
+void resumeSessions(asio::ssl::context& tls) {
+    static constexpr unsigned char kContext[] = "xalvor-network";
+    SSL_CTX* native = tls.native_handle();
+    SSL_CTX_set_session_id_context(native, kContext, sizeof kContext - 1);
+    SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_SERVER);
+    SSL_CTX_sess_set_cache_size(native, limits::kTlsSessionCache);
+    SSL_CTX_set_timeout(native, static_cast<long>(limits::kTlsSessionLifetime.count()));
+    SSL_CTX_clear_options(native, SSL_OP_NO_TICKET);
+    SSL_CTX_set_num_tickets(native, 1);  // the game keeps the newest only
+}
+
 }  // namespace
 
 bool Service::start(std::string& error) {
@@ -166,6 +180,7 @@ bool Service::start(std::string& error) {
             error = "TLS key " + options_.tlsKey + ": " + ec.message();
             return false;
         }
+        resumeSessions(*impl->tls);
     }
     const auto endpoint = resolve(options_, error);
     if (!endpoint) return false;

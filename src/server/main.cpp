@@ -28,7 +28,7 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --insecure             allow plain TCP on an address beyond loopback. Without it, listening
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
-  --max-connections N    connections in total (default 4096)
+  --max-connections N    connections in total (default 4000)
   --max-per-address N    connections from one address (default 32)
   --rate N               requests per second per connection (default 20)
   --version              the program's version and the protocol version it speaks

@@ -6,6 +6,8 @@
 
 #include "network/ClientHarness.h"
 #include "support/FifoGuard.h"
+#include "platform/network/Connection.h"
+#include "server/Service.h"
 
 using namespace nettest;
 namespace fs = std::filesystem;
@@ -119,4 +121,41 @@ TEST_F(ClientTls, APlainServiceIsNotTakenForASecureOne) {
     h.client.connect(endpoint(service.port(), file("good.pem")));
     ASSERT_TRUE(h.until([&] { return h.count(Event::Kind::Lost) == 1; }));
     EXPECT_NE(h.events.back().error.find("secure connection"), std::string::npos) << h.events.back().error;
+}
+
+// A reconnection to the same service resumes the TLS session of the last connection; one
+// checked against another authority is not offered it, so its certificate is checked again.
+TEST_F(ClientTls, ReconnectingResumesTheSessionOfTheSameService) {
+    server::Options o;
+    o.dataDir = file("service");
+    o.tlsCert = file("good.pem");
+    o.tlsKey = file("good.key");
+    o.log = [](const std::string&) {};
+    server::Service service(o);
+    std::string error;
+    ASSERT_TRUE(service.start(error)) << error;
+
+    using platform::network::Connection;
+    Connection conn;
+    // Opens, and waits for the welcome line (the session arrives before it).
+    auto welcomed = [&](const Endpoint& e) {
+        conn.open(e);
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline && conn.state() != Connection::State::Failed) {
+            conn.pump();
+            if (conn.takeLine(line)) return true;
+            conn.waitReadable(10);
+        }
+        return false;
+    };
+    ASSERT_TRUE(welcomed(endpoint(service.port(), file("good.pem")))) << conn.error();
+    EXPECT_FALSE(conn.resumed());
+    ASSERT_TRUE(welcomed(endpoint(service.port(), file("good.pem")))) << conn.error();
+    EXPECT_TRUE(conn.resumed());
+    ASSERT_TRUE(welcomed(endpoint(service.port(), file("good.pem")))) << conn.error();
+    EXPECT_TRUE(conn.resumed());  // the session the resumed connection brought
+
+    EXPECT_FALSE(welcomed(endpoint(service.port(), file("other.pem"))));
+    EXPECT_NE(conn.error().find("was refused"), std::string::npos) << conn.error();
 }

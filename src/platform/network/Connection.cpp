@@ -28,6 +28,14 @@ constexpr std::size_t kMaxIncoming = ::net::kMaxLine + kReadChunk;
 constexpr int kMaxHandlersPerPump = 8;
 // Largest certificate file (XALVOR_NETWORK_CA) read: a chain of PEM certificates fits easily.
 constexpr std::size_t kCaFileCap = 1024 * 1024;
+
+// Where the TLS context keeps its connection, for the callback that is handed new sessions.
+int contextSlot() {
+    static const int slot = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return slot;
+}
+
+using SessionPtr = std::unique_ptr<SSL_SESSION, decltype(&SSL_SESSION_free)>;
 }  // namespace
 
 using tcp = asio::ip::tcp;
@@ -49,8 +57,24 @@ struct Connection::Impl {
     std::string out, sending;
     bool writing = false;
     std::array<char, kReadChunk> chunk{};
+    // The last TLS session the service gave, and for which endpoint and authority: offered
+    // again on reconnecting there, so the handshake skips the certificate and its signature.
+    // It outlives close(), which is how a reconnection finds it.
+    SessionPtr session{nullptr, SSL_SESSION_free};
+    std::string sessionFor;
 
     ~Impl() { close(); }
+
+    static std::string sessionKey(const Endpoint& e) { return e.text() + '\n' + e.caFile; }
+
+    // Called by OpenSSL when the service sends a session (in TLS 1.3, after the handshake).
+    static int keepSession(SSL* ssl, SSL_SESSION* s) {
+        auto* self = static_cast<Impl*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), contextSlot()));
+        if (!self) return 0;
+        self->session.reset(s);
+        self->sessionFor = sessionKey(self->where);
+        return 1;  // the session is ours now
+    }
 
     template <class F> void withStream(F&& f) {
         if (where.tls) f(*stream);
@@ -63,6 +87,9 @@ struct Connection::Impl {
         resolver.cancel();
         timer.cancel();
         if (stream) stream->lowest_layer().close(ec);
+        // Closing without a close_notify would make OpenSSL mark the session as not
+        // resumable; a deliberate close keeps it for the next connection.
+        if (stream) SSL_set_shutdown(stream->native_handle(), SSL_SENT_SHUTDOWN | SSL_RECEIVED_SHUTDOWN);
         // Let the aborted operations finish (they see another generation) before the stream
         // they refer to goes away.
         io.restart();
@@ -121,6 +148,10 @@ struct Connection::Impl {
             return false;
         }
         ctx->set_verify_mode(asio::ssl::verify_peer);
+        SSL_CTX* native = ctx->native_handle();
+        SSL_CTX_set_ex_data(native, contextSlot(), this);
+        SSL_CTX_set_session_cache_mode(native, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+        SSL_CTX_sess_set_new_cb(native, &Impl::keepSession);
         return true;
     }
 
@@ -142,6 +173,7 @@ struct Connection::Impl {
             } else {
                 X509_VERIFY_PARAM_set1_ip_asc(param, where.host.c_str());
             }
+            if (session && sessionFor == sessionKey(where)) SSL_set_session(ssl, session.get());
         }
         const unsigned gen = generation;
         timer.expires_after(kConnectTimeout);
@@ -308,6 +340,11 @@ bool Connection::write(std::string_view line) {
 
 std::size_t Connection::bufferedBytes() const {
     return impl_->in.size() + impl_->out.size() + impl_->sending.size();
+}
+
+bool Connection::resumed() const {
+    const Impl& d = *impl_;
+    return d.state == State::Open && d.where.tls && SSL_session_reused(d.stream->native_handle()) == 1;
 }
 
 bool Connection::waitReadable(int timeoutMs) const {

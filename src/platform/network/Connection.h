@@ -52,6 +52,9 @@ public:
     bool write(std::string_view line);
     /// Bytes held for reading and writing (tests and tools).
     std::size_t bufferedBytes() const;
+    /// True when the open TLS connection resumed the session of an earlier connection to the
+    /// same service (tests and tools).
+    bool resumed() const;
     /// Waits up to `timeoutMs` for the socket to have something to do; true when it has.
     bool waitReadable(int timeoutMs) const;
 
