@@ -1,5 +1,5 @@
 #pragma once
-// Names and ranges of the game network's protocol (version 2) that both the game and the
+// Names and ranges of the game network's protocol (version 3) that both the game and the
 // service check: the leaderboard and achievement ids the game uses, the ranges of what it
 // reports, and the size limits of requests and answers.
 
@@ -11,7 +11,7 @@
 namespace net {
 
 /// Protocol version sent in the service's welcome.
-inline constexpr int kProtocol = 2;
+inline constexpr int kProtocol = 3;
 /// The one leaderboard of the game.
 inline constexpr std::string_view kLeaderboard = "grp.classement";
 /// Highest score the leaderboard takes (scores are shown as 32-bit numbers); lowest is 0.

@@ -9,6 +9,13 @@ namespace {
 constexpr std::size_t kTlsBuffer = 16 * 1024;
 constexpr std::size_t kKeepCapacity = 8 * 1024;  // buffers larger than this are given back
 constexpr int kLinesPerTurn = 32;                 // requests taken from one connection at a time
+
+// Longest line now: a login before sign-in, the photo as the first line after it, then a
+// request.
+std::size_t lineLimit(const Session& s) {
+    if (!s.signedIn) return limits::kLoginLine;
+    return s.photoDue ? limits::kPhotoLine : limits::kRequestLine;
+}
 }  // namespace
 
 Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
@@ -27,6 +34,7 @@ Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
 
 Connection::~Connection() {
     budget_.total -= accounted_;
+    holdAsGuest(0);
 }
 
 void Connection::start() {
@@ -106,13 +114,13 @@ void Connection::received(const char* data, std::size_t size) {
     if (!account()) {
         const bool own = in_.size() + unsent() > options_.connectionMemory;
         in_.clear();
+        if (!own && !session.signedIn) return drop("memory cap before sign-in");
         return drop(own ? "connection memory cap" : "service memory cap");
     }
     maybeRead();
 }
 
 void Connection::processInput() {
-    const std::size_t maxLine = session.signedIn ? limits::kRequestLine : limits::kLoginLine;
     for (int taken = 0; wantRead(); ++taken) {
         const std::size_t end = in_.find('\n', inStart_);
         if (end == std::string::npos) break;
@@ -125,7 +133,7 @@ void Connection::processInput() {
             });
             break;
         }
-        if (end - inStart_ > maxLine) return close("size", "line too long");
+        if (end - inStart_ > lineLimit(session)) return close("size", "line too long");
         const std::string_view text(in_.data() + inStart_, end - inStart_);
         inStart_ = end + 1;
         owner_.line(*this, text);
@@ -133,7 +141,7 @@ void Connection::processInput() {
     if (closing_) return;
     in_.erase(0, inStart_);
     inStart_ = 0;
-    if (in_.size() > maxLine) return close("size", "line too long");
+    if (in_.size() > lineLimit(session)) return close("size", "line too long");
     if (in_.empty() && in_.capacity() > kKeepCapacity) std::string().swap(in_);
     account();
 }
@@ -199,7 +207,26 @@ bool Connection::account() {
     // A connection's first few kilobytes never count against the shared cap, so a flood of
     // others cannot keep an honest client from signing in.
     const bool shared = grew && now > limits::kOwnAllowance && budget_.total > budget_.limit;
-    return closing_ || (now <= options_.connectionMemory && !shared);
+    const bool guest = accountGuest(now, grew);
+    return closing_ || (now <= options_.connectionMemory && !shared && guest);
+}
+
+void Connection::holdAsGuest(std::size_t held) {
+    if (held == guestAccounted_) return;
+    auto& from = budget_.guestsFrom[session.source];
+    from = from - guestAccounted_ + held;
+    budget_.guests = budget_.guests - guestAccounted_ + held;
+    guestAccounted_ = held;
+    if (from == 0) budget_.guestsFrom.erase(session.source);
+}
+
+bool Connection::accountGuest(std::size_t now, bool grew) {
+    // Before sign-in, bytes count per source and against the guests' part of the budget, so
+    // that half-sent lines neither crowd out the other clients of a source nor the players.
+    holdAsGuest(session.signedIn ? 0 : now);
+    if (!grew || guestAccounted_ == 0) return true;
+    return budget_.guestsFrom[session.source] <= budget_.guestPerSource &&
+           (now <= limits::kOwnAllowance || budget_.guests <= budget_.guestLimit);
 }
 
 void Connection::notify() {

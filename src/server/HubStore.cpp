@@ -5,6 +5,7 @@
 
 #include "net/Protocol.h"
 #include "net/Wire.h"
+#include "server/Photo.h"
 
 namespace server {
 
@@ -43,6 +44,25 @@ void Hub::players(Connection& c, const Request& r) {
         return [this, rid, list = std::move(list)](Connection& c) {
             if (list.empty()) return refuse(c, rid, "unknown", "no such player");
             reply(c, rid, {{"players", list}});
+        };
+    });
+}
+
+void Hub::photo(Connection& c, const Request& r) {
+    // Decoded and encoded again on the storage thread, off the relay's.
+    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid,
+              space = options_.photoSpace](Storage& storage) -> Done {
+        std::string error;
+        const auto stored = photo.empty() ? std::optional<std::string>("") : reencodePhoto(photo, error);
+        if (!stored) return [this, rid, error](Connection& c) { refuse(c, rid, "bad-photo", error); };
+        const auto result = storage.setPhoto(me, *stored, space);
+        return [this, rid, result](Connection& c) {
+            if (result == Storage::PhotoResult::Ok) return reply(c, rid);
+            if (result == Storage::PhotoResult::NoRoom) {
+                return refuse(c, rid, "limit", "the game network has no room for more photos");
+            }
+            log("error: a photo of " + c.session.id + " could not be stored");
+            refuse(c, rid, "refused", "the photo could not be stored");
         };
     });
 }

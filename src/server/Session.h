@@ -12,13 +12,19 @@ namespace server {
 struct Session {
     using Time = std::chrono::steady_clock::time_point;
 
+    std::string source;           // the client's source for per-address limits
     std::string nonce;            // this connection's sign-in nonce
     bool signingIn = false;       // a sign-in is being stored
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in
+    bool finished = false;        // the player has finished a match before
+    bool registered = false;      // the player's key was registered by this sign-in
+    bool photoDue = false;        // the next line may be the photo (the first after sign-in)
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
     std::string match;            // the current match
+    Time matchStarted{};          // when it was made
+    int matchSent = 0;            // match messages sent in it
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
     double tokens = 0;            // request rate bucket

@@ -34,6 +34,8 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         options_.dataDir = dir_.path;
+        // Tests register many players from one address; the tests of that limit lower it.
+        options_.sourceRegistrationBurst = options_.registrationBurst = 10000;
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
