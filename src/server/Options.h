@@ -80,9 +80,10 @@ inline constexpr std::size_t kTotalMemory = 256u * 1024u * 1024u;
 /// Bytes each connection may buffer whatever the other connections hold.
 inline constexpr std::size_t kOwnAllowance = 16u * 1024u;
 /// Connections not yet signed in may hold at most this share of kTotalMemory together (the
-/// rest is kept for signed-in players), and this many bytes per source.
+/// rest is kept for signed-in players), and this many bytes per source: a login is under
+/// 1 KiB, so a whole source's kGuestsPerAddress fit many times over.
 inline constexpr double kGuestMemoryShare = 0.25;
-inline constexpr std::size_t kGuestBytesPerAddress = 64u * 1024u;
+inline constexpr std::size_t kGuestBytesPerAddress = 32u * 1024u;
 /// Longest line before sign-in: nothing large comes before the signature is checked (a
 /// login is well under 1 KiB).
 inline constexpr std::size_t kLoginLine = 4u * 1024u;
