@@ -57,6 +57,11 @@ pid_t startService(const std::string& dir, std::uint16_t& port) {
         o.dataDir = dir;
         o.maxConnections = 30000;
         o.maxPerAddress = 30000;
+        // Every client is a new player, from one address, signing in 500 at a time.
+        o.guestsPerAddress = 30000;
+        o.guestShare = 0.5;
+        o.veteranShare = 0;
+        o.sourceRegistrationBurst = o.registrationBurst = 1e9;
         o.rate = 1000;
         o.burst = 1000;
         o.log = [](const std::string&) {};

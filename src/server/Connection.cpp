@@ -207,7 +207,7 @@ bool Connection::account() {
     // A connection's first few kilobytes never count against the shared cap, so a flood of
     // others cannot keep an honest client from signing in.
     const bool shared = grew && now > limits::kOwnAllowance && budget_.total > budget_.limit;
-    const bool guest = accountGuest(now, grew);
+    const bool guest = accountGuest();
     return closing_ || (now <= options_.connectionMemory && !shared && guest);
 }
 
@@ -220,13 +220,16 @@ void Connection::holdAsGuest(std::size_t held) {
     if (from == 0) budget_.guestsFrom.erase(session.source);
 }
 
-bool Connection::accountGuest(std::size_t now, bool grew) {
-    // Before sign-in, bytes count per source and against the guests' part of the budget, so
-    // that half-sent lines neither crowd out the other clients of a source nor the players.
-    holdAsGuest(session.signedIn ? 0 : now);
-    if (!grew || guestAccounted_ == 0) return true;
+bool Connection::accountGuest() {
+    // Before sign-in, what the client sent and the service has not yet taken counts per
+    // source and against the guests' part of the budget, so that half-sent lines neither
+    // crowd out the other clients of a source nor the signed-in players.
+    const std::size_t held = session.signedIn ? 0 : in_.size();
+    const bool grew = held > guestAccounted_;
+    holdAsGuest(held);
+    if (!grew) return true;
     return budget_.guestsFrom[session.source] <= budget_.guestPerSource &&
-           (now <= limits::kOwnAllowance || budget_.guests <= budget_.guestLimit);
+           (held <= limits::kOwnAllowance || budget_.guests <= budget_.guestLimit);
 }
 
 void Connection::notify() {

@@ -20,8 +20,8 @@ namespace server {
 
 using Clock = std::chrono::steady_clock;
 
-/// Bytes buffered by all connections of a service together; of them, those of connections
-/// not yet signed in, in all and per source, with their own smaller limits.
+/// Bytes buffered by all connections of a service together; and the input held for
+/// connections not yet signed in, in all and per source, with their own smaller limits.
 struct MemoryBudget {
     std::size_t total = 0, peak = 0, limit = 0;
     std::size_t guests = 0, guestLimit = 0, guestPerSource = 0;
@@ -93,7 +93,7 @@ private:
     void processInput();
     void startWrite();
     bool account();  // false when a memory cap is passed
-    bool accountGuest(std::size_t now, bool grew);  // false when a guest's cap is passed
+    bool accountGuest();  // false when a cap on input before sign-in is passed
     void holdAsGuest(std::size_t held);
     void notify();
     void dropLater(std::string_view why);
