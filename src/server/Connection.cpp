@@ -29,7 +29,7 @@ Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
     std::error_code ec;
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     socket_.non_blocking(true, ec);
-    session.opened = session.lastInput = session.lastPing = session.refilled = Clock::now();
+    session.opened = session.lastInput = session.lastPing = Clock::now();
 }
 
 Connection::~Connection() {

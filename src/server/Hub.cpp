@@ -85,7 +85,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     }
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
     c->session.source = source;
-    c->session.tokens = options_.burst;
+    c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
     countOpened(*c);
     conns_.emplace(c.get(), c);
     c->start();
@@ -188,18 +188,7 @@ void Hub::line(Connection& c, std::string_view text) {
     }
 }
 
-bool Hub::takeToken(Connection& c) {
-    Session& s = c.session;
-    const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - s.refilled).count();
-    s.refilled = now;
-    s.tokens = std::min(options_.burst, s.tokens + seconds * options_.rate);
-    if (s.tokens >= 1.0) {
-        s.tokens -= 1.0;
-        return true;
-    }
-    return false;
-}
+bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }
 
 void Hub::strike(Connection& c) {
     if (++c.session.strikes >= limits::kStrikes) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/TokenBucket.h"
+
 namespace server {
 
 /// Per-connection state of the game network (touched only by the service's thread).
@@ -27,8 +29,8 @@ struct Session {
     int matchSent = 0;            // match messages sent in it
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
-    double tokens = 0;            // request rate bucket
-    Time refilled{}, opened{}, lastInput{}, lastPing{};
+    TokenBucket requests;         // request rate
+    Time opened{}, lastInput{}, lastPing{};
     std::size_t pendingWrites = 0;  // storage jobs waiting for their result
     bool held = false;              // reading held for pendingWrites
 };

@@ -1,7 +1,7 @@
 #include "server/Source.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 
 namespace server {
 
@@ -13,27 +13,6 @@ std::string sourceKey(const asio::ip::address& address) {
     std::array<unsigned char, 16> network{};
     std::copy_n(bytes.begin(), 8, network.begin());
     return asio::ip::address_v6(network).to_string() + "/64";
-}
-
-void TokenBucket::refill(Clock::time_point now) {
-    const double seconds = std::chrono::duration<double>(now - refilled_).count();
-    if (seconds > 0) tokens_ = std::min(burst_, tokens_ + seconds * rate_);
-    refilled_ = std::max(refilled_, now);
-}
-
-bool TokenBucket::ready(Clock::time_point now) {
-    refill(now);
-    return tokens_ >= 1.0;
-}
-
-void TokenBucket::take(Clock::time_point now) {
-    refill(now);
-    tokens_ -= 1.0;
-}
-
-bool TokenBucket::full(Clock::time_point now) {
-    refill(now);
-    return tokens_ >= burst_;
 }
 
 SourceBuckets::SourceBuckets(Rates rates, std::size_t maxSources, TokenBucket::Clock::time_point now)

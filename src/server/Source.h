@@ -1,6 +1,6 @@
 #pragma once
-// Where a connection comes from, as the per-address limits count it, and the token buckets
-// those limits are made of.
+// Where a connection comes from, as the per-address limits count it, and token buckets kept
+// per source.
 
 #include <asio/ip/address.hpp>
 #include <chrono>
@@ -8,32 +8,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/TokenBucket.h"
+
 namespace server {
 
 /// The key of `address` for per-address limits: an IPv4 address (also when it comes mapped
 /// into IPv6) as itself, an IPv6 address by its /64 network, since one subscriber is
 /// commonly handed a whole /64 and could otherwise pick a fresh address per connection.
 std::string sourceKey(const asio::ip::address& address);
-
-/// A token bucket: `rate` tokens a second up to `burst`; it starts full.
-class TokenBucket {
-public:
-    using Clock = std::chrono::steady_clock;
-    TokenBucket(double rate, double burst, Clock::time_point now)
-        : rate_(rate), burst_(burst), tokens_(burst), refilled_(now) {}
-    /// True when a token is there now (without taking it).
-    bool ready(Clock::time_point now);
-    /// Takes one token; the bucket may go into debt when a token was spent by a request that
-    /// was already under way.
-    void take(Clock::time_point now);
-    /// True when the bucket is full again (and so need not be kept).
-    bool full(Clock::time_point now);
-
-private:
-    void refill(Clock::time_point now);
-    double rate_, burst_, tokens_;
-    Clock::time_point refilled_;
-};
 
 /// One bucket per source and one for the whole service: an action passes when both have a
 /// token. Sources whose bucket is full again are forgotten, and no more than `maxSources`
