@@ -117,7 +117,7 @@ private:
     std::unordered_map<std::string, std::size_t> perAddress_;  // connections per source
     std::unordered_map<std::string, std::size_t> guestsFrom_;  // not signed in, per source
     std::size_t guests_ = 0, newcomers_ = 0;
-    SourceBuckets registrations_;
+    SourceBuckets registrations_, photos_;
     Clock::time_point nextExpiry_{}, nextPrune_{};
     std::unordered_map<std::string, Connection*> players_;
     std::unordered_map<std::string, std::vector<std::string>> matches_;

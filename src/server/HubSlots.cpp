@@ -138,6 +138,7 @@ void Hub::expireRegistrations(Clock::time_point now) {
     if (now >= nextPrune_) {
         nextPrune_ = now + std::chrono::minutes(1);
         registrations_.prune(now);
+        photos_.prune(now);
     }
     if (options_.expireDays <= 0 || now < nextExpiry_) return;
     nextExpiry_ = now + limits::kExpirySweep;

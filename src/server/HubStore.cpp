@@ -49,14 +49,22 @@ void Hub::players(Connection& c, const Request& r) {
 }
 
 void Hub::photo(Connection& c, const Request& r) {
-    // Decoded and encoded again on the storage thread, off the relay's.
-    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid,
+    // Decoded and encoded again on the storage thread, off the relay's; the same upload as
+    // last time is taken as it is, a new one only while the photo buckets allow.
+    const std::string busy = r.photo.empty() ? "" : photos_.check(c.session.source, Clock::now());
+    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid, busy,
               space = options_.photoSpace](Storage& storage) -> Done {
+        const std::string digest = photo.empty() ? "" : photoDigest(photo);
+        if (!photo.empty() && storage.photoDigest(me) == digest) {
+            return [this, rid](Connection& c) { reply(c, rid); };
+        }
+        if (!busy.empty()) return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };
         std::string error;
         const auto stored = photo.empty() ? std::optional<std::string>("") : reencodePhoto(photo, error);
-        if (!stored) return [this, rid, error](Connection& c) { refuse(c, rid, "bad-photo", error); };
-        const auto result = storage.setPhoto(me, *stored, space);
-        return [this, rid, result](Connection& c) {
+        const auto result = stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
+        return [this, rid, result, error, decoded = !photo.empty()](Connection& c) {
+            if (decoded) photos_.take(c.session.source, Clock::now());
+            if (!error.empty()) return refuse(c, rid, "bad-photo", error);
             if (result == Storage::PhotoResult::Ok) return reply(c, rid);
             if (result == Storage::PhotoResult::NoRoom) {
                 return refuse(c, rid, "limit", "the game network has no room for more photos");

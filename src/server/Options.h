@@ -56,8 +56,14 @@ inline constexpr double kSourceRegistrations = 1.0 / 120;
 inline constexpr double kSourceRegistrationBurst = 20;
 inline constexpr double kRegistrations = 0.5;
 inline constexpr double kRegistrationBurst = 300;
-/// Sources whose registrations are tracked at once.
+/// Sources whose registrations (and photos) are tracked at once.
 inline constexpr std::size_t kRegistrationSources = 65'536;
+/// New photos decoded (a photo sent again unchanged is not): per source and for the whole
+/// service, per second and at once. Decoding takes the storage thread for a few milliseconds.
+inline constexpr double kSourcePhotos = 1.0 / 30;
+inline constexpr double kSourcePhotoBurst = 8;
+inline constexpr double kPhotos = 4;
+inline constexpr double kPhotoBurst = 64;
 /// All stored photos together, in bytes (some 40,000 photos at their largest).
 inline constexpr std::size_t kPhotoSpace = 2048ull * 1024u * 1024u;
 /// Players who never finished a match and have not signed in for this many days are removed,
@@ -131,6 +137,10 @@ struct Options {
     double sourceRegistrationBurst = limits::kSourceRegistrationBurst;
     double registrations = limits::kRegistrations;
     double registrationBurst = limits::kRegistrationBurst;
+    double sourcePhotos = limits::kSourcePhotos;
+    double sourcePhotoBurst = limits::kSourcePhotoBurst;
+    double photos = limits::kPhotos;
+    double photoBurst = limits::kPhotoBurst;
     std::size_t photoSpace = limits::kPhotoSpace;
     int expireDays = limits::kExpireDays;
     double rate = limits::kRate;

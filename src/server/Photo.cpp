@@ -1,5 +1,6 @@
 #include "server/Photo.h"
 
+#include <openssl/evp.h>
 #include <png.h>
 
 #include <algorithm>
@@ -129,6 +130,13 @@ std::optional<std::string> reencodePhoto(std::string_view png, std::string& erro
     }
     error = "the photo cannot be stored";
     return std::nullopt;
+}
+
+std::string photoDigest(std::string_view upload) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!EVP_Digest(upload.data(), upload.size(), digest, &size, EVP_sha256(), nullptr)) return "";
+    return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
 }  // namespace server

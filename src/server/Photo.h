@@ -27,4 +27,7 @@ inline constexpr unsigned long kDecodePixels = 4ul * 1024ul * 1024ul;
 /// when it is not a PNG image the service can read within its decoding bounds.
 std::optional<std::string> reencodePhoto(std::string_view png, std::string& error);
 
+/// The SHA-256 of a photo as a client sent it: the same photo sent again is not decoded again.
+std::string photoDigest(std::string_view upload);
+
 }  // namespace server

@@ -17,7 +17,8 @@ namespace {
 
 // Marks the file as this service's database ("XALV").
 constexpr std::uint32_t kApplicationId = 0x58414C56;
-// 2: players keep when they last signed in and whether they finished a match.
+// 2: players keep when they last signed in, whether they finished a match, and the digest
+// of the upload their photo was made from.
 constexpr int kSchemaVersion = 2;
 
 // A prepared statement, reset when it goes out of scope.
@@ -115,7 +116,7 @@ constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
   id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL, norm TEXT UNIQUE, photo BLOB,
-  seen INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0);
+  seen INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0, upload BLOB);
 CREATE TABLE IF NOT EXISTS scores (
   board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (board, player));
 CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, value DESC, player);
@@ -181,6 +182,7 @@ bool SqliteStorage::migrate() {
     if (had.columnInt(0) > 0 || exists.columnInt(0) == 0) return true;
     if (!exec("ALTER TABLE players ADD COLUMN seen INTEGER NOT NULL DEFAULT 0") ||
         !exec("ALTER TABLE players ADD COLUMN finished INTEGER NOT NULL DEFAULT 0") ||
+        !exec("ALTER TABLE players ADD COLUMN upload BLOB") ||
         !Stmt(db_, "UPDATE players SET seen = ?").integer(1, unixNow()).run() ||
         !exec("UPDATE players SET finished = 1 WHERE id IN (SELECT player FROM scores)")) {
         return false;
@@ -281,7 +283,7 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
 }
 
 Storage::PhotoResult SqliteStorage::setPhoto(const std::string& player, const std::string& photo,
-                                             std::size_t maxTotal) {
+                                             const std::string& digest, std::size_t maxTotal) {
     std::size_t before = 0;
     {
         Stmt old(db_, "SELECT COALESCE(length(photo), 0) FROM players WHERE id = ?");
@@ -291,11 +293,18 @@ Storage::PhotoResult SqliteStorage::setPhoto(const std::string& player, const st
     }
     const std::size_t after = photoBytes_ - std::min(before, photoBytes_) + photo.size();
     if (photo.size() > before && after > maxTotal) return PhotoResult::NoRoom;
-    if (!Stmt(db_, "UPDATE players SET photo = ? WHERE id = ?").blob(1, photo).text(2, player).run()) {
+    if (!Stmt(db_, "UPDATE players SET photo = ?, upload = ? WHERE id = ?")
+             .blob(1, photo).blob(2, digest).text(3, player).run()) {
         return PhotoResult::Failed;
     }
     photoBytes_ = after;
     return PhotoResult::Ok;
+}
+
+std::string SqliteStorage::photoDigest(const std::string& player) {
+    Stmt s(db_, "SELECT upload FROM players WHERE id = ?");
+    s.text(1, player);
+    return s.step() == SQLITE_ROW ? s.columnBlob(0) : "";
 }
 
 bool SqliteStorage::markFinished(const std::vector<std::string>& players) {

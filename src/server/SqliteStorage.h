@@ -45,7 +45,8 @@ public:
                   const std::string& alias, const std::string& aliasKey,
                   bool mayRegister) override;
     PhotoResult setPhoto(const std::string& player, const std::string& photo,
-                         std::size_t maxTotal) override;
+                         const std::string& digest, std::size_t maxTotal) override;
+    std::string photoDigest(const std::string& player) override;
     bool markFinished(const std::vector<std::string>& players) override;
     std::size_t expire(std::int64_t seenBefore) override;
     bool report(const std::string& board, const std::string& player,

@@ -50,10 +50,12 @@ public:
 
     /// What became of a photo.
     enum class PhotoResult { Ok, NoRoom, Failed };
-    /// Replaces the player's photo (`photo` empty: removes it), unless the photos of all
-    /// players would then pass `maxTotal` bytes.
+    /// Replaces the player's photo (`photo` empty: removes it) and the digest of the upload it
+    /// was made from, unless the photos of all players would then pass `maxTotal` bytes.
     virtual PhotoResult setPhoto(const std::string& player, const std::string& photo,
-                                 std::size_t maxTotal) = 0;
+                                 const std::string& digest, std::size_t maxTotal) = 0;
+    /// The digest of the upload the player's photo was made from; empty when none.
+    virtual std::string photoDigest(const std::string& player) = 0;
     /// Marks the players as having finished a match.
     virtual bool markFinished(const std::vector<std::string>& players) = 0;
     /// Removes the players who never finished a match and have not signed in since

@@ -87,6 +87,27 @@ TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapp
     EXPECT_TRUE(play(*late, *looker));
 }
 
+TEST_F(ServiceTest, NewPhotosAreDecodedAtABoundedRateAndAnUnchangedOneIsTakenAsItIs) {
+    options_.sourcePhotoBurst = 2;
+    options_.sourcePhotos = 1e-6;
+    start();
+    const auto anaKey = *net::generateKeyPair();
+    const std::string anaPhoto = makePng(30, 30);
+    auto ana = connect();
+    ana->signIn("Ana", anaKey, anaPhoto);
+    auto bo = player("Bo", makePng(31, 31)), cy = player("Cy", makePng(32, 32));
+    EXPECT_TRUE(ana->photoReply.value("ok", false));
+    EXPECT_TRUE(bo->photoReply.value("ok", false));
+    EXPECT_EQ(cy->photoReply["reason"], "rate");
+    auto again = connect();
+    again->signIn("Ana", anaKey, anaPhoto);
+    EXPECT_TRUE(again->photoReply.value("ok", false)) << again->photoReply;
+    auto di = connect("127.0.0.2");
+    di->signIn("Di", std::nullopt, makePng(32, 32));
+    EXPECT_TRUE(di->photoReply.value("ok", false));
+    EXPECT_TRUE(play(*cy, *di));
+}
+
 TEST_F(ServiceTest, RegistrationsThatNeverFinishedAMatchExpireAndFreeTheirAlias) {
     options_.finishedMatch = 0ms;
     options_.expireDays = 10;

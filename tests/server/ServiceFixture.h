@@ -35,8 +35,10 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         options_.dataDir = dir_.path;
-        // Tests register many players from one address; the tests of that limit lower it.
+        // Tests register many players (with photos) from one address; the tests of those
+        // limits lower them.
         options_.sourceRegistrationBurst = options_.registrationBurst = 10000;
+        options_.sourcePhotoBurst = options_.photoBurst = 10000;
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
