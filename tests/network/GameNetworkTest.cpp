@@ -349,6 +349,17 @@ TEST_F(GameNetworkTest, ATakenAliasIsRefusedAndRequestsMadeBeforeTheAnswerGetThe
                                                   app::request::AchievementCenter}));
 }
 
+TEST_F(GameNetworkTest, ANewPlayerTurnedAwayWhileRegistrationsPauseSignsInByItselfLater) {
+    stopService();
+    serviceOptions_.sourceRegistrationBurst = 1;
+    serviceOptions_.sourceRegistrations = 2;  // one new player every half second
+    startService();
+    auto first = peer("First");
+    Device& a = device("Ana");
+    as(a, [&] { a.net->authenticateLocalPlayer(); });
+    ASSERT_TRUE(pump([&] { return a.net->authenticated(); }));
+}
+
 TEST_F(GameNetworkTest, AMatchmakingRequestBeforeTheSignInAnswerRunsOnceSignedIn) {
     platform::View view({320, 480});
     Device& a = device("Ana", "", "", &view);
