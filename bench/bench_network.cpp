@@ -61,7 +61,7 @@ pid_t startService(const std::string& dir, std::uint16_t& port) {
         o.guestsPerAddress = 30000;
         o.guestShare = 0.5;
         o.veteranShare = 0;
-        o.sourceRegistrationBurst = o.registrationBurst = 1e9;
+        o.registrations.sourceBurst = o.registrations.totalBurst = 1e9;
         o.rate = 1000;
         o.burst = 1000;
         o.log = [](const std::string&) {};

@@ -46,11 +46,8 @@ std::string who(const Connection& c) {
 
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
-      registrations_({options.sourceRegistrations, options.sourceRegistrationBurst,
-                      options.registrations, options.registrationBurst},
-                     limits::kRegistrationSources, Clock::now()),
-      photos_({options.sourcePhotos, options.sourcePhotoBurst, options.photos, options.photoBurst},
-              limits::kRegistrationSources, Clock::now()) {
+      registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
+      photos_(options.photos, limits::kRegistrationSources, Clock::now()) {
     budget_.limit = options_.totalMemory;
     budget_.guestLimit = static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
     budget_.guestPerSource = limits::kGuestBytesPerAddress;

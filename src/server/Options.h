@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net/Wire.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
@@ -133,14 +134,10 @@ struct Options {
     double guestShare = limits::kGuestShare;
     double veteranShare = limits::kVeteranShare;
     Millis finishedMatch = limits::kFinishedMatch;
-    double sourceRegistrations = limits::kSourceRegistrations;
-    double sourceRegistrationBurst = limits::kSourceRegistrationBurst;
-    double registrations = limits::kRegistrations;
-    double registrationBurst = limits::kRegistrationBurst;
-    double sourcePhotos = limits::kSourcePhotos;
-    double sourcePhotoBurst = limits::kSourcePhotoBurst;
-    double photos = limits::kPhotos;
-    double photoBurst = limits::kPhotoBurst;
+    BucketRates registrations{limits::kSourceRegistrations, limits::kSourceRegistrationBurst,
+                              limits::kRegistrations, limits::kRegistrationBurst};
+    BucketRates photos{limits::kSourcePhotos, limits::kSourcePhotoBurst, limits::kPhotos,
+                       limits::kPhotoBurst};
     std::size_t photoSpace = limits::kPhotoSpace;
     int expireDays = limits::kExpireDays;
     double rate = limits::kRate;

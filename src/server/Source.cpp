@@ -15,7 +15,7 @@ std::string sourceKey(const asio::ip::address& address) {
     return asio::ip::address_v6(network).to_string() + "/64";
 }
 
-SourceBuckets::SourceBuckets(Rates rates, std::size_t maxSources, TokenBucket::Clock::time_point now)
+SourceBuckets::SourceBuckets(BucketRates rates, std::size_t maxSources, TokenBucket::Clock::time_point now)
     : rates_(rates), maxSources_(maxSources), total_(rates.total, rates.totalBurst, now) {}
 
 std::string SourceBuckets::check(const std::string& source, TokenBucket::Clock::time_point now) {

@@ -22,10 +22,7 @@ std::string sourceKey(const asio::ip::address& address);
 /// are tracked at once (past it, a new source waits for room).
 class SourceBuckets {
 public:
-    struct Rates {
-        double perSource, sourceBurst, total, totalBurst;
-    };
-    SourceBuckets(Rates rates, std::size_t maxSources, TokenBucket::Clock::time_point now);
+    SourceBuckets(BucketRates rates, std::size_t maxSources, TokenBucket::Clock::time_point now);
     /// Empty when `source` may act now, else why not.
     std::string check(const std::string& source, TokenBucket::Clock::time_point now);
     /// Counts one action of `source`.
@@ -34,7 +31,7 @@ public:
     void prune(TokenBucket::Clock::time_point now);
 
 private:
-    Rates rates_;
+    BucketRates rates_;
     std::size_t maxSources_;
     TokenBucket total_;
     std::unordered_map<std::string, TokenBucket> sources_;

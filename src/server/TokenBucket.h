@@ -5,6 +5,11 @@
 
 namespace server {
 
+/// Rates of a limit kept per source and for the whole service: tokens a second, and at once.
+struct BucketRates {
+    double perSource = 0, sourceBurst = 0, total = 0, totalBurst = 0;
+};
+
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.
 class TokenBucket {
 public:

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
             options.burst = std::max(options.burst, rate * 3);
         } else if (arg == "--registrations") {
             if (!number(value, n, 1ul, 10'000'000ul)) return usage("bad --registrations " + value);
-            options.registrations = double(n) / 3600;
+            options.registrations.total = double(n) / 3600;
         } else if (arg == "--photo-space") {
             if (!number(value, n, 0ul, 1ul << 30)) return usage("bad --photo-space " + value);
             options.photoSpace = std::size_t(n) << 20;

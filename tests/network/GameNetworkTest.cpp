@@ -351,8 +351,8 @@ TEST_F(GameNetworkTest, ATakenAliasIsRefusedAndRequestsMadeBeforeTheAnswerGetThe
 
 TEST_F(GameNetworkTest, ANewPlayerTurnedAwayWhileRegistrationsPauseSignsInByItselfLater) {
     stopService();
-    serviceOptions_.sourceRegistrationBurst = 1;
-    serviceOptions_.sourceRegistrations = 2;  // one new player every half second
+    serviceOptions_.registrations.sourceBurst = 1;
+    serviceOptions_.registrations.perSource = 2;  // one new player every half second
     startService();
     auto first = peer("First");
     Device& a = device("Ana");

@@ -10,10 +10,7 @@
 using namespace servertest;
 
 TEST_F(ServiceTest, NewPlayersAreLimitedPerAddressAndServiceWideWhileKnownOnesSignIn) {
-    options_.sourceRegistrationBurst = 3;
-    options_.sourceRegistrations = 1e-6;
-    options_.registrationBurst = 5;
-    options_.registrations = 1e-6;
+    options_.registrations = {1e-6, 3, 1e-6, 5};  // three per address, five in all
     start();
     std::vector<std::unique_ptr<RawClient>> local;
     for (int i = 0; i < 3; ++i) local.push_back(player("Local" + std::to_string(i)));
@@ -88,8 +85,8 @@ TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapp
 }
 
 TEST_F(ServiceTest, NewPhotosAreDecodedAtABoundedRateAndAnUnchangedOneIsTakenAsItIs) {
-    options_.sourcePhotoBurst = 2;
-    options_.sourcePhotos = 1e-6;
+    options_.photos.sourceBurst = 2;
+    options_.photos.perSource = 1e-6;
     start();
     const auto anaKey = *net::generateKeyPair();
     const std::string anaPhoto = makePng(30, 30);

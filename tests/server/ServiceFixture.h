@@ -37,8 +37,9 @@ protected:
         options_.dataDir = dir_.path;
         // Tests register many players (with photos) from one address; the tests of those
         // limits lower them.
-        options_.sourceRegistrationBurst = options_.registrationBurst = 10000;
-        options_.sourcePhotoBurst = options_.photoBurst = 10000;
+        for (auto* rates : {&options_.registrations, &options_.photos}) {
+            rates->sourceBurst = rates->totalBurst = 10000;
+        }
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
