@@ -49,7 +49,8 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()) {
     budget_.limit = options_.totalMemory;
-    budget_.guestLimit = static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
+    budget_.guestLimit =
+        static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
     budget_.guestPerSource = limits::kGuestBytesPerAddress;
 }
 
@@ -288,7 +289,9 @@ void Hub::login(Connection& c, const Request& r) {
     // A new key is registered only while the registration buckets and the newcomers' slots
     // allow; a known key always signs in.
     std::string unregistered = registrations_.check(s.source, Clock::now());
-    if (unregistered.empty() && newcomersFull()) unregistered = "the game network is full; try again later";
+    if (unregistered.empty() && newcomersFull()) {
+        unregistered = "the game network is full; try again later";
+    }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
     store(c, [r, key = *key, id = playerIdFor(r.key), unregistered, this](Storage& storage) {

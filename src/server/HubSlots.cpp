@@ -31,7 +31,8 @@ std::size_t Hub::guestSlots() const {
 }
 
 std::size_t Hub::playerSlots() const {
-    return std::max<std::size_t>(1, options_.maxConnections - std::min(options_.maxConnections, guestSlots()));
+    const std::size_t all = options_.maxConnections;
+    return std::max<std::size_t>(1, all - std::min(all, guestSlots()));
 }
 
 std::size_t Hub::newcomerSlots() const {

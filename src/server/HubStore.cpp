@@ -58,10 +58,13 @@ void Hub::photo(Connection& c, const Request& r) {
         if (!photo.empty() && storage.photoDigest(me) == digest) {
             return [this, rid](Connection& c) { reply(c, rid); };
         }
-        if (!busy.empty()) return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };
+        if (!busy.empty()) {
+            return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };
+        }
         std::string error;
         const auto stored = photo.empty() ? std::optional<std::string>("") : reencodePhoto(photo, error);
-        const auto result = stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
+        const auto result =
+            stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
         return [this, rid, result, error, decoded = !photo.empty()](Connection& c) {
             if (decoded) photos_.take(c.session.source, Clock::now());
             if (!error.empty()) return refuse(c, rid, "bad-photo", error);

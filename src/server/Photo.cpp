@@ -54,9 +54,11 @@ Pixels shrink(const Pixels& from, unsigned width, unsigned height) {
     to.height = height;
     to.rgba.resize(std::size_t(width) * height * 4);
     for (unsigned y = 0; y < height; ++y) {
-        const unsigned y0 = y * from.height / height, y1 = std::max(y0 + 1, (y + 1) * from.height / height);
+        const unsigned y0 = y * from.height / height;
+        const unsigned y1 = std::max(y0 + 1, (y + 1) * from.height / height);
         for (unsigned x = 0; x < width; ++x) {
-            const unsigned x0 = x * from.width / width, x1 = std::max(x0 + 1, (x + 1) * from.width / width);
+            const unsigned x0 = x * from.width / width;
+            const unsigned x1 = std::max(x0 + 1, (x + 1) * from.width / width);
             std::uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
             for (unsigned sy = y0; sy < y1; ++sy) {
                 const std::uint8_t* p = &from.rgba[(std::size_t(sy) * from.width + x0) * 4];

@@ -125,7 +125,7 @@ struct Client::Impl {
         json r{{"op", "login"}, {"key", ::net::toBase64(l.key.publicKey)},
                {"sig", ::net::toBase64(sig)}, {"alias", l.alias}};
         // The login goes out at once, ahead of the requests held for its reply.
-        request(r, [this, photo = std::move(l.photo), done = std::move(l.done)](const ServiceMessage* m) {
+        auto answer = [this, photo = std::move(l.photo), done = std::move(l.done)](const ServiceMessage* m) {
             signingIn = false;
             const char* fault = nullptr;
             SignIn s = m ? decodeSignIn(*m, fault) : SignIn{false, "", "", "unreachable", lastError};
@@ -134,7 +134,8 @@ struct Client::Impl {
             if (s.ok && active) sendPhoto(photo);
             if (active) flushHeld();
             done(s);
-        }, true);
+        };
+        request(r, std::move(answer), true);
     }
 
     // Sends the player's photo; the service keeps its own smaller copy of it.
