@@ -1,7 +1,7 @@
 #pragma once
 // The network benchmark's view of the service's database: the returning players it expects
 // (written before the clients connect, so sign-ins are those of known keys, as after a
-// restart, and no registration limit applies), and the leaderboard entries it kept (read
+// restart, no registration limit applies and they hold the slots kept for returning players), and the leaderboard entries it kept (read
 // read-only once the service has stopped).
 
 #include <sqlite3.h>
@@ -27,7 +27,10 @@ inline bool seedPlayers(const std::string& path, const std::vector<SeedPlayer>& 
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     // The alias's comparison key is the service's to compute; it replaces this one at sign-in.
-    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO players (id, pubkey, alias, norm) VALUES (?, ?, ?, ?)",
+    // Returning players have finished matches before and were seen now.
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO players (id, pubkey, alias, norm, finished, seen) "
+                                  "VALUES (?, ?, ?, ?, 1, strftime('%s', 'now'))",
                                   -1, &insert, nullptr) == SQLITE_OK;
     for (std::size_t i = 0; ok && i < players.size(); ++i) {
         const auto& p = players[i];

@@ -147,7 +147,11 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
                                       const platform::network::SignIn& answer) {
     if (attempt != attempt_ || stage_ != Stage::Answering) return;  // an answer that is late
     if (answer.ok) return signedIn(answer);
-    if (answer.reason.empty() || answer.reason == "unreachable") return lost(answer.error);
+    // A full service, or one taking no new players for now, is tried again later as a lost
+    // one is.
+    if (answer.reason.empty() || answer.reason == "unreachable" || answer.reason == "limit") {
+        return lost(answer.error);
+    }
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;

@@ -9,6 +9,13 @@ namespace {
 constexpr std::size_t kTlsBuffer = 16 * 1024;
 constexpr std::size_t kKeepCapacity = 8 * 1024;  // buffers larger than this are given back
 constexpr int kLinesPerTurn = 32;                 // requests taken from one connection at a time
+
+// Longest line now: a login before sign-in, the photo as the first line after it, then a
+// request.
+std::size_t lineLimit(const Session& s) {
+    if (!s.signedIn) return limits::kLoginLine;
+    return s.photoDue ? limits::kPhotoLine : limits::kRequestLine;
+}
 }  // namespace
 
 Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
@@ -22,11 +29,12 @@ Connection::Connection(asio::ip::tcp::socket socket, asio::ssl::context* tls,
     std::error_code ec;
     socket_.set_option(asio::ip::tcp::no_delay(true), ec);
     socket_.non_blocking(true, ec);
-    session.opened = session.lastInput = session.lastPing = session.refilled = Clock::now();
+    session.opened = session.lastInput = session.lastPing = Clock::now();
 }
 
 Connection::~Connection() {
     budget_.total -= accounted_;
+    holdAsGuest(0);
 }
 
 void Connection::start() {
@@ -106,13 +114,13 @@ void Connection::received(const char* data, std::size_t size) {
     if (!account()) {
         const bool own = in_.size() + unsent() > options_.connectionMemory;
         in_.clear();
+        if (!own && !session.signedIn) return drop("memory cap before sign-in");
         return drop(own ? "connection memory cap" : "service memory cap");
     }
     maybeRead();
 }
 
 void Connection::processInput() {
-    const std::size_t maxLine = session.signedIn ? limits::kRequestLine : limits::kLoginLine;
     for (int taken = 0; wantRead(); ++taken) {
         const std::size_t end = in_.find('\n', inStart_);
         if (end == std::string::npos) break;
@@ -125,7 +133,7 @@ void Connection::processInput() {
             });
             break;
         }
-        if (end - inStart_ > maxLine) return close("size", "line too long");
+        if (end - inStart_ > lineLimit(session)) return close("size", "line too long");
         const std::string_view text(in_.data() + inStart_, end - inStart_);
         inStart_ = end + 1;
         owner_.line(*this, text);
@@ -137,7 +145,7 @@ void Connection::processInput() {
     // are measured when they are taken.
     const std::size_t lastEnd = in_.rfind('\n');
     const std::size_t tail = lastEnd == std::string::npos ? in_.size() : in_.size() - lastEnd - 1;
-    if (tail > maxLine) return close("size", "line too long");
+    if (tail > lineLimit(session)) return close("size", "line too long");
     if (in_.empty() && in_.capacity() > kKeepCapacity) std::string().swap(in_);
     account();
 }
@@ -203,7 +211,29 @@ bool Connection::account() {
     // A connection's first few kilobytes never count against the shared cap, so a flood of
     // others cannot keep an honest client from signing in.
     const bool shared = grew && now > limits::kOwnAllowance && budget_.total > budget_.limit;
-    return closing_ || (now <= options_.connectionMemory && !shared);
+    const bool guest = accountGuest();
+    return closing_ || (now <= options_.connectionMemory && !shared && guest);
+}
+
+void Connection::holdAsGuest(std::size_t held) {
+    if (held == guestAccounted_) return;
+    auto& from = budget_.guestsFrom[session.source];
+    from = from - guestAccounted_ + held;
+    budget_.guests = budget_.guests - guestAccounted_ + held;
+    guestAccounted_ = held;
+    if (from == 0) budget_.guestsFrom.erase(session.source);
+}
+
+bool Connection::accountGuest() {
+    // Before sign-in, what the client sent and the service has not yet taken counts per
+    // source and against the guests' part of the budget, so that half-sent lines neither
+    // crowd out the other clients of a source nor the signed-in players.
+    const std::size_t held = session.signedIn ? 0 : in_.size();
+    const bool grew = held > guestAccounted_;
+    holdAsGuest(held);
+    if (!grew) return true;
+    return budget_.guestsFrom[session.source] <= budget_.guestPerSource &&
+           (held <= limits::kOwnAllowance || budget_.guests <= budget_.guestLimit);
 }
 
 void Connection::notify() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "server/Options.h"
 #include "server/Session.h"
@@ -19,9 +20,12 @@ namespace server {
 
 using Clock = std::chrono::steady_clock;
 
-/// Bytes buffered by all connections of a service together.
+/// Bytes buffered by all connections of a service together; and the input held for
+/// connections not yet signed in, in all and per source, with their own smaller limits.
 struct MemoryBudget {
     std::size_t total = 0, peak = 0, limit = 0;
+    std::size_t guests = 0, guestLimit = 0, guestPerSource = 0;
+    std::unordered_map<std::string, std::size_t> guestsFrom;
 };
 
 class Connection;
@@ -89,6 +93,8 @@ private:
     void processInput();
     void startWrite();
     bool account();  // false when a memory cap is passed
+    bool accountGuest();  // false when a cap on input before sign-in is passed
+    void holdAsGuest(std::size_t held);
     void notify();
     void dropLater(std::string_view why);
     void shutdown();
@@ -105,7 +111,7 @@ private:
     std::string in_;
     std::size_t inStart_ = 0;
     std::string pending_, writing_;
-    std::size_t accounted_ = 0;
+    std::size_t accounted_ = 0, guestAccounted_ = 0;
     int holds_ = 0;
     bool reading_ = false, opened_ = false, closing_ = false, finished_ = false;
     bool notified_ = false, yielding_ = false;

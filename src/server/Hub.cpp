@@ -46,8 +46,13 @@ std::string who(const Connection& c) {
 }  // namespace
 
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
-    : io_(io), options_(options), storage_(storage), pairing_(options) {
+    : io_(io), options_(options), storage_(storage),
+      registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
+      photos_(options.photos, limits::kRegistrationSources, Clock::now()), pairing_(options) {
     budget_.limit = options_.totalMemory;
+    budget_.guestLimit =
+        static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
+    budget_.guestPerSource = limits::kGuestBytesPerAddress;
 }
 
 Hub::~Hub() { closeAll(); }
@@ -67,14 +72,9 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     const auto remote = socket.remote_endpoint(ec);
     if (ec) return;
     const std::string address = remote.address().to_string();
-    std::string refusal;
-    if (conns_.size() >= options_.maxConnections) {
-        refusal = "too many connections";
-    } else if (perAddress_[address] >= options_.maxPerAddress) {
-        refusal = "too many connections from this address";
-    }
+    const std::string source = sourceKey(remote.address());
+    const std::string refusal = admitGuest(source);
     if (!refusal.empty()) {
-        if (perAddress_[address] == 0) perAddress_.erase(address);
         log("refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why; a TLS one just sees the close
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
@@ -84,9 +84,10 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
         socket.close(ec);
         return;
     }
-    ++perAddress_[address];
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
-    c->session.tokens = options_.burst;
+    c->session.source = source;
+    c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
+    countOpened(*c);
     conns_.emplace(c.get(), c);
     c->start();
 }
@@ -112,9 +113,7 @@ void Hub::closed(Connection& c) {
             players_.erase(it);
         }
     }
-    if (auto it = perAddress_.find(c.address()); it != perAddress_.end() && --it->second == 0) {
-        perAddress_.erase(it);
-    }
+    countClosed(c);
     if (auto it = conns_.find(&c); it != conns_.end()) {
         if (!c.finished()) lingering_.push_back(it->second);
         conns_.erase(it);
@@ -159,11 +158,13 @@ void Hub::sweep(Clock::time_point now) {
     });
     sweepInvites(now);
     sweepSeekers(now);
+    expireRegistrations(now);
 }
 
 // ---- requests ----------------------------------------------------------------------------
 
 void Hub::line(Connection& c, std::string_view text) {
+    const bool photoDue = std::exchange(c.session.photoDue, false);
     try {
         auto decoded = decodeRequest(text);
         if (auto* why = std::get_if<Refusal>(&decoded)) {
@@ -178,6 +179,9 @@ void Hub::line(Connection& c, std::string_view text) {
         const Request& r = std::get<Request>(decoded);
         if (r.op == Request::Op::Pong) return;
         if (!takeToken(c)) return refuse(c, r.rid, "rate", "too many requests; slow down");
+        if (r.op == Request::Op::Photo && c.session.signedIn && !photoDue) {
+            return refuse(c, r.rid, "refused", "the photo comes first after sign-in");
+        }
         handle(c, r);
     } catch (const std::exception& e) {
         log("error on the connection of " + who(c) + ": " + e.what());
@@ -185,18 +189,7 @@ void Hub::line(Connection& c, std::string_view text) {
     }
 }
 
-bool Hub::takeToken(Connection& c) {
-    Session& s = c.session;
-    const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - s.refilled).count();
-    s.refilled = now;
-    s.tokens = std::min(options_.burst, s.tokens + seconds * options_.rate);
-    if (s.tokens >= 1.0) {
-        s.tokens -= 1.0;
-        return true;
-    }
-    return false;
-}
+bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }
 
 void Hub::strike(Connection& c) {
     if (++c.session.strikes >= limits::kStrikes) {
@@ -224,6 +217,7 @@ void Hub::handle(Connection& c, const Request& r) {
         case Op::Report: return report(c, r);
         case Op::Achieve: return achieve(c, r);
         case Op::Achievements: return achievements(c, r);
+        case Op::Photo: return photo(c, r);
         case Op::Login:
         case Op::Pong: return;
     }
@@ -298,12 +292,24 @@ void Hub::login(Connection& c, const Request& r) {
         strike(c);
         return refuse(c, r.rid, "bad-alias", why.value_or("this alias cannot be used"));
     }
+    // A new key is registered only while the registration buckets and the newcomers' slots
+    // allow; a known key always signs in.
+    std::string unregistered = registrations_.check(s.source, Clock::now());
+    if (unregistered.empty() && newcomersFull()) {
+        unregistered = "the game network is full; try again later";
+    }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
-    store(c, [r, key = *key, id = playerIdFor(r.key), this](Storage& storage) {
-        auto result = storage.signIn(r.key, id, r.alias, key, r.photo);
-        return std::function<void(Connection&)>(
-            [this, result, r](Connection& c) { signedIn(c, result, r); });
+    store(c, [r, key = *key, id = playerIdFor(r.key), unregistered, this](Storage& storage) {
+        auto result = storage.signIn(r.key, id, r.alias, key, unregistered.empty());
+        return std::function<void(Connection&)>([this, result, r, unregistered](Connection& c) {
+            if (result.result == Storage::SignIn::Result::NotRegistered) {
+                c.session.signingIn = false;
+                c.release();
+                return refuse(c, r.rid, "limit", "no new players now: " + unregistered);
+            }
+            signedIn(c, result, r);
+        });
     });
 }
 
@@ -319,14 +325,24 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         log("error: a sign-in could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
-    if (Connection* older = player(result.id)) {
+    if (result.registered) registrations_.take(s.source, Clock::now());
+    Connection* older = player(result.id);
+    if (!older && !admitPlayer(result.finished)) {
+        refuse(c, r.rid, "limit", "the game network is full; try again later");
+        return c.close("limit", "the game network is full");
+    }
+    if (older) {
         log(result.id + ": signed in again; the older connection is closed");
         older->close("replaced", "signed in from another connection");
     }
     s.signedIn = true;
+    s.photoDue = true;
     s.id = result.id;
     s.alias = result.alias;
+    s.finished = result.finished;
+    s.registered = result.registered;
     s.lastPing = Clock::now();
+    countSignedIn(c);
     players_[s.id] = &c;
     log("sign-in " + s.id + " (" + s.alias + ") from " + c.address());
     reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});

@@ -16,6 +16,7 @@
 #include "server/Connection.h"
 #include "server/Pairing.h"
 #include "server/Request.h"
+#include "server/Source.h"
 #include "server/StorageWorker.h"
 
 namespace server {
@@ -86,6 +87,25 @@ private:
 
     void login(Connection& c, const Request& r);
     void signedIn(Connection& c, const Storage::SignIn& result, const Request& r);
+    void photo(Connection& c, const Request& r);
+
+    // Connection slots (HubSlots.cpp): connections not signed in, players who never finished
+    // a match and the others each have their share.
+    std::size_t guestSlots() const;
+    std::size_t playerSlots() const;
+    std::size_t newcomerSlots() const;
+    // Empty when a connection from `source` may open (making room if need be), else why not.
+    std::string admitGuest(const std::string& source);
+    // True when `c`, signed in, may stay (making room if need be).
+    bool admitPlayer(bool finished);
+    bool newcomersFull() const;
+    void countOpened(Connection& c);
+    void countSignedIn(Connection& c);
+    void countClosed(Connection& c);
+    // Marks the players of a match that ends as having finished one, when they played it.
+    void matchEnded(Connection& leaver, const std::vector<std::string>& everyone);
+    // Removes the registrations that expired, now and then.
+    void expireRegistrations(Clock::time_point now);
     void find(Connection& c, const Request& r);
     void invite(Connection& c, const Request& r);
     void acceptInvite(Connection& c, const Request& r);
@@ -130,7 +150,11 @@ private:
     MemoryBudget budget_;
     std::unordered_map<Connection*, std::shared_ptr<Connection>> conns_;
     std::vector<std::shared_ptr<Connection>> lingering_;  // closing, flushing their bye
-    std::unordered_map<std::string, std::size_t> perAddress_;
+    std::unordered_map<std::string, std::size_t> perAddress_;  // connections per source
+    std::unordered_map<std::string, std::size_t> guestsFrom_;  // not signed in, per source
+    std::size_t guests_ = 0, newcomers_ = 0;
+    SourceBuckets registrations_, photos_;
+    Clock::time_point nextExpiry_{}, nextPrune_{};
     std::unordered_map<std::string, Connection*> players_;
     std::unordered_map<std::string, Match> matches_;
     std::unordered_map<std::string, Invite> invites_;

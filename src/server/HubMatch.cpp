@@ -104,6 +104,8 @@ void Hub::makeMatch(Connection& a, Connection& b, bool random) {
         me->session.seek = Session::Seek::None;
         me->session.invite.clear();
         me->session.match = id;
+        me->session.matchStarted = Clock::now();
+        me->session.matchSent = 0;
         auto& seen = opponents_[me->session.id];
         if (seen.size() < 256) seen.insert(other->session.id);
         send(*me, {{"ev", "match"}, {"match", id}, {"players", {other->session.id}}, {"expected", 0}});
@@ -121,6 +123,7 @@ void Hub::leaveMatch(Connection& c) {
         // The match ends for everyone in it: the others hear that this player is gone.
         const std::vector<std::string> everyone = std::move(it->second.players);
         matches_.erase(it);
+        matchEnded(c, everyone);
         for (const auto& other : everyone) {
             Connection* o = other == s.id ? nullptr : player(other);
             if (!o || o->session.match != s.match) continue;
@@ -140,6 +143,7 @@ void Hub::relay(Connection& c, const Request& r) {
     const std::string out =
         json{{"ev", "data"}, {"match", r.match}, {"from", s.id}, {"data", r.data}}.dump();
     const std::vector<std::string> others = it->second.players;  // a send may end the match
+    ++c.session.matchSent;
     for (const auto& id : others) {
         Connection* o = id == s.id ? nullptr : player(id);
         if (o && o->session.match == r.match) o->send(out);

@@ -5,6 +5,7 @@
 
 #include "net/Protocol.h"
 #include "net/Wire.h"
+#include "server/Photo.h"
 
 namespace server {
 
@@ -43,6 +44,36 @@ void Hub::players(Connection& c, const Request& r) {
         return [this, rid, list = std::move(list)](Connection& c) {
             if (list.empty()) return refuse(c, rid, "unknown", "no such player");
             reply(c, rid, {{"players", list}});
+        };
+    });
+}
+
+void Hub::photo(Connection& c, const Request& r) {
+    // Decoded and encoded again on the storage thread, off the relay's; the same upload as
+    // last time is taken as it is, a new one only while the photo buckets allow.
+    const std::string busy = r.photo.empty() ? "" : photos_.check(c.session.source, Clock::now());
+    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid, busy,
+              space = options_.photoSpace](Storage& storage) -> Done {
+        const std::string digest = photo.empty() ? "" : photoDigest(photo);
+        if (!photo.empty() && storage.photoDigest(me) == digest) {
+            return [this, rid](Connection& c) { reply(c, rid); };
+        }
+        if (!busy.empty()) {
+            return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };
+        }
+        std::string error;
+        const auto stored = photo.empty() ? std::optional<std::string>("") : reencodePhoto(photo, error);
+        const auto result =
+            stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
+        return [this, rid, result, error, decoded = !photo.empty()](Connection& c) {
+            if (decoded) photos_.take(c.session.source, Clock::now());
+            if (!error.empty()) return refuse(c, rid, "bad-photo", error);
+            if (result == Storage::PhotoResult::Ok) return reply(c, rid);
+            if (result == Storage::PhotoResult::NoRoom) {
+                return refuse(c, rid, "limit", "the game network has no room for more photos");
+            }
+            log("error: a photo of " + c.session.id + " could not be stored");
+            refuse(c, rid, "refused", "the photo could not be stored");
         };
     });
 }

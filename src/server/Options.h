@@ -10,6 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "net/Wire.h"
+#include "server/TokenBucket.h"
+
 namespace server {
 
 using Millis = std::chrono::milliseconds;
@@ -40,12 +43,51 @@ inline constexpr Millis kRematchGap{30'000};
 inline constexpr Millis kInviteCooldown{10'000};
 /// Pause of the listener when the process runs out of descriptors.
 inline constexpr Millis kAcceptPause{200};
-/// Connections in total, and from one source address. 4,000 with the service's own files fit
-/// the kernel's default hard descriptor limit (4,096), and at about 1 ms of CPU per TLS sign-in
-/// (measured with bench_network) every player signs in again within a few seconds after a
-/// restart: the game gives a connection 5 s.
+/// Connections in total, and from one source (an IPv4 address or an IPv6 /64). The players
+/// behind one NAT (a household, a school, a cafe) share their source's slots, so the limit
+/// per source is generous; what keeps one source from crowding the others out is that few of
+/// its connections may be signing in at once (kGuestsPerAddress) and that each signed-in one
+/// needs a key, registered at a bounded rate.
+///
+/// 4,000 in total: with the service's own files that fits the kernel's default hard descriptor
+/// limit (4,096), and at about 1 ms of CPU per TLS sign-in (measured with bench_network) every
+/// player signs in again within a few seconds after a restart: the game gives a connection 5 s.
 inline constexpr std::size_t kConnections = 4000;
-inline constexpr std::size_t kPerAddress = 32;
+inline constexpr std::size_t kPerAddress = 64;
+/// Connections not yet signed in from one source at once. A sign-in takes one round trip, so
+/// even a full classroom starting together rarely has more than a few under way.
+inline constexpr std::size_t kGuestsPerAddress = 16;
+/// Shares of kConnections: connections not yet signed in may take one eighth (past it, the
+/// oldest of the busiest source makes room), and one quarter is kept for players who have
+/// finished a match before: players who never have (brand-new keys first) are refused, or
+/// dropped for them, once the rest is full.
+inline constexpr double kGuestShare = 0.125;
+inline constexpr double kVeteranShare = 0.25;
+/// A match counts as finished for both players when each sent this many match messages and
+/// it lasted this long (a game of four in a row takes at least four moves of each player).
+inline constexpr int kFinishedMessages = 4;
+inline constexpr Millis kFinishedMatch{30'000};
+/// New players (keys seen for the first time): per source and for the whole service, per
+/// second and at once. A classroom registering together fits a source's burst.
+inline constexpr double kSourceRegistrations = 1.0 / 120;
+inline constexpr double kSourceRegistrationBurst = 20;
+inline constexpr double kRegistrations = 0.5;
+inline constexpr double kRegistrationBurst = 300;
+/// Sources whose registrations (and photos) are tracked at once.
+inline constexpr std::size_t kRegistrationSources = 65'536;
+/// New photos decoded (a photo sent again unchanged is not): per source and for the whole
+/// service, per second and at once. Decoding takes the storage thread for a few milliseconds.
+inline constexpr double kSourcePhotos = 1.0 / 30;
+inline constexpr double kSourcePhotoBurst = 8;
+inline constexpr double kPhotos = 4;
+inline constexpr double kPhotoBurst = 64;
+/// All stored photos together, in bytes (some 40,000 photos at their largest).
+inline constexpr std::size_t kPhotoSpace = 2048ull * 1024u * 1024u;
+/// Players who never finished a match and have not signed in for this many days are removed,
+/// freeing their aliases; 0 keeps them.
+inline constexpr int kExpireDays = 30;
+/// How often the expiry runs.
+inline constexpr Millis kExpirySweep{3'600'000};
 /// TLS sessions resumable by session id, and how long a session (or ticket) stays resumable.
 inline constexpr long kTlsSessionCache = 8192;
 inline constexpr std::chrono::seconds kTlsSessionLifetime{2 * 3600};
@@ -63,10 +105,18 @@ inline constexpr std::size_t kConnectionMemory = 6u * 1024u * 1024u;
 inline constexpr std::size_t kTotalMemory = 256u * 1024u * 1024u;
 /// Bytes each connection may buffer whatever the other connections hold.
 inline constexpr std::size_t kOwnAllowance = 16u * 1024u;
-/// Longest line before sign-in (a login with the largest photo fits).
-inline constexpr std::size_t kLoginLine = 400u * 1024u;
-/// Longest line after sign-in (no request but the login carries a photo).
+/// Connections not yet signed in may hold at most this share of kTotalMemory together (the
+/// rest is kept for signed-in players), and this many bytes per source: a login is under
+/// 1 KiB, so a whole source's kGuestsPerAddress fit many times over.
+inline constexpr double kGuestMemoryShare = 0.25;
+inline constexpr std::size_t kGuestBytesPerAddress = 32u * 1024u;
+/// Longest line before sign-in: nothing large comes before the signature is checked (a
+/// login is well under 1 KiB).
+inline constexpr std::size_t kLoginLine = 4u * 1024u;
+/// Longest line after sign-in.
 inline constexpr std::size_t kRequestLine = 16u * 1024u;
+/// Longest first line after sign-in, the one that may carry the player's photo.
+inline constexpr std::size_t kPhotoLine = (net::kMaxPhoto + 2) / 3 * 4 + 1024u;
 /// Largest `players` answer, in bytes.
 inline constexpr std::size_t kMaxAnswer = 768u * 1024u;
 /// Storage requests of one connection waiting for their commit before reading pauses.
@@ -104,6 +154,16 @@ struct Options {
     Millis inviteCooldown = limits::kInviteCooldown;
     std::size_t maxConnections = limits::kConnections;
     std::size_t maxPerAddress = limits::kPerAddress;
+    std::size_t guestsPerAddress = limits::kGuestsPerAddress;
+    double guestShare = limits::kGuestShare;
+    double veteranShare = limits::kVeteranShare;
+    Millis finishedMatch = limits::kFinishedMatch;
+    BucketRates registrations{limits::kSourceRegistrations, limits::kSourceRegistrationBurst,
+                              limits::kRegistrations, limits::kRegistrationBurst};
+    BucketRates photos{limits::kSourcePhotos, limits::kSourcePhotoBurst, limits::kPhotos,
+                       limits::kPhotoBurst};
+    std::size_t photoSpace = limits::kPhotoSpace;
+    int expireDays = limits::kExpireDays;
     double rate = limits::kRate;
     double burst = limits::kBurst;
     std::size_t outputMark = limits::kOutputMark;

@@ -24,7 +24,8 @@ constexpr OpName kOps[] = {
     {"login", Op::Login},     {"find", Op::Find},       {"cancel", Op::Cancel},
     {"decline", Op::Decline}, {"send", Op::Send},       {"leave", Op::Leave},
     {"players", Op::Players}, {"scores", Op::Scores},   {"report", Op::Report},
-    {"achieve", Op::Achieve}, {"achievements", Op::Achievements}, {"pong", Op::Pong}};
+    {"achieve", Op::Achieve}, {"achievements", Op::Achievements}, {"pong", Op::Pong},
+    {"photo", Op::Photo}};
 
 // Checks the fields of one request object; fills `r` or sets `why`.
 class Fields {
@@ -73,19 +74,22 @@ private:
     Refusal& why_;
 };
 
-bool login(const json& j, Request& r, Fields& f) {
+bool login(Request& r, Fields& f) {
     if (!f.bytes("key", r.key, net::kKeySize, net::kKeySize, "protocol", "protocol") ||
         !f.bytes("sig", r.sig, net::kSignatureSize, net::kSignatureSize, "bad-signature",
                  "bad-signature") ||
         !f.text("alias", r.alias)) {
         return false;
     }
-    if (j.contains("photo")) {
-        if (!f.bytes("photo", r.photo, net::kMaxPhoto, 0, "bad-photo", "bad-photo")) return false;
-        static constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
-        if (!r.photo.empty() && r.photo.compare(0, kPng.size(), kPng) != 0) {
-            return f.fail("bad-photo", "the photo is not a PNG image");
-        }
+    return true;
+}
+
+// The player's photo, sent once signed in; empty removes it.
+bool photo(Request& r, Fields& f) {
+    if (!f.bytes("photo", r.photo, net::kMaxPhoto, 0, "bad-photo", "bad-photo")) return false;
+    static constexpr std::string_view kPng = "\x89PNG\r\n\x1a\n";
+    if (!r.photo.empty() && r.photo.compare(0, kPng.size(), kPng) != 0) {
+        return f.fail("bad-photo", "the photo is not a PNG image");
     }
     return true;
 }
@@ -139,7 +143,8 @@ bool achieve(const json& j, Request& r, Fields& f) {
 
 bool fields(const json& j, Request& r, Fields& f) {
     switch (r.op) {
-        case Op::Login: return login(j, r, f);
+        case Op::Login: return login(r, f);
+        case Op::Photo: return photo(r, f);
         case Op::Find:
             if (!f.name("invite", r.invite, true) || !f.name("to", r.to, true)) return false;
             return r.invite.empty() || r.to.empty() || f.fail("protocol", "invite and to together");

@@ -16,11 +16,12 @@ namespace server {
 struct Request {
     enum class Op {
         Login, Find, Cancel, Decline, Send, Leave, Players, Scores, Report, Achieve,
-        Achievements, Pong
+        Achievements, Pong, Photo
     };
     Op op = Op::Pong;
     std::optional<std::int64_t> rid;
-    std::string key, sig, alias, photo;          // login
+    std::string key, sig, alias;                 // login
+    std::string photo;                           // photo
     std::string invite, to;                      // find, decline
     bool busy = false;                           // decline
     std::string match, data;                     // send, leave

@@ -6,24 +6,32 @@
 #include <cstdint>
 #include <string>
 
+#include "server/TokenBucket.h"
+
 namespace server {
 
 /// Per-connection state of the game network (touched only by the service's thread).
 struct Session {
     using Time = std::chrono::steady_clock::time_point;
 
+    std::string source;           // the client's source for per-address limits
     std::string nonce;            // this connection's sign-in nonce
     bool signingIn = false;       // a sign-in is being stored
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in
+    bool finished = false;        // the player has finished a match before
+    bool registered = false;      // the player's key was registered by this sign-in
+    bool photoDue = false;        // the next line may be the photo (the first after sign-in)
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue
     std::string match;            // the current match
+    Time matchStarted{};          // when it was made
+    int matchSent = 0;            // match messages sent in it
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
-    double tokens = 0;            // request rate bucket
-    Time refilled{}, opened{}, lastInput{}, lastPing{};
+    TokenBucket requests;         // request rate
+    Time opened{}, lastInput{}, lastPing{};
     std::size_t pendingWrites = 0;  // storage jobs waiting for their result
     bool held = false;              // reading held for pendingWrites
 };

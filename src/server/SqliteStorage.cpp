@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "net/Alias.h"
+
+#include "server/Photo.h"
 
 namespace server {
 
@@ -17,7 +20,9 @@ namespace {
 
 // Marks the file as this service's database ("XALV").
 constexpr std::uint32_t kApplicationId = 0x58414C56;
-constexpr int kSchemaVersion = 1;
+// 2: players keep when they last signed in, whether they finished a match, and the digest
+// of the upload their photo was made from.
+constexpr int kSchemaVersion = 2;
 
 // A prepared statement, reset when it goes out of scope.
 class Stmt {
@@ -113,15 +118,19 @@ bool usable(const std::string& path, std::string& error) {
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
-  id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL, norm TEXT UNIQUE, photo BLOB);
+  id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL, norm TEXT UNIQUE, photo BLOB,
+  seen INTEGER NOT NULL DEFAULT 0, finished INTEGER NOT NULL DEFAULT 0, upload BLOB);
 CREATE TABLE IF NOT EXISTS scores (
   board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY (board, player));
 CREATE INDEX IF NOT EXISTS scores_rank ON scores (board, value DESC, player);
 CREATE INDEX IF NOT EXISTS scores_player ON scores (player);
+CREATE INDEX IF NOT EXISTS players_unfinished ON players (seen) WHERE finished = 0;
 CREATE TABLE IF NOT EXISTS achievements (
   player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL, PRIMARY KEY (player, id));
 INSERT OR IGNORE INTO meta (key, value) VALUES ('owner', 'xalvor-network');
 )";
+
+std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -150,8 +159,8 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     // acknowledged, so it survives the process being killed.
     if (!storage->exec("PRAGMA journal_mode = WAL") ||
         !storage->exec("PRAGMA synchronous = NORMAL") || !storage->exec("BEGIN IMMEDIATE") ||
-        !storage->exec(kSchema) || !storage->exec(mark.c_str()) || !storage->rekeyAliases() ||
-        !storage->exec("COMMIT")) {
+        !storage->migrate() || !storage->exec(kSchema) || !storage->exec(mark.c_str()) ||
+        !storage->rekeyAliases() || !storage->exec("COMMIT") || !storage->countPhotos()) {
         error = path + ": " + sqlite3_errmsg(db);
         storage->exec("ROLLBACK");
         return nullptr;
@@ -195,6 +204,44 @@ bool SqliteStorage::rekeyAliases() {
         .run();
 }
 
+// A file of schema 1 gains the columns of schema 2, inside the opening transaction. Its
+// players count as seen now (so none expires at once), players on a leaderboard as having
+// finished a match (scores come from online games), and its photos, stored as the clients
+// sent them, are encoded again as every photo now is (one that does not decode goes).
+bool SqliteStorage::migrate() {
+    Stmt had(db_, "SELECT count(*) FROM pragma_table_info('players') WHERE name = 'seen'");
+    Stmt exists(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'players'");
+    if (had.step() != SQLITE_ROW || exists.step() != SQLITE_ROW) return false;
+    if (had.columnInt(0) > 0 || exists.columnInt(0) == 0) return true;
+    if (!exec("ALTER TABLE players ADD COLUMN seen INTEGER NOT NULL DEFAULT 0") ||
+        !exec("ALTER TABLE players ADD COLUMN finished INTEGER NOT NULL DEFAULT 0") ||
+        !exec("ALTER TABLE players ADD COLUMN upload BLOB") ||
+        !Stmt(db_, "UPDATE players SET seen = ?").integer(1, unixNow()).run() ||
+        !exec("UPDATE players SET finished = 1 WHERE id IN (SELECT player FROM scores)")) {
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> photos;
+    {
+        Stmt all(db_, "SELECT id, photo FROM players WHERE photo IS NOT NULL");
+        while (all.step() == SQLITE_ROW) photos.emplace_back(all.columnText(0), all.columnBlob(1));
+    }
+    for (const auto& [id, photo] : photos) {
+        std::string error;
+        const std::string again = reencodePhoto(photo, error).value_or("");
+        if (!Stmt(db_, "UPDATE players SET photo = ? WHERE id = ?").blob(1, again).text(2, id).run()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteStorage::countPhotos() {
+    Stmt s(db_, "SELECT COALESCE(sum(length(photo)), 0) FROM players");
+    if (s.step() != SQLITE_ROW) return false;
+    photoBytes_ = static_cast<std::size_t>(s.columnInt(0));
+    return true;
+}
+
 bool SqliteStorage::legacyImported() {
     Stmt s(db_, "SELECT 1 FROM meta WHERE key = 'imported-json'");
     return s.step() == SQLITE_ROW;
@@ -204,8 +251,9 @@ bool SqliteStorage::importLegacy(const LegacyState& state) {
     if (!exec("BEGIN IMMEDIATE")) return false;
     bool ok = true;
     auto addPlayer = [&](const std::string& id, const std::string& alias) {
-        ok = ok && Stmt(db_, "INSERT OR IGNORE INTO players (id, alias) VALUES (?, ?)")
-                       .text(1, id).text(2, alias).run();
+        // Leaderboard entries of the old service: players of online games, kept for good.
+        ok = ok && Stmt(db_, "INSERT OR IGNORE INTO players (id, alias, seen, finished) VALUES (?, ?, ?, 1)")
+                       .text(1, id).text(2, alias).integer(3, unixNow()).run();
     };
     // Inside the transaction, each write below joins it.
     for (const auto& s : state.scores) {
@@ -224,16 +272,17 @@ bool SqliteStorage::importLegacy(const LegacyState& state) {
 
 Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::string& newId,
                                       const std::string& alias, const std::string& aliasKey,
-                                      const std::string& photo) {
+                                      bool mayRegister) {
     SignIn out;
     if (!exec("BEGIN IMMEDIATE")) return out;
     std::string id = newId;
     bool known = false;
     {
-        Stmt find(db_, "SELECT id FROM players WHERE pubkey = ?");
+        Stmt find(db_, "SELECT id, finished FROM players WHERE pubkey = ?");
         find.blob(1, publicKey);
         if (find.step() == SQLITE_ROW) {
             id = find.columnText(0);
+            out.finished = find.columnInt(1) != 0;
             known = true;
         }
     }
@@ -242,22 +291,80 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
     const int held = holder.step();
     bool ok = held == SQLITE_DONE;
     if (held == SQLITE_ROW) out.result = SignIn::Result::AliasTaken;
+    if (ok && !known && !mayRegister) {
+        exec("ROLLBACK");
+        out.result = SignIn::Result::NotRegistered;
+        return out;
+    }
     if (ok && known) {
-        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, photo = ? WHERE id = ?")
-                 .text(1, alias).text(2, aliasKey).blob(3, photo).text(4, id).run();
+        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, seen = ? WHERE id = ?")
+                 .text(1, alias).text(2, aliasKey).integer(3, unixNow()).text(4, id).run();
     } else if (ok) {
-        ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, photo) VALUES (?, ?, ?, ?, ?)")
-                 .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey).blob(5, photo)
-                 .run();
+        ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, seen) VALUES (?, ?, ?, ?, ?)")
+                 .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey)
+                 .integer(5, unixNow()).run();
     }
     if (ok && exec("COMMIT")) {
         out.result = SignIn::Result::Ok;
         out.id = id;
         out.alias = alias;
+        out.registered = !known;
         return out;
     }
     exec("ROLLBACK");
     return out;
+}
+
+Storage::PhotoResult SqliteStorage::setPhoto(const std::string& player, const std::string& photo,
+                                             const std::string& digest, std::size_t maxTotal) {
+    std::size_t before = 0;
+    {
+        Stmt old(db_, "SELECT COALESCE(length(photo), 0) FROM players WHERE id = ?");
+        old.text(1, player);
+        if (old.step() != SQLITE_ROW) return PhotoResult::Failed;
+        before = static_cast<std::size_t>(old.columnInt(0));
+    }
+    const std::size_t after = photoBytes_ - std::min(before, photoBytes_) + photo.size();
+    if (photo.size() > before && after > maxTotal) return PhotoResult::NoRoom;
+    if (!Stmt(db_, "UPDATE players SET photo = ?, upload = ? WHERE id = ?")
+             .blob(1, photo).blob(2, digest).text(3, player).run()) {
+        return PhotoResult::Failed;
+    }
+    photoBytes_ = after;
+    return PhotoResult::Ok;
+}
+
+std::string SqliteStorage::photoDigest(const std::string& player) {
+    Stmt s(db_, "SELECT upload FROM players WHERE id = ?");
+    s.text(1, player);
+    return s.step() == SQLITE_ROW ? s.columnBlob(0) : "";
+}
+
+bool SqliteStorage::markFinished(const std::vector<std::string>& players) {
+    bool ok = true;
+    for (const auto& id : players) {
+        ok = Stmt(db_, "UPDATE players SET finished = 1 WHERE id = ? AND finished = 0").text(1, id).run() && ok;
+    }
+    return ok;
+}
+
+std::size_t SqliteStorage::expire(std::int64_t seenBefore) {
+    static constexpr const char* kGone =
+        "SELECT id FROM players WHERE finished = 0 AND seen < ?1 AND pubkey IS NOT NULL";
+    if (!exec("BEGIN IMMEDIATE")) return 0;
+    const std::string scores = std::string("DELETE FROM scores WHERE player IN (") + kGone + ")";
+    const std::string achievements = std::string("DELETE FROM achievements WHERE player IN (") + kGone + ")";
+    const std::string players = std::string("DELETE FROM players WHERE id IN (") + kGone + ")";
+    bool ok = Stmt(db_, scores.c_str()).integer(1, seenBefore).run() &&
+              Stmt(db_, achievements.c_str()).integer(1, seenBefore).run() &&
+              Stmt(db_, players.c_str()).integer(1, seenBefore).run();
+    const auto gone = ok ? static_cast<std::size_t>(sqlite3_changes(db_)) : 0;
+    if (ok && exec("COMMIT")) {
+        countPhotos();
+        return gone;
+    }
+    exec("ROLLBACK");
+    return 0;
 }
 
 bool SqliteStorage::report(const std::string& board, const std::string& player,

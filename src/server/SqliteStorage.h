@@ -43,7 +43,12 @@ public:
 
     SignIn signIn(const std::string& publicKey, const std::string& newId,
                   const std::string& alias, const std::string& aliasKey,
-                  const std::string& photo) override;
+                  bool mayRegister) override;
+    PhotoResult setPhoto(const std::string& player, const std::string& photo,
+                         const std::string& digest, std::size_t maxTotal) override;
+    std::string photoDigest(const std::string& player) override;
+    bool markFinished(const std::vector<std::string>& players) override;
+    std::size_t expire(std::int64_t seenBefore) override;
     bool report(const std::string& board, const std::string& player,
                 std::int64_t value) override;
     bool achieve(const std::string& player, const std::string& id, double percent) override;
@@ -58,7 +63,10 @@ private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     bool exec(const char* sql);
     bool rekeyAliases();
+    bool migrate();
+    bool countPhotos();
     sqlite3* db_;
+    std::size_t photoBytes_ = 0;  // photos of all players together
 };
 
 }  // namespace server

@@ -35,15 +35,32 @@ public:
 
     /// What a sign-in found or made.
     struct SignIn {
-        enum class Result { Ok, AliasTaken, Failed } result = Result::Failed;
+        enum class Result { Ok, AliasTaken, NotRegistered, Failed } result = Result::Failed;
         std::string id, alias;
+        bool registered = false;  ///< the key was new and is now registered
+        bool finished = false;    ///< the player has finished a match before
     };
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
-    /// registered as `newId`. A non-empty `alias` (with its comparison key `aliasKey`) replaces
-    /// the player's alias unless another player holds it; `photo` replaces its photo.
+    /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
+    /// A non-empty `alias` (with its comparison key `aliasKey`) replaces the player's alias
+    /// unless another player holds it. The sign-in's time is kept for expiry.
     virtual SignIn signIn(const std::string& publicKey, const std::string& newId,
                           const std::string& alias, const std::string& aliasKey,
-                          const std::string& photo) = 0;
+                          bool mayRegister) = 0;
+
+    /// What became of a photo.
+    enum class PhotoResult { Ok, NoRoom, Failed };
+    /// Replaces the player's photo (`photo` empty: removes it) and the digest of the upload it
+    /// was made from, unless the photos of all players would then pass `maxTotal` bytes.
+    virtual PhotoResult setPhoto(const std::string& player, const std::string& photo,
+                                 const std::string& digest, std::size_t maxTotal) = 0;
+    /// The digest of the upload the player's photo was made from; empty when none.
+    virtual std::string photoDigest(const std::string& player) = 0;
+    /// Marks the players as having finished a match.
+    virtual bool markFinished(const std::vector<std::string>& players) = 0;
+    /// Removes the players who never finished a match and have not signed in since
+    /// `seenBefore` (seconds since the epoch), with their entries; how many went.
+    virtual std::size_t expire(std::int64_t seenBefore) = 0;
 
     /// Keeps `value` as the player's entry on `board` when it beats the one there.
     virtual bool report(const std::string& board, const std::string& player,

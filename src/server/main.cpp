@@ -29,8 +29,12 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
   --max-connections N    connections in total (default 4000)
-  --max-per-address N    connections from one address (default 32)
+  --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
+  --registrations N      new players per hour, the whole service (default 1800)
+  --photo-space MIB      all stored photos together (default 2048)
+  --expire-days N        remove players who never finished a match and were not seen for
+                         N days, freeing their aliases; 0 keeps them (default 30)
   --version              the program's version and the protocol version it speaks
   --help                 this text
 )";
@@ -86,7 +90,9 @@ int main(int argc, char** argv) {
         }
         static const std::string kWithValue[] = {"--listen", "--data", "--tls-cert", "--tls-key",
                                                  "--idle-exit", "--max-connections",
-                                                 "--max-per-address", "--rate"};
+                                                 "--max-per-address", "--rate",
+                                                 "--registrations", "--photo-space",
+                                                 "--expire-days"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return usage("unknown argument " + arg);
         }
@@ -113,6 +119,15 @@ int main(int argc, char** argv) {
             if (!number(value, rate, 0.1, 1e6)) return usage("bad --rate " + value);
             options.rate = rate;
             options.burst = std::max(options.burst, rate * 3);
+        } else if (arg == "--registrations") {
+            if (!number(value, n, 1ul, 10'000'000ul)) return usage("bad --registrations " + value);
+            options.registrations.total = double(n) / 3600;
+        } else if (arg == "--photo-space") {
+            if (!number(value, n, 0ul, 1ul << 30)) return usage("bad --photo-space " + value);
+            options.photoSpace = std::size_t(n) << 20;
+        } else if (arg == "--expire-days") {
+            if (!number(value, n, 0ul, 100'000ul)) return usage("bad --expire-days " + value);
+            options.expireDays = static_cast<int>(n);
         }
         ++i;
     }

@@ -27,7 +27,8 @@ std::uint16_t closedPort() {
 }  // namespace
 
 // Requests made before the welcome and the sign-in answer wait for them: the login (signed
-// with the welcome's nonce, which the service checks) goes first, the rest after its answer.
+// with the welcome's nonce, which the service checks) goes first, then the photo, the rest
+// after them.
 TEST(ClientSession, RequestsWaitForTheSignIn) {
     ScriptedService service;
     ClientHarness h;
@@ -45,10 +46,10 @@ TEST(ClientSession, RequestsWaitForTheSignIn) {
     EXPECT_EQ(signIn->alias, "Zoé");
     EXPECT_EQ(*fate, Delivery::Acknowledged);
     EXPECT_TRUE(*found);
-    EXPECT_EQ(ops(service), (std::vector<std::string>{"login", "report", "find"}));
-    const auto login = service.requests().front();
-    EXPECT_EQ(login.value("photo", ""), "UE5H");
-    EXPECT_EQ(service.requests()[2].value("to", ""), "p2");
+    EXPECT_EQ(ops(service), (std::vector<std::string>{"login", "photo", "report", "find"}));
+    EXPECT_FALSE(service.requests()[0].contains("photo"));
+    EXPECT_EQ(service.requests()[1].value("photo", ""), "UE5H");
+    EXPECT_EQ(service.requests()[3].value("to", ""), "p2");
 }
 
 TEST(ClientSession, AWrongSignatureIsRefusedWithTheServiceReason) {

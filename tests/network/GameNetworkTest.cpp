@@ -15,6 +15,7 @@
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Random.h"
+#include "server/TestPng.h"
 #include "store/Store.h"
 
 using namespace nettest;
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+const std::string kPng = servertest::makePng(24, 16);
 
 struct Device {
     std::string name;
@@ -229,7 +230,7 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     EXPECT_FALSE(fs::exists(a.dir / "PhotoAdversaire.png"));
     auto photo = platform::readFile((b.dir / "PhotoAdversaire.png").string());
     ASSERT_TRUE(photo);
-    EXPECT_EQ(*photo, kPng);
+    EXPECT_EQ(servertest::pngSize(*photo), std::pair(24u, 16u));  // as the service encoded it
 }
 
 TEST_F(GameNetworkTest, MoveCodesTravelAsEightByteMessagesIntoTheOtherRecord) {
@@ -346,6 +347,17 @@ TEST_F(GameNetworkTest, ATakenAliasIsRefusedAndRequestsMadeBeforeTheAnswerGetThe
                                                   app::request::OnlineCenter,
                                                   app::request::AlerteGameCenter,
                                                   app::request::AchievementCenter}));
+}
+
+TEST_F(GameNetworkTest, ANewPlayerTurnedAwayWhileRegistrationsPauseSignsInByItselfLater) {
+    stopService();
+    serviceOptions_.registrations.sourceBurst = 1;
+    serviceOptions_.registrations.perSource = 2;  // one new player every half second
+    startService();
+    auto first = peer("First");
+    Device& a = device("Ana");
+    as(a, [&] { a.net->authenticateLocalPlayer(); });
+    ASSERT_TRUE(pump([&] { return a.net->authenticated(); }));
 }
 
 TEST_F(GameNetworkTest, AMatchmakingRequestBeforeTheSignInAnswerRunsOnceSignedIn) {

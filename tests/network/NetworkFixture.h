@@ -66,7 +66,7 @@ protected:
 
     /// Starts the service (again on the same port and data folder after stopService()).
     void startService() {
-        server::Options options;
+        server::Options options = serviceOptions_;
         options.port = port_;
         options.dataDir = serviceData_;
         service_ = std::make_unique<server::Service>(options);
@@ -103,6 +103,7 @@ protected:
     }
 
     std::uint16_t port_ = 0;
+    server::Options serviceOptions_;  // what startService() starts with (port and folder aside)
     std::string serviceData_;
     std::unique_ptr<server::Service> service_;
 };

@@ -7,6 +7,7 @@
 #include <asio/ssl.hpp>
 
 #include "net/Crypto.h"
+#include "net/Protocol.h"
 #include "net/Wire.h"
 
 namespace nettest {
@@ -90,7 +91,7 @@ struct ScriptedService::Impl {
 
     void start(unsigned gen) {
         if (options.welcome) {
-            json w{{"ev", "welcome"}, {"proto", 3}, {"nonce", ::net::toBase64(std::string(32, 'n'))}};
+            json w{{"ev", "welcome"}, {"proto", ::net::kProtocol}, {"nonce", ::net::toBase64(std::string(32, 'n'))}};
             enqueue(w.dump() + "\n");
         }
         ready = true;

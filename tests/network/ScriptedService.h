@@ -20,7 +20,7 @@ class ScriptedService {
 public:
     /// How the service behaves.
     struct Options {
-        bool welcome = true;   ///< greet each connection with a protocol-3 welcome
+        bool welcome = true;   ///< greet each connection with a welcome of this protocol
         bool read = true;      ///< read what the client sends (false: a service that is stuck)
         std::string certFile;  ///< TLS when set, with keyFile
         std::string keyFile;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ServiceFixture.h"
+#include "TestPng.h"
 
 using namespace servertest;
 
@@ -47,19 +48,18 @@ TEST_F(ServiceTest, APlayerChangesOnlyItsOwnEntriesWithinRange) {
 
 TEST_F(ServiceTest, PhotoAndAliasAreSeenOnlyByOpponentsAndLeaderboardReaders) {
     start();
-    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
-    auto a = player("Ana", png), b = player("Bo"), stranger = player("Cy");
+    auto a = player("Ana", makePng(40, 30)), b = player("Bo"), stranger = player("Cy");
     const json ask{{"op", "players"}, {"ids", {a->id}}};
     EXPECT_EQ(stranger->ask(ask)["reason"], "unknown");
     EXPECT_EQ(a->ask(ask)["players"][0]["alias"], "Ana");  // itself
     pair(*a, *b);
     const json seen = b->ask(ask);
     ASSERT_EQ(seen["players"].size(), 1u);
-    EXPECT_EQ(net::fromBase64(seen["players"][0]["photo"].get<std::string>()), png);
+    EXPECT_EQ(pngSize(*net::fromBase64(seen["players"][0]["photo"].get<std::string>())),
+              std::pair(40u, 30u));
     // Once on a leaderboard, its readers may see it.
     ASSERT_TRUE(a->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 3}}).value("ok", false));
     EXPECT_EQ(stranger->ask(ask)["players"][0]["alias"], "Ana");
-    EXPECT_EQ(connect()->signIn("Bad", std::nullopt, "GIF89a")["reason"], "bad-photo");
 }
 
 TEST_F(ServiceTest, RequestRateIsLimitedPerConnection) {
@@ -101,14 +101,13 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     options_.burst = 1e6;
     options_.maxPerAddress = 600;
     options_.totalMemory = 4u << 20;
-    options_.maxAnswer = 512u << 10;
-    options_.quickLeave = 0ms;  // the greedy client leaves one match at once for another
+    options_.maxAnswer = 64u << 10;
     start();
     // Its own large photo asked many times: refused before any answer is built; 3,000 ids
     // in one line close the connection.
-    auto greedy = player("Greedy", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(200000, 'p'));
+    auto greedy = player("Greedy", makePng(200, 200));
     EXPECT_EQ(greedy->ask({{"op", "players"}, {"ids", {greedy->id, greedy->id}}})["reason"], "protocol");
-    auto b = player("Bo"), c = player("Cy", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(250000, 'p'));
+    auto b = player("Bo"), c = player("Cy", makePng(220, 180));
     greedy->ask({{"op", "leave"}, {"match", pair(*greedy, *b)}});
     pair(*greedy, *c);
     greedy->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 1}});
@@ -127,12 +126,11 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
     ::fcntl(flooder->fd(), F_SETFL, O_NONBLOCK);
     for (int i = 0; i < 50; ++i) ::send(flooder->fd(), burst.data(), burst.size(), MSG_NOSIGNAL);
 
-    // 500 half-sent lines, each on its own connection.
+    // 500 half-sent photos of signed-in players, each on its own connection.
     std::vector<std::unique_ptr<RawClient>> halves;
     const std::string half(32 * 1024, ' ');
     for (int i = 0; i < 500; ++i) {
-        auto c = std::make_unique<RawClient>();
-        if (!c->connect(port_)) break;
+        auto c = player("Half" + std::to_string(i));
         ::fcntl(c->fd(), F_SETFL, O_NONBLOCK);
         ::send(c->fd(), half.data(), half.size(), MSG_NOSIGNAL);
         halves.push_back(std::move(c));
@@ -148,18 +146,18 @@ TEST_F(ServiceTest, FloodsStayUnderTheMemoryCapsWhileAnHonestClientSignsIn) {
 }
 
 TEST_F(ServiceTest, ConnectionLimitsRefuseWithAReasonAndFreeUpWhenConnectionsDrop) {
-    options_.maxConnections = 4;
+    options_.maxConnections = 8;
     options_.maxPerAddress = 3;
     start();
     std::vector<std::unique_ptr<RawClient>> hogs;
-    for (int i = 0; i < 3; ++i) hogs.push_back(connect());
+    for (int i = 0; i < 3; ++i) hogs.push_back(player("Hog" + std::to_string(i)));
     json bye;
     auto refused = connect();
     EXPECT_TRUE(refused->closedByPeer(2s, &bye));
     EXPECT_EQ(bye["reason"], "limit");
-    auto fromElsewhere = connect("127.0.0.2");  // the fourth connection overall
+    EXPECT_EQ(bye["error"], "too many connections from this address");
+    auto fromElsewhere = connect("127.0.0.2");
     EXPECT_TRUE(fromElsewhere->signIn("Other").value("ok", false));
-    EXPECT_TRUE(connect("127.0.0.3")->closedByPeer(2s));  // past the total
     hogs.clear();
     for (int tries = 0; tries < 100 && service_->stats().connections > 1; ++tries) {
         std::this_thread::sleep_for(10ms);

@@ -15,6 +15,7 @@ json leave(const json& match) { return {{"op", "leave"}, {"match", match["match"
 }  // namespace
 
 TEST_F(ServiceTest, AClientThatLeavesAtOnceWaitsAGrowingCooldownWhileHonestSeekersMeet) {
+    options_.quickLeave = server::limits::kQuickLeave;
     options_.quickLeaveCooldown = 400ms;
     options_.rematchGap = 0ms;
     start();

@@ -123,7 +123,7 @@ public:
     }
 
     /// The login request for this connection's nonce, signed with `key`.
-    json login(const net::KeyPair& key, const std::string& alias, const std::string& photo = "") {
+    json login(const net::KeyPair& key, const std::string& alias) {
         if (nonce_.empty()) {
             auto welcome = event("welcome");
             if (welcome) nonce_ = net::fromBase64(welcome->value("nonce", "")).value_or("");
@@ -132,17 +132,20 @@ public:
                    {"key", net::toBase64(key.publicKey)},
                    {"sig", net::toBase64(net::sign(key, net::loginMessage(nonce_, key.publicKey)))},
                    {"alias", alias}};
-        if (!photo.empty()) login["photo"] = net::toBase64(photo);
         return login;
     }
 
-    /// Signs in with `key` (a fresh key when none) as `alias`; the reply.
+    /// Signs in with `key` (a fresh key when none) as `alias`, then sends `photo` (when not
+    /// empty) as the game does; the sign-in's reply (the photo's is kept in photoReply).
     json signIn(const std::string& alias, std::optional<net::KeyPair> key = std::nullopt,
                 const std::string& photo = "") {
         if (!key) key = net::generateKeyPair();
         key_ = *key;
-        json reply = ask(login(key_, alias, photo));
+        json reply = ask(login(key_, alias));
         id = reply.value("id", "");
+        if (!photo.empty() && reply.value("ok", false)) {
+            photoReply = ask({{"op", "photo"}, {"photo", net::toBase64(photo)}});
+        }
         return reply;
     }
 
@@ -170,6 +173,7 @@ public:
     int fd() const { return fd_; }
     const net::KeyPair& key() const { return key_; }
     std::string id;
+    json photoReply;
 
 private:
     bool fill(Ms timeout) {

@@ -46,8 +46,10 @@ TEST(RequestDecoder, RefusesMalformedAndHostileLines) {
         {"key of wrong size", R"({"op":"login","key":"AAAA","sig":")" + kSig + R"(","alias":"a"})", "protocol"},
         {"signature not base64", R"({"op":"login","key":")" + kKey + R"(","sig":"!!","alias":"a"})", "bad-signature"},
         {"alias not text", R"({"op":"login","key":")" + kKey + R"(","sig":")" + kSig + R"(","alias":7})", "protocol"},
-        {"photo too large", R"({"op":"login","key":")" + kKey + R"(","sig":")" + kSig + R"(","alias":"a","photo":")" +
-                                std::string(400000, 'A') + "\"}", "bad-photo"},
+        {"photo too large", R"({"op":"photo","photo":")" + std::string(400000, 'A') + "\"}", "bad-photo"},
+        {"photo not a PNG", R"({"op":"photo","photo":"R0lGODlhAQABAAAAACw="})", "bad-photo"},
+        {"photo missing", R"({"op":"photo"})", "protocol"},
+        {"photo removed", R"({"op":"photo","photo":""})", "ok"},
         {"find with both", R"({"op":"find","to":"p1","invite":"i1"})", "protocol"},
         {"find empty name", R"({"op":"find","to":""})", "protocol"},
         {"decline busy not flag", R"({"op":"decline","invite":"i1","busy":"yes"})", "protocol"},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RawClient.h"
@@ -34,6 +35,15 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         options_.dataDir = dir_.path;
+        // Tests register many players (with photos) from one address; the tests of those
+        // limits lower them.
+        for (auto* rates : {&options_.registrations, &options_.photos}) {
+            rates->sourceBurst = rates->totalBurst = 10000;
+        }
+        // Tests pair the same players again and again, leaving each match at once; the tests
+        // of fair pairing set these waits themselves.
+        options_.quickLeave = Ms(0);
+        options_.rematchGap = Ms(0);
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
@@ -75,6 +85,32 @@ protected:
         EXPECT_EQ((*ma)["match"], (*mb)["match"]);
         EXPECT_EQ((*ma)["players"], json::array({b.id}));
         return (*ma)["match"];
+    }
+
+    /// Pairs two players who then play: each sends `moves` match messages, which the other
+    /// gets, and `a` leaves. True when all of it arrived.
+    bool play(RawClient& a, RawClient& b, int moves = server::limits::kFinishedMessages) {
+        const std::string match = pair(a, b);
+        for (int i = 0; i < moves && !match.empty(); ++i) {
+            for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                const std::string data = net::toBase64(std::string(8, char('0' + i)));
+                from->send({{"op", "send"}, {"match", match}, {"data", data}});
+                auto got = to->event("data");
+                if (!got || (*got)["data"] != data) return false;
+            }
+        }
+        return !match.empty() && a.send({{"op", "leave"}, {"match", match}}) && b.event("state");
+    }
+
+    /// Waits up to `timeout` for `done`; true when it came.
+    template <class F>
+    static bool eventually(F done, Ms timeout = 2s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
     }
 
     /// Log lines containing `text`.

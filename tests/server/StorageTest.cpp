@@ -1,13 +1,15 @@
 // What the service keeps in network.db: leaderboards and achievements across restarts, no
 // state made by reads, foreign files left alone, the old network.json imported once.
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "Db.h"
 #include "ServiceFixture.h"
+#include "TestPng.h"
+#include "server/Photo.h"
 
 using namespace servertest;
 
@@ -22,20 +24,6 @@ std::string slurp(const std::string& path) {
 
 void spit(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-std::int64_t count(const std::string& db, const char* sql) {
-    sqlite3* h = nullptr;
-    std::int64_t n = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-            n = sqlite3_column_int64(s, 0);
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(h);
-    return n;
 }
 
 const json kBoard{{"op", "scores"}, {"board", "grp.classement"}};
@@ -87,12 +75,7 @@ TEST_F(ServiceTest, ReadsCreateNoState) {
 
 TEST_F(ServiceTest, AFileThatIsNotTheServicesDatabaseIsLeftUntouched) {
     const std::string db = dir_.file("network.db");
-    auto otherProgram = [&](const char* sql) {
-        sqlite3* h = nullptr;
-        sqlite3_open(db.c_str(), &h);
-        sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-    };
+    auto otherProgram = [&](const char* sql) { write(db, sql); };
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -166,4 +149,35 @@ TEST_F(ServiceTest, DamagedOldStateFilesAreSkippedWithoutHangingTheStart) {
         EXPECT_TRUE(player("Ana")->ask(kBoard)["scores"].empty()) << c.name;
         service_.reset();
     }
+}
+
+TEST_F(ServiceTest, AFileOfTheFirstLayoutGainsWhatPlayersNeedWithNothingLost) {
+    const std::string db = dir_.file("network.db");
+    ASSERT_TRUE(write(db, R"(PRAGMA application_id = 1480674390; PRAGMA user_version = 1;
+        CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+        CREATE TABLE players (id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL,
+                              norm TEXT UNIQUE, photo BLOB);
+        CREATE TABLE scores (board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL,
+                             PRIMARY KEY (board, player));
+        CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,
+                                   PRIMARY KEY (player, id));
+        INSERT INTO scores VALUES ('grp.classement', 'pana', 30);)"));
+    const auto ana = *net::generateKeyPair();
+    ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', ?2)",
+                      {ana.publicKey, makePng(600, 600, false)}));
+    ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pbo', ?1, 'Bo', 'bo', ?2)",
+                      {std::string(32, 'b'), std::string("\x89PNG\r\n\x1a\n", 8) + "junk"}));
+    start();
+    EXPECT_EQ(count(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE seen > 0"), 2);
+    // A player on the leaderboard has played online; the photos are the service's own now.
+    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pana'"), 1);
+    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pbo'"), 0);
+    EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'pana'")),
+              std::pair(unsigned(server::limits::kPhotoSide), unsigned(server::limits::kPhotoSide)));
+    EXPECT_EQ(count(db, "SELECT photo IS NULL FROM players WHERE id = 'pbo'"), 1);
+    auto a = connect();
+    const json signIn = a->signIn("Ana", ana);
+    EXPECT_EQ(signIn["id"], "pana");
+    EXPECT_EQ(a->ask(kBoard)["local"]["value"], 30);
 }

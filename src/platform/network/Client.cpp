@@ -50,6 +50,7 @@ struct Client::Impl {
     std::string lostReason;  // the connection's short reason for the Lost event, if any
     std::string lastError = kUnreachable;
     std::set<std::string> faultsSaid;
+    bool photoRefusalSaid = false;
     std::function<void(const Event&)> onEvent;
     MatchRoster roster;
 
@@ -125,16 +126,29 @@ struct Client::Impl {
         }
         json r{{"op", "login"}, {"key", ::net::toBase64(l.key.publicKey)},
                {"sig", ::net::toBase64(sig)}, {"alias", l.alias}};
-        if (!l.photo.empty() && l.photo.size() <= ::net::kMaxPhoto) r["photo"] = ::net::toBase64(l.photo);
         // The login goes out at once, ahead of the requests held for its reply.
-        request(r, [this, done = std::move(l.done)](const ServiceMessage* m) {
+        auto answer = [this, photo = std::move(l.photo), done = std::move(l.done)](const ServiceMessage* m) {
             signingIn = false;
-            if (active) flushHeld();
-            if (!m) return done(SignIn{false, "", "", "unreachable", lastError});
             const char* fault = nullptr;
-            SignIn s = decodeSignIn(*m, fault);
+            SignIn s = m ? decodeSignIn(*m, fault) : SignIn{false, "", "", "unreachable", lastError};
             if (fault) say(fault);
+            // The photo is the first request once signed in, so an opponent finds it.
+            if (s.ok && active) sendPhoto(photo);
+            if (active) flushHeld();
             done(s);
+        };
+        request(r, std::move(answer), true);
+    }
+
+    // Sends the player's photo; the service keeps its own smaller copy of it.
+    void sendPhoto(const std::string& photo) {
+        if (photo.empty() || photo.size() > ::net::kMaxPhoto) return;
+        request({{"op", "photo"}, {"photo", ::net::toBase64(photo)}}, [this](const ServiceMessage* m) {
+            if (!m || (m->ok && !m->fault)) return;
+            if (m->fault) return say(m->fault);
+            if (photoRefusalSaid) return;
+            photoRefusalSaid = true;
+            std::cerr << "xalvor: the game network did not take the photo: " << m->error << '\n';
         }, true);
     }
 

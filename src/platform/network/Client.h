@@ -49,7 +49,9 @@ public:
     void close();
 
     /// Signs in with `key` (after the welcome's nonce has come, by signing
-    /// net::loginMessage); `done` gets the outcome. Requests made meanwhile wait for it.
+    /// net::loginMessage); `done` gets the outcome. Requests made meanwhile wait for it. Once
+    /// signed in, `photo` (PNG bytes; none when empty) goes as the first request; a refusal
+    /// of it is said once on stderr.
     void authenticate(const ::net::KeyPair& key, const std::string& alias, const std::string& photo,
                       std::function<void(const SignIn&)> done);
     /// Looks for a two-player match: through the invitation `invite` when not empty, else by

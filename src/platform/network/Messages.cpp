@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kNotJson = "a message that is not a JSON object";
 constexpr const char* kTooDeep = "a message nested too deeply";
 constexpr const char* kUnknownKind = "a message of an unknown kind";
-constexpr const char* kBadWelcome = "a welcome that is not protocol 3 with a 32-byte nonce";
+constexpr const char* kBadWelcome = "a welcome that is not of this protocol with a 32-byte nonce";
 constexpr const char* kBadRid = "a reply without a valid request number";
 constexpr const char* kBadOk = "a reply whose ok is not true or false";
 constexpr const char* kBadRefusal = "a refusal with a malformed reason or error";

@@ -1,0 +1,159 @@
+// Connection slots and what earns a player its place: connections that have not signed in
+// take a small share and make room for each other, busiest source first; players who never
+// finished a match take what the share kept for those who have leaves; a match played to its
+// end marks both players; registrations that never got there expire.
+
+#include <ctime>
+
+#include "server/Hub.h"
+
+namespace server {
+
+namespace {
+
+std::size_t countOf(const std::unordered_map<std::string, std::size_t>& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+}
+
+void lower(std::unordered_map<std::string, std::size_t>& map, const std::string& key) {
+    if (auto it = map.find(key); it != map.end() && --it->second == 0) map.erase(it);
+}
+
+std::size_t share(std::size_t total, double part) {
+    return static_cast<std::size_t>(double(total) * part);
+}
+
+}  // namespace
+
+std::size_t Hub::guestSlots() const {
+    return std::max<std::size_t>(1, share(options_.maxConnections, options_.guestShare));
+}
+
+std::size_t Hub::playerSlots() const {
+    const std::size_t all = options_.maxConnections;
+    return std::max<std::size_t>(1, all - std::min(all, guestSlots()));
+}
+
+std::size_t Hub::newcomerSlots() const {
+    const std::size_t kept = share(options_.maxConnections, options_.veteranShare);
+    return playerSlots() - std::min(playerSlots(), kept);
+}
+
+bool Hub::newcomersFull() const {
+    return newcomers_ >= newcomerSlots() || players_.size() >= playerSlots();
+}
+
+std::string Hub::admitGuest(const std::string& source) {
+    if (conns_.size() >= options_.maxConnections) return "too many connections";
+    if (countOf(perAddress_, source) >= options_.maxPerAddress) {
+        return "too many connections from this address";
+    }
+    const std::size_t mine = countOf(guestsFrom_, source);
+    if (mine >= options_.guestsPerAddress) return "too many connections signing in from this address";
+    if (guests_ < guestSlots()) return "";
+    // Full of connections signing in: the oldest of the source with the most of them goes,
+    // when that source has more than this one.
+    Connection* victim = nullptr;
+    std::size_t most = 0;
+    for (const auto& [raw, c] : conns_) {
+        const Session& s = c->session;
+        if (s.signedIn || s.signingIn || !c->open()) continue;
+        const std::size_t n = countOf(guestsFrom_, s.source);
+        if (n > most || (n == most && victim && s.opened < victim->session.opened)) {
+            victim = raw;
+            most = n;
+        }
+    }
+    if (!victim || most <= mine) return "the game network is busy; try again in a moment";
+    logOnce(*victim, "limit", "closed to make room for another connection");
+    victim->close("limit", "the game network is busy; try again in a moment");
+    return "";
+}
+
+bool Hub::admitPlayer(bool finished) {
+    if (!finished) return !newcomersFull();
+    if (players_.size() < playerSlots()) return true;
+    // A player who has finished a match takes the place of one who never has: a key
+    // registered by this run first, then one from the busiest source, the latest first.
+    Connection* victim = nullptr;
+    for (const auto& [id, c] : players_) {
+        const Session& s = c->session;
+        if (s.finished || !c->open()) continue;
+        const auto rank = [this](const Session& x) {
+            return std::tuple(x.registered, countOf(perAddress_, x.source), x.opened);
+        };
+        if (!victim || rank(s) > rank(victim->session)) victim = c;
+    }
+    if (!victim) return false;
+    logOnce(*victim, "limit", "closed to make room for a player who has finished a match");
+    victim->close("limit", "the game network is full; players who have finished a match go first");
+    return true;
+}
+
+void Hub::countOpened(Connection& c) {
+    ++perAddress_[c.session.source];
+    ++guestsFrom_[c.session.source];
+    ++guests_;
+}
+
+void Hub::countSignedIn(Connection& c) {
+    lower(guestsFrom_, c.session.source);
+    --guests_;
+    if (!c.session.finished) ++newcomers_;
+}
+
+void Hub::countClosed(Connection& c) {
+    lower(perAddress_, c.session.source);
+    if (!c.session.signedIn) {
+        lower(guestsFrom_, c.session.source);
+        --guests_;
+    } else if (!c.session.finished) {
+        --newcomers_;
+    }
+}
+
+void Hub::matchEnded(Connection& leaver, const std::vector<std::string>& everyone) {
+    std::vector<Connection*> played;
+    for (const auto& id : everyone) {
+        Connection* p = id == leaver.session.id ? &leaver : player(id);
+        if (!p || p->session.match != leaver.session.match ||
+            p->session.matchSent < limits::kFinishedMessages) {
+            return;
+        }
+        played.push_back(p);
+    }
+    if (played.size() < 2 || Clock::now() - leaver.session.matchStarted < options_.finishedMatch) return;
+    std::vector<std::string> marked;
+    for (Connection* p : played) {
+        if (p->session.finished) continue;
+        p->session.finished = true;
+        --newcomers_;
+        marked.push_back(p->session.id);
+    }
+    if (marked.empty()) return;
+    storage_.post([marked](Storage& storage) { storage.markFinished(marked); });
+}
+
+void Hub::expireRegistrations(Clock::time_point now) {
+    if (now >= nextPrune_) {
+        nextPrune_ = now + std::chrono::minutes(1);
+        registrations_.prune(now);
+        photos_.prune(now);
+    }
+    if (options_.expireDays <= 0 || now < nextExpiry_) return;
+    nextExpiry_ = now + limits::kExpirySweep;
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr)) -
+                                std::int64_t(options_.expireDays) * 24 * 3600;
+    storage_.post([this, before](Storage& storage) {
+        const std::size_t gone = storage.expire(before);
+        if (gone == 0) return;
+        asio::post(io_, [this, gone] {
+            log("removed " + std::to_string(gone) +
+                " players who never finished a match and were not seen for " +
+                std::to_string(options_.expireDays) + " days");
+        });
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,36 @@
+#pragma once
+// A token bucket, the shape of every rate limit of the service.
+
+#include <chrono>
+
+namespace server {
+
+/// Rates of a limit kept per source and for the whole service: tokens a second, and at once.
+struct BucketRates {
+    double perSource = 0, sourceBurst = 0, total = 0, totalBurst = 0;
+};
+
+/// A token bucket: `rate` tokens a second up to `burst`; it starts full.
+class TokenBucket {
+public:
+    using Clock = std::chrono::steady_clock;
+    TokenBucket() = default;  // empty, and never refilled
+    TokenBucket(double rate, double burst, Clock::time_point now)
+        : rate_(rate), burst_(burst), tokens_(burst), refilled_(now) {}
+    /// Takes a token when one is there; false when none is.
+    bool tryTake(Clock::time_point now);
+    /// True when a token is there now (without taking it).
+    bool ready(Clock::time_point now);
+    /// Takes one token; the bucket may go into debt when a token was spent by a request that
+    /// was already under way.
+    void take(Clock::time_point now);
+    /// True when the bucket is full again (and so need not be kept).
+    bool full(Clock::time_point now);
+
+private:
+    void refill(Clock::time_point now);
+    double rate_ = 0, burst_ = 0, tokens_ = 0;
+    Clock::time_point refilled_{};
+};
+
+}  // namespace server

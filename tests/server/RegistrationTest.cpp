@@ -1,0 +1,128 @@
+// What a new key costs the service: registrations are limited per address and service-wide,
+// photos are stored as the service's own small PNGs within a total, and registrations that
+// never finished a match expire and free their aliases.
+
+#include "Db.h"
+#include "ServiceFixture.h"
+#include "TestPng.h"
+#include "server/Photo.h"
+
+using namespace servertest;
+
+TEST_F(ServiceTest, NewPlayersAreLimitedPerAddressAndServiceWideWhileKnownOnesSignIn) {
+    options_.registrations = {1e-6, 3, 1e-6, 5};  // three per address, five in all
+    start();
+    std::vector<std::unique_ptr<RawClient>> local;
+    for (int i = 0; i < 3; ++i) local.push_back(player("Local" + std::to_string(i)));
+    const json perAddress = connect()->signIn("Local3");
+    EXPECT_EQ(perAddress["reason"], "limit");
+    EXPECT_NE(perAddress.value("error", "").find("this address"), std::string::npos) << perAddress;
+    auto far0 = connect("127.0.0.2"), far1 = connect("127.0.0.3");
+    EXPECT_TRUE(far0->signIn("Far0").value("ok", false));
+    EXPECT_TRUE(far1->signIn("Far1").value("ok", false));
+    const json serviceWide = connect("127.0.0.4")->signIn("Far2");
+    EXPECT_EQ(serviceWide["reason"], "limit");
+    EXPECT_NE(serviceWide.value("error", "").find("on the service"), std::string::npos) << serviceWide;
+    EXPECT_EQ(count(dir_.file("network.db"), "SELECT count(*) FROM players"), 5);
+    // A known key signs in from the limited address; honest players are matched and play.
+    auto again = connect();
+    EXPECT_TRUE(again->signIn("Local0", local[0]->key()).value("ok", false));
+    EXPECT_TRUE(play(*again, *far0));
+}
+
+TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapped) {
+    options_.photoSpace = 100 * 1024;
+    start();
+    const std::string noisy = makePng(200, 200);
+    auto wide = player("Wide", makePng(1200, 300, false)), grainy = player("Grainy", noisy);
+    EXPECT_TRUE(wide->photoReply.value("ok", false)) << wide->photoReply;
+    EXPECT_TRUE(grainy->photoReply.value("ok", false)) << grainy->photoReply;
+    auto looker = player("Looker");
+    looker->ask({{"op", "leave"}, {"match", pair(*looker, *wide)}});
+    looker->ask({{"op", "leave"}, {"match", pair(*looker, *grainy)}});
+    const json seen = looker->ask({{"op", "players"}, {"ids", {wide->id, grainy->id}}});
+    ASSERT_EQ(seen["players"].size(), 2u) << seen;
+    std::map<std::string, std::string> photos;
+    for (const auto& p : seen["players"]) photos[p["id"]] = *net::fromBase64(p["photo"].get<std::string>());
+    // Wider than the default player picture: scaled to its side, aspect kept.
+    EXPECT_EQ(pngSize(photos[wide->id]), std::pair(unsigned(server::limits::kPhotoSide), 70u));
+    // Noise that would not fit the stored size at its own: made smaller until it does.
+    const auto [w, h] = pngSize(photos[grainy->id]);
+    EXPECT_TRUE(w == h && w > 50 && w < 200) << w << "x" << h;
+    EXPECT_LE(photos[grainy->id].size(), server::limits::kStoredPhoto);
+    EXPECT_NE(photos[grainy->id], noisy);
+
+    // What is not a photo the service can read is refused, and the player plays on.
+    std::string broken = noisy.substr(0, 60) + std::string(400, 'x');
+    struct Case {
+        const char* name;
+        std::string photo;
+    };
+    const Case refused[] = {
+        {"not a PNG", "GIF89a"},
+        {"broken after the header", broken},
+        {"too many pixels for its bytes", makePng(server::limits::kDecodeSide + 1, 1, false)},
+    };
+    for (const auto& c : refused) {
+        auto p = player(std::string("Bad ") + c.name, c.photo);
+        EXPECT_EQ(p->photoReply["reason"], "bad-photo") << c.name << ": " << p->photoReply;
+    }
+    // The photo is the first request after sign-in, or none.
+    EXPECT_EQ(looker->ask({{"op", "photo"}, {"photo", net::toBase64(makePng(8, 8))}})["reason"], "refused");
+
+    // Photos fill the space they have; past it they are refused and their players play on.
+    const std::size_t each = photos[grainy->id].size();
+    std::size_t used = photos[wide->id].size() + each;
+    std::vector<std::unique_ptr<RawClient>> more;
+    for (int i = 0; used + each <= options_.photoSpace; ++i, used += each) {
+        more.push_back(player("More" + std::to_string(i), noisy));
+        EXPECT_TRUE(more.back()->photoReply.value("ok", false)) << more.back()->photoReply;
+    }
+    auto late = player("Late", noisy);
+    EXPECT_EQ(late->photoReply["reason"], "limit");
+    EXPECT_EQ(late->photoReply["error"], "the game network has no room for more photos");
+    EXPECT_TRUE(play(*late, *looker));
+}
+
+TEST_F(ServiceTest, NewPhotosAreDecodedAtABoundedRateAndAnUnchangedOneIsTakenAsItIs) {
+    options_.photos.sourceBurst = 2;
+    options_.photos.perSource = 1e-6;
+    start();
+    const auto anaKey = *net::generateKeyPair();
+    const std::string anaPhoto = makePng(30, 30);
+    auto ana = connect();
+    ana->signIn("Ana", anaKey, anaPhoto);
+    auto bo = player("Bo", makePng(31, 31)), cy = player("Cy", makePng(32, 32));
+    EXPECT_TRUE(ana->photoReply.value("ok", false));
+    EXPECT_TRUE(bo->photoReply.value("ok", false));
+    EXPECT_EQ(cy->photoReply["reason"], "rate");
+    auto again = connect();
+    again->signIn("Ana", anaKey, anaPhoto);
+    EXPECT_TRUE(again->photoReply.value("ok", false)) << again->photoReply;
+    auto di = connect("127.0.0.2");
+    di->signIn("Di", std::nullopt, makePng(32, 32));
+    EXPECT_TRUE(di->photoReply.value("ok", false));
+    EXPECT_TRUE(play(*cy, *di));
+}
+
+TEST_F(ServiceTest, RegistrationsThatNeverFinishedAMatchExpireAndFreeTheirAlias) {
+    options_.finishedMatch = 0ms;
+    options_.expireDays = 10;
+    start();
+    {
+        auto idle = player("Idle");
+        EXPECT_TRUE(idle->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 5}}).value("ok", false));
+        auto a = player("Vet1"), b = player("Vet2");
+        EXPECT_TRUE(play(*a, *b));
+    }
+    service_.reset();
+    const std::string db = dir_.file("network.db");
+    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished = 1"), 2);
+    // All three were last seen eleven days ago.
+    ASSERT_TRUE(write(db, "UPDATE players SET seen = seen - 11 * 86400"));
+    start();
+    EXPECT_TRUE(eventually([&] { return logged("removed 1 players") == 1; }));
+    EXPECT_TRUE(connect()->signIn("Idle").value("ok", false));  // by another key
+    EXPECT_EQ(count(db, "SELECT count(*) FROM scores"), 0);
+    EXPECT_EQ(connect()->signIn("Vet1")["reason"], "alias-taken");
+}
