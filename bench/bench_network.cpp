@@ -27,8 +27,9 @@
 namespace {
 
 constexpr const char* kUsage = R"(usage: bench_network [options]
-  --clients N        clients signed in at once (default: the service's default connection
-                     limit, %zu)
+  --clients N        clients signed in at once (default: as many as the service's shipped
+                     defaults let sign in, %zu: the connection limit less the share kept
+                     for connections still signing in)
   --seconds S        seconds of play, a move a second in every match (default 10)
   --threads T        client threads (default 4)
   --only plain|tls   run one of the two services only
@@ -46,8 +47,14 @@ constexpr std::size_t kWindow = 256;
 /// One non-first player in this many reports a score four times a second.
 constexpr std::size_t kReportEvery = 10;
 
+// Players the shipped defaults let be signed in at once.
+std::size_t defaultClients() {
+    const auto all = server::limits::kConnections;
+    return (all - static_cast<std::size_t>(double(all) * server::limits::kGuestShare)) & ~std::size_t{1};
+}
+
 struct Settings {
-    std::size_t clients = server::limits::kConnections;
+    std::size_t clients = defaultClients();
     double seconds = 10;
     std::size_t threads = 4;
     bool plain = true, tls = true;
@@ -56,7 +63,7 @@ struct Settings {
 };
 
 void usage(FILE* to) {
-    std::fprintf(to, kUsage, server::limits::kConnections, kPerAddress, kWindow);
+    std::fprintf(to, kUsage, defaultClients(), kPerAddress, kWindow);
 }
 
 template <class T>
