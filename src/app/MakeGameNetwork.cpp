@@ -21,9 +21,12 @@ constexpr int kIdleExitSeconds = 300;
 NetworkOptions embeddedService(std::uint16_t port, int idleExitSeconds) {
     NetworkOptions options;
     options.embedded = true;
-    const std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--data",
-                                        platform::defaultDataFolder(), "--idle-exit",
-                                        std::to_string(idleExitSeconds)};
+    // The service on this machine is the user's, whichever game starts it: its data goes in the
+    // user's default folder (the game's own when there is none, without HOME).
+    std::string folder = platform::defaultDataFolder();
+    if (folder.empty()) folder = platform::dataFolderPath();
+    const std::vector<std::string> args{"--listen", "127.0.0.1:" + std::to_string(port), "--data", folder,
+                                        "--idle-exit", std::to_string(idleExitSeconds)};
     options.startService = [args](std::string& why) {
         return startDetached(serviceProgram(), args, why);
     };
