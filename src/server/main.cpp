@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
-    if (options.dataDir.empty()) options.dataDir = platform::dataFolder();
+    if (options.dataDir.empty()) options.dataDir = platform::dataFolderPath();
+    if (options.dataDir.empty()) {
+        std::cerr << "xalvor-network: " << platform::kNoDataFolder << '\n';
+        return 1;
+    }
     // Room for the connections allowed, as far as the hard limit goes; past it, accepting
     // pauses until connections close.
     if (const auto warning = server::raiseFileLimit(options.maxConnections)) {
