@@ -19,6 +19,8 @@ void Cooldowns::prune(Clock::time_point now) {
     std::erase_if(until_, [now](const auto& entry) { return entry.second <= now; });
 }
 
+std::string inSeconds(Millis wait) { return std::to_string((wait.count() + 999) / 1000) + " s"; }
+
 std::string pairKey(const std::string& a, const std::string& b) {
     return a < b ? a + '\n' + b : b + '\n' + a;
 }

@@ -28,6 +28,9 @@ private:
     std::unordered_map<std::string, Clock::time_point> until_;
 };
 
+/// `wait` in whole seconds, rounded up, as a player reads it ("3 s").
+std::string inSeconds(Millis wait);
+
 /// The key of the pair `a`, `b` in either order.
 std::string pairKey(const std::string& a, const std::string& b);
 

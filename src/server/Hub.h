@@ -103,7 +103,7 @@ private:
     void countSignedIn(Connection& c);
     void countClosed(Connection& c);
     // Marks the players of a match that ends as having finished one, when they played it.
-    void matchEnded(Connection& leaver, const std::vector<std::string>& everyone);
+    void matchEnded(Connection& leaver, const Match& match);
     // Removes the registrations that expired, now and then.
     void expireRegistrations(Clock::time_point now);
     void find(Connection& c, const Request& r);

@@ -8,8 +8,6 @@ namespace server {
 
 namespace {
 std::string inviterKey(const std::string& from, const std::string& to) { return from + '\n' + to; }
-
-std::string inSeconds(Millis wait) { return std::to_string((wait.count() + 999) / 1000) + " s"; }
 }  // namespace
 
 void Hub::invite(Connection& c, const Request& r) {

@@ -30,8 +30,7 @@ void Hub::seekRandom(Connection& c) {
     s.ticket = nextId_++;  // places of earlier searches in the queue no longer count
     const auto now = Clock::now();
     if (const Millis wait = pairing_.cooldown(s.id, now); wait.count() > 0) {
-        logOnce(c, "cooldown", "left random matches at once; paired again in " +
-                                   std::to_string((wait.count() + 999) / 1000) + " s");
+        logOnce(c, "cooldown", "left random matches at once; paired again in " + inSeconds(wait));
         cooling_.push_back({s.id, s.ticket});
         return;
     }
@@ -104,7 +103,6 @@ void Hub::makeMatch(Connection& a, Connection& b, bool random) {
         me->session.seek = Session::Seek::None;
         me->session.invite.clear();
         me->session.match = id;
-        me->session.matchStarted = Clock::now();
         me->session.matchSent = 0;
         auto& seen = opponents_[me->session.id];
         if (seen.size() < 256) seen.insert(other->session.id);
@@ -120,10 +118,10 @@ void Hub::leaveMatch(Connection& c) {
     if (it != matches_.end()) {
         // Leaving a random match at once makes random pairing wait for this player.
         if (it->second.random) pairing_.left(s.id, it->second.began, Clock::now());
+        matchEnded(c, it->second);
         // The match ends for everyone in it: the others hear that this player is gone.
         const std::vector<std::string> everyone = std::move(it->second.players);
         matches_.erase(it);
-        matchEnded(c, everyone);
         for (const auto& other : everyone) {
             Connection* o = other == s.id ? nullptr : player(other);
             if (!o || o->session.match != s.match) continue;

@@ -113,9 +113,9 @@ void Hub::countClosed(Connection& c) {
     }
 }
 
-void Hub::matchEnded(Connection& leaver, const std::vector<std::string>& everyone) {
+void Hub::matchEnded(Connection& leaver, const Match& match) {
     std::vector<Connection*> played;
-    for (const auto& id : everyone) {
+    for (const auto& id : match.players) {
         Connection* p = id == leaver.session.id ? &leaver : player(id);
         if (!p || p->session.match != leaver.session.match ||
             p->session.matchSent < limits::kFinishedMessages) {
@@ -123,7 +123,7 @@ void Hub::matchEnded(Connection& leaver, const std::vector<std::string>& everyon
         }
         played.push_back(p);
     }
-    if (played.size() < 2 || Clock::now() - leaver.session.matchStarted < options_.finishedMatch) return;
+    if (played.size() < 2 || Clock::now() - match.began < options_.finishedMatch) return;
     std::vector<std::string> marked;
     for (Connection* p : played) {
         if (p->session.finished) continue;

@@ -26,7 +26,6 @@ struct Session {
     std::string invite;           // the invitation this player sent and waits on
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue
     std::string match;            // the current match
-    Time matchStarted{};          // when it was made
     int matchSent = 0;            // match messages sent in it
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
