@@ -51,6 +51,8 @@ int remind(const platform::AppOptions& options) {
 }
 
 int runWindow(const platform::AppOptions& options, const char* argv0) {
+    // No display, no game: nothing is made in the data folder for a start that cannot show.
+    if (platform::windowRunner() && !platform::sdl::displayUsable()) return 1;
     if (!options.dataDir.empty()) platform::setDataFolder(options.dataDir);
     platform::DataFolderLock folder;  // held for the whole run
     if (std::string problem; !folder.claim(problem)) {

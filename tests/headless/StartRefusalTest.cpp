@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,7 +44,9 @@ protected:
     // its first frame (and be killed at the end of the test if it did not).
     std::unique_ptr<proctest::Child> start(std::vector<std::string> args, std::vector<std::string> env = {}) {
         args.insert(args.begin(), kGame);
-        env.insert(env.begin(), {"XALVOR_EXIT_AFTER_FIRST_FRAME=1", "XALVOR_NETWORK="});  // `env` wins
+        // A video driver chosen by hand passes the display check, so that a windowed start
+        // reaches the data folder's own checks without a display.
+        env.insert(env.begin(), {"XALVOR_EXIT_AFTER_FIRST_FRAME=1", "XALVOR_NETWORK=", "SDL_VIDEODRIVER=dummy"});  // `env` wins
         return std::make_unique<proctest::Child>(args, env, (dir_ / ("err" + std::to_string(++runs_))).string());
     }
 
@@ -50,6 +60,49 @@ protected:
 
     fs::path dir_;
     int runs_ = 0;
+};
+
+// A display number no server of this machine uses, for the silent listeners below.
+int silentDisplayNumber() { return 40000 + static_cast<int>(::getpid() % 10000); }
+
+// The abstract socket name an X server of display `number` listens on.
+std::string abstractX11Socket(int number) { return std::string(1, '\0') + "/tmp/.X11-unix/X" + std::to_string(number); }
+
+// A unix socket (abstract when its name starts with a NUL) that accepts connections and never
+// answers them.
+class SilentListener {
+public:
+    explicit SilentListener(const std::string& name) : name_(name) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (fd_ < 0 || name.size() >= sizeof addr.sun_path) return;
+        std::memcpy(addr.sun_path, name.data(), name.size());
+        const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd_, 8) == 0;
+    }
+    ~SilentListener() {
+        for (int c : accepted_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+        if (!name_.empty() && name_[0] != '\0') ::unlink(name_.c_str());
+    }
+    bool ok() const { return ok_; }
+    // Takes the next connection, waiting up to `seconds`; the connection stays open,
+    // unanswered, unless `answer` (one byte back, as a server that is there would).
+    bool accepted(double seconds, bool answer = false) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(seconds * 1000)) != 1) return false;
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return false;
+        accepted_.push_back(c);
+        return !answer || ::send(c, "\0", 1, MSG_NOSIGNAL) == 1;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool ok_ = false;
+    std::vector<int> accepted_;
 };
 
 std::size_t lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -99,6 +152,57 @@ TEST_F(StartRefusal, ADataFolderThatCannotBeUsedIsOneLine) {
         EXPECT_NE(said.find("--data DIR"), std::string::npos) << said;
     }
     EXPECT_FALSE(fs::exists(fs::current_path() / "xalvor-data"));
+}
+
+// A display that accepts connections and never answers (a stopped server, a dead tunnel)
+// is given up after a few seconds with one line; nothing is made in the data folder.
+TEST_F(StartRefusal, ADisplayThatNeverAnswersIsOneLineAndLeavesNoDataFolder) {
+    SilentListener x11(abstractX11Socket(silentDisplayNumber()));
+    SilentListener wayland((dir_ / "wayland-silent").string());
+    ASSERT_TRUE(x11.ok() && wayland.ok());
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+    } cases[] = {
+        {"X11", {"DISPLAY=:" + std::to_string(silentDisplayNumber()), "WAYLAND_DISPLAY="}},
+        {"Wayland", {"DISPLAY=", "WAYLAND_DISPLAY=" + (dir_ / "wayland-silent").string()}},
+        {"neither set", {"DISPLAY=", "WAYLAND_DISPLAY="}},
+    };
+    // All at once: each waits out the same few seconds.
+    std::vector<std::unique_ptr<proctest::Child>> games;
+    for (const auto& c : cases) {
+        auto env = c.env;
+        env.push_back("SDL_VIDEODRIVER=");
+        games.push_back(start({"--data", (dir_ / c.name).string()}, env));
+        games.back()->closeInput();
+    }
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(games[i]->exitStatus(kPromptly), 1);
+        const std::string said = games[i]->errors();
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_NE(said.find("xalvor --headless"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir_ / cases[i].name));
+    }
+}
+
+// SIGINT and SIGTERM end a start that waits on the display: on the game's own check, or
+// later, inside the window system's connection, when the display fell silent after the check.
+TEST_F(StartRefusal, ASignalEndsAStartThatWaitsOnTheDisplay) {
+    const int number = silentDisplayNumber();
+    SilentListener x11(abstractX11Socket(number));
+    ASSERT_TRUE(x11.ok());
+    for (const int answered : {0, 2}) {
+        for (const int sig : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::to_string(answered) + " answered, signal " + std::to_string(sig));
+            auto game = start({"--data", (dir_ / "data").string()},
+                              {"DISPLAY=:" + std::to_string(number), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+            for (int i = 0; i < answered; ++i) ASSERT_TRUE(x11.accepted(kPromptly, true)) << game->errors();
+            ASSERT_TRUE(x11.accepted(kPromptly)) << game->errors();  // it is waiting on the display now
+            ::kill(game->pid(), sig);
+            EXPECT_EQ(game->signalled(kPromptly), sig) << game->errors();
+        }
+    }
 }
 
 // With the game network configured, a headless start reads the key: a FIFO there is refused

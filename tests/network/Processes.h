@@ -143,6 +143,13 @@ public:
         return status_;
     }
 
+    /// Waits up to `seconds` for it to end; the signal that ended it, or 0 (still running, or
+    /// it exited).
+    int signalled(double seconds) {
+        if (!reaped(std::chrono::duration<double>(seconds))) return 0;
+        return signal_;
+    }
+
 private:
     bool reaped(std::chrono::duration<double> within) {
         if (pid_ <= 0) return true;
@@ -151,6 +158,7 @@ private:
             int st = 0;
             if (::waitpid(pid_, &st, WNOHANG) == pid_) {
                 status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                signal_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
                 pid_ = -1;
                 return true;
             }
@@ -162,6 +170,7 @@ private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     int status_ = -1;
+    int signal_ = 0;
     std::string buffer_;
     std::string errFile_;
 };

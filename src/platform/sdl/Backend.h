@@ -34,6 +34,11 @@ struct WindowSettings {
 /// frame. Returns the exit status (1 when no window or no scene could be made).
 int runWindow(const AppOptions& options, const WindowSettings& settings = {});
 
+/// True when the display the environment names answers (or a video driver was chosen by
+/// hand); otherwise says in one line on stderr that there is none, naming --headless. Waits
+/// a few seconds at most for a display that accepts and does not answer.
+bool displayUsable();
+
 /// Called once when the window is closed, while the view still exists: the application's
 /// termination (it posts its "abandonne" request there).
 void setTerminateHook(std::function<void()> hook);

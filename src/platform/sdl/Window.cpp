@@ -14,6 +14,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/DisplayProbe.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/QuietStart.h"
 #include "platform/sdl/SceneDrawer.h"
@@ -37,10 +38,6 @@ bool envSet(const char* name) {
 
 bool envFlag(const char* name) { return envSet(name) && std::string(std::getenv(name)) != "0"; }
 
-// Without a display server to talk to there is no window to open; a video driver chosen by
-// hand (SDL_VIDEODRIVER) is trusted.
-bool displayReachable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
-
 void sayNoDisplay(const std::string& why) {
     std::cerr << "xalvor: cannot open a display (" << why
               << "); run xalvor --headless to play without one\n";
@@ -51,13 +48,6 @@ void sayNoDisplay(const std::string& why) {
 bool drawsNowhere(const char* driver) {
     const std::string d = driver ? driver : "";
     return d == "offscreen" || d == "dummy" || d == "evdev";
-}
-
-// The one window system the environment names, so that SDL tries no other (nullptr when
-// both are named: SDL's own order decides).
-const char* namedWindowSystem() {
-    if (envSet("DISPLAY") == envSet("WAYLAND_DISPLAY")) return nullptr;
-    return envSet("DISPLAY") ? "x11" : "wayland";
 }
 
 std::string unansweredDisplay() {
@@ -100,12 +90,12 @@ bool presentFirstScene(View& view, const AppOptions& options) {
 struct SdlSession {
     bool ok = false;
     bool ttf = false;
-    // `byHand`: the video driver was chosen through SDL_VIDEODRIVER.
-    explicit SdlSession(bool byHand) {
-        const char* only = byHand ? nullptr : namedWindowSystem();
-        if (only) SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
+    // `byHand`: the video driver was chosen through SDL_VIDEODRIVER; `only`: the one window
+    // system that answered, so that SDL tries no other (empty: SDL's own order decides).
+    SdlSession(bool byHand, const std::string& only) {
+        if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
         const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-        if (only) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!only.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (!started) {
             sayNoDisplay(byHand ? SDL_GetError() : unansweredDisplay());
             return;
@@ -128,6 +118,42 @@ struct SdlSession {
         IMG_Quit();
         if (ttf) TTF_Quit();
         SDL_Quit();
+    }
+};
+
+// SIGINT and SIGTERM: while the window starts (SDL's connection to the display can wait
+// for ever) they end the game at once; once it runs they close it as its close button
+// does, and a second one ends it at once.
+volatile std::sig_atomic_t windowRunning = 0;
+volatile std::sig_atomic_t quitSignalled = 0;
+
+void onQuitSignal(int sig) {
+    if (!windowRunning || quitSignalled) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    quitSignalled = 1;
+}
+
+// Takes SIGINT and SIGTERM from SDL (which only queues a quit event that nothing reads while
+// it starts) for the window's whole life.
+struct QuitSignals {
+    struct sigaction old[2]{};
+    QuitSignals() {
+        windowRunning = 0;
+        quitSignalled = 0;
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        struct sigaction action{};
+        action.sa_handler = onQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &old[0]);
+        sigaction(SIGTERM, &action, &old[1]);
+    }
+    ~QuitSignals() {
+        sigaction(SIGINT, &old[0], nullptr);
+        sigaction(SIGTERM, &old[1], nullptr);
+        windowRunning = 0;
     }
 };
 
@@ -191,9 +217,17 @@ void requestQuit() {
     SDL_PushEvent(&e);
 }
 
+bool displayUsable() {
+    const DisplayProbe probe = probeDisplay();
+    if (!probe.usable) sayNoDisplay(probe.problem);
+    return probe.usable;
+}
+
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
-    if (!displayReachable()) {
-        sayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    QuitSignals signals;
+    const DisplayProbe probe = probeDisplay();
+    if (!probe.usable) {
+        sayNoDisplay(probe.problem);
         return 1;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // touch screens arrive as the mouse
@@ -202,7 +236,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     // per move, not two.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::optional<QuietSdlStart> quiet(std::in_place);  // only while SDL starts
-    SdlSession session(envSet("SDL_VIDEODRIVER"));
+    SdlSession session(envSet("SDL_VIDEODRIVER"), probe.only);
     quiet.reset();
     if (!session.ok) return 1;
     detail() << "xalvor: video driver " << SDL_GetCurrentVideoDriver() << '\n';
@@ -284,6 +318,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
                 }
             };
             pacer.start(secondsNow());
+            windowRunning = 1;
             while (running) {
                 // Sleep until the next update is due or an event comes in.
                 SDL_Event e;
@@ -292,6 +327,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
                     handle(e);
                     while (running && SDL_PollEvent(&e)) handle(e);
                 }
+                if (quitSignalled) running = false;
                 if (!running) break;
                 const double now = secondsNow();
                 for (int due = pacer.takeDueUpdates(now); due > 0; --due, ++stats.updates) view.frame(pacer.step());
