@@ -199,11 +199,25 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
         out.write(reinterpret_cast<const char*>(head), 24);
         out << "not a picture at all";
     }
+    {
+        // Headers of pictures too large to decode: each would take gigabytes before a pixel.
+        std::ofstream png(dir / "Huge.png", std::ios::binary);
+        const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,   0,    13,
+                                        'I',  'H', 'D', 'R', 0,    0,    0x3E, 0x80, 0, 0, 0x3E, 0x80};
+        png.write(reinterpret_cast<const char*>(head), 24);
+        png << std::string(4096, '\0');
+        std::ofstream jpeg(dir / "Wide.jpg", std::ios::binary);
+        const unsigned char jfif[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0,  // a short APP0 to step over
+                                      0xFF, 0xC0, 0, 11, 8, 0, 100, 0x75, 0x30, 1, 1, 0x11, 0};
+        jpeg.write(reinterpret_cast<const char*>(jfif), sizeof jfif);
+    }
     Resources::setAssetsFolder(dir.string());
     testing::internal::CaptureStderr();
-    auto broken = SpriteNode::create("Broken");
-    broken->setPosition(100, 150);
-    scene_->addChild(broken);
+    for (const char* name : {"Broken", "Huge", "Wide"}) {
+        auto picture = SpriteNode::create(name);
+        picture->setPosition(100, 150);
+        scene_->addChild(picture);
+    }
     auto missing = SpriteNode::create("NoSuchPicture.png");
     missing->setSize({50, 50});
     missing->setPosition(100, 150);
@@ -214,6 +228,8 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     fs::remove_all(dir);
     EXPECT_NE(err.find("NoSuchPicture"), std::string::npos) << err;
     EXPECT_NE(err.find("Broken"), std::string::npos) << err;
+    EXPECT_NE(err.find("Huge.png\": 16000x16000 pixels"), std::string::npos) << err;
+    EXPECT_NE(err.find("Wide.jpg\": 30000x100 pixels"), std::string::npos) << err;
     EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
 }
 

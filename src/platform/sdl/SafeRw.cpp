@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <unistd.h>
 
@@ -35,10 +37,77 @@ SDL_RWops* openSafeRw(const std::string& path, std::size_t maxBytes, std::string
     return rw;
 }
 
+namespace {
+
+std::uint32_t bigEndian(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+bool readExactly(SDL_RWops* rw, unsigned char* to, std::size_t n) { return SDL_RWread(rw, to, 1, n) == n; }
+
+// The size a JPEG stream declares in its first frame header, read marker by marker.
+std::optional<PictureHeader> jpegHeader(SDL_RWops* rw) {
+    for (;;) {
+        unsigned char marker[4];
+        if (!readExactly(rw, marker, 2)) return std::nullopt;
+        while (marker[0] == 0xFF && marker[1] == 0xFF)  // fill bytes
+            if (!readExactly(rw, marker + 1, 1)) return std::nullopt;
+        if (marker[0] != 0xFF) return std::nullopt;
+        const unsigned char m = marker[1];
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // markers without a length
+        if (!readExactly(rw, marker + 2, 2)) return std::nullopt;
+        const std::uint32_t length = bigEndian(marker + 2, 2);
+        if (length < 2) return std::nullopt;
+        const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            unsigned char sof[5];
+            if (length < 7 || !readExactly(rw, sof, 5)) return std::nullopt;
+            return PictureHeader{PictureHeader::Jpeg, bigEndian(sof + 3, 2), bigEndian(sof + 1, 2)};
+        }
+        if (SDL_RWseek(rw, length - 2, RW_SEEK_CUR) < 0) return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<PictureHeader> readPictureHeader(SDL_RWops* rw) {
+    const Sint64 start = SDL_RWtell(rw);
+    unsigned char head[24];
+    std::optional<PictureHeader> found;
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (readExactly(rw, head, 2) && head[0] == 0xFF && head[1] == 0xD8) {
+        found = jpegHeader(rw);
+    } else if (SDL_RWseek(rw, start, RW_SEEK_SET) >= 0 && readExactly(rw, head, sizeof head) &&
+               std::memcmp(head, png, sizeof png) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        found = PictureHeader{PictureHeader::Png, bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
+    }
+    if (SDL_RWseek(rw, start, RW_SEEK_SET) < 0) return std::nullopt;
+    return found;
+}
+
 SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
     SDL_RWops* rw = openSafeRw(path, Resources::kAssetFileCap, problem);
     if (!rw) return nullptr;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    const auto header = readPictureHeader(rw);
+    if (!header) {
+        problem = "not a PNG or JPEG picture";
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    // Decoding allocates width x height x 4 bytes first: the size is checked before.
+    const std::uint64_t pixels = std::uint64_t{header->width} * header->height;
+    if (header->width == 0 || header->height == 0 || header->width > kPictureSideCap ||
+        header->height > kPictureSideCap || pixels > kPicturePixelCap) {
+        problem = std::to_string(header->width) + "x" + std::to_string(header->height) + " pixels, more than " +
+                  std::to_string(kPictureSideCap) + " on a side or " + std::to_string(kPicturePixelCap / 1000000) +
+                  " million in all";
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    SDL_Surface* surface = header->type == PictureHeader::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!surface) problem = IMG_GetError();
     return surface;
 }
