@@ -36,6 +36,10 @@ void installApplication() {
         store::Store::imposeLangage(options.languages.empty()
                                         ? std::nullopt
                                         : std::optional(store::ChoixLangage(options.languages).Langage));
+        // --size lays the game out for the view of this run; the stored size stays.
+        store::Store::imposeDimension(
+            options.sizeGiven ? std::optional(store::Dimensions::fromView(options.size.width, options.size.height))
+                              : std::nullopt);
         platform::LocalNotifications::removeStaleTemporaries();
         a.delegate.didFinishLaunching();
         a.host.reset();
@@ -58,6 +62,19 @@ platform::Size windowViewSize(const platform::AppOptions& options) {
     auto sensible = [](int side) { return side >= 100 && side <= 20000; };
     if (!sensible(stored.Largeur) || !sensible(stored.Longueur)) return options.size;
     return {static_cast<double>(stored.Largeur), static_cast<double>(stored.Longueur)};
+}
+
+std::string sizeRefusal(platform::Size size) {
+    // Narrower, the labels have no font size; taller or squarer, the board and the banners
+    // leave the view.
+    constexpr double kLeastWidth = 300, kLeastRatio = 1.3, kMostRatio = 1.78, kMostSide = 20000;
+    if (size.width > size.height) return "the game is laid out upright: give a width no larger than the height";
+    if (size.width <= kLeastWidth) return "the game needs a width of more than 300 points";
+    if (size.height > kMostSide) return "the game takes at most 20000 points on a side";
+    const double ratio = size.height / size.width;
+    if (ratio < kLeastRatio || ratio > kMostRatio)
+        return "the game is laid out for heights 1.3 to 1.78 times the width, as phones and tablets have";
+    return {};
 }
 
 void terminateApplication() {

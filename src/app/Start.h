@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/App.h"
 
 namespace app {
@@ -13,6 +15,11 @@ void installApplication();
 /// side across), so that the game keeps the size it was built at whatever the window does;
 /// options.size when --size was given or nothing usable is stored yet.
 platform::Size windowViewSize(const platform::AppOptions& options);
+
+/// Why the game cannot be laid out whole at the view size `size` (the --size option), or
+/// an empty string when it can: an upright view wider than 300 points whose height is 1.3
+/// to 1.78 times its width, as the phones and tablets the layout was made for.
+std::string sizeRefusal(platform::Size size);
 
 /// Ends the application: posts "abandonne" and destroys the host. Call after the run.
 void terminateApplication();

@@ -1,5 +1,7 @@
 #include "app/ViewController.h"
 
+#include "platform/core/App.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -63,7 +65,11 @@ void ViewController::viewDidLoad() {
     if (observers_.empty()) observeRequests();
     measure();
     store::Store base(platform::dataFolder());
-    base.DATABASE(store::Dimensions{Longueur, Largeur});
+    // A size imposed on this run (--size) is not the folder's: its first start stores the
+    // usual size, as a start without --size would.
+    const platform::Size usual = platform::AppOptions{}.size;
+    base.DATABASE(store::Store::dimensionImposee() ? store::Dimensions::fromView(usual.width, usual.height)
+                                                   : store::Dimensions{Longueur, Largeur});
     Langage = base.Parametre().Langage;
     textes_ = base.Texte(Langage);
     NotificationD();

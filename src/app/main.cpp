@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.remind) return remind(options);
+    if (options.sizeGiven) {
+        if (const std::string why = app::sizeRefusal(options.size); !why.empty()) {
+            std::cerr << "xalvor: --size " << options.size.width << 'x' << options.size.height << ": " << why << '\n';
+            return 2;
+        }
+    }
     // The window runner, and the off-screen renderer behind the headless screenshot command.
     platform::sdl::installBackend();
     platform::sdl::setTerminateHook(app::terminateApplication);

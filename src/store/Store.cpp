@@ -103,6 +103,12 @@ std::optional<std::int32_t>& langageImpose() {
   return langage;
 }
 
+// The screen size imposed on this run (--size), if any.
+std::optional<Dimensions>& tailleImposee() {
+  static std::optional<Dimensions> dimensions;
+  return dimensions;
+}
+
 }  // namespace
 
 Store::Store(std::filesystem::path dossier)
@@ -256,7 +262,14 @@ bool Store::MAJOnline() {
       [](Statement&) {}, "the opponent's entry");
 }
 
+void Store::imposeDimension(std::optional<Dimensions> dimensions) {
+  tailleImposee() = dimensions;
+}
+
+bool Store::dimensionImposee() { return tailleImposee().has_value(); }
+
 Dimensions Store::Dimension(Dimensions vue) const {
+  if (tailleImposee()) return *tailleImposee();
   Dimensions d;
   auto lis = [&](const Statement& s) {
     d.Longueur = entier(s, 1, 0);

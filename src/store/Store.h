@@ -105,7 +105,14 @@ class Store {
   bool MAJOnline();
 
   /// The stored screen size; when it is missing or zero, `vue` (the live view's size).
+  /// While a size is imposed on the run, that size.
   Dimensions Dimension(Dimensions vue) const;
+
+  /// Imposes a screen size on every store for the rest of the run, without storing it (the
+  /// --size option: the layout then fits the view that run shows); std::nullopt lifts it.
+  static void imposeDimension(std::optional<Dimensions> dimensions);
+  /// True while a screen size is imposed on the run.
+  static bool dimensionImposee();
 
  private:
   std::vector<std::string> langues() const;

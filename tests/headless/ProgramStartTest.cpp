@@ -94,4 +94,33 @@ TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheScheduleAndFollowsTheUmask) {
     EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// --size lays the game out for that run's view, on a folder made at another size too; the
+// folder keeps the usual size; a size the layout cannot take is refused with one line.
+TEST_F(ProgramStart, SizeLaysOutThatRunAndSizesTheLayoutCannotTakeAreRefused) {
+    auto laidOut = [&](const std::string& options) {
+        const ProgramRun r = run("--headless --data " + data_ + " " + options, "dump\\nquit\\n");
+        EXPECT_EQ(r.status, 0) << options;
+        const auto dump = nlohmann::json::parse(r.out, nullptr, false);
+        if (!dump.is_object()) return std::pair(-1, -1);
+        return std::pair(dump["fields"].value("Largeur", -1), dump["fields"].value("Longueur", -1));
+    };
+    EXPECT_EQ(laidOut("--size 768x1024"), std::pair(768, 1024)) << "a first start";
+    EXPECT_EQ(laidOut(""), std::pair(375, 667)) << "the folder keeps the usual size";
+    EXPECT_EQ(laidOut("--size 320x480"), std::pair(320, 480)) << "a folder made at another size";
+
+    for (const char* size : {"1024x768", "400x400", "300x500", "375x900"}) {
+        SCOPED_TRACE(size);
+        const std::string command = std::string(kProgram) + " --headless --data " + data_ + " --size " + size + " </dev/null 2>&1";
+        std::FILE* p = ::popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buf[512];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) said.append(buf, n);
+        const int status = ::pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind(std::string("xalvor: --size ") + size + ": ", 0), 0u) << said;
+    }
+}
+
 }  // namespace
