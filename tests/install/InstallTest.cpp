@@ -91,7 +91,10 @@ TEST_F(InstallTest, InstallsProgramsAssetsIconAndDesktopEntryWhereTheDesktopLook
 
     for (const char* program : {"bin/xalvor", "bin/xalvor-network"})
         EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
-    EXPECT_TRUE(fs::exists(prefix / "share/xalvor/assets/manifest.txt"));
+    EXPECT_TRUE(fs::exists(prefix / "share/games/xalvor/assets/manifest.txt"));
+    // A per-user install (--prefix ~/.local) shares nothing with the player's data folder,
+    // ~/.local/share/xalvor: deleting that folder to start afresh loses no installed file.
+    EXPECT_FALSE(fs::exists(prefix / "share/xalvor"));
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const std::string edge = std::to_string(size);
         const fs::path icon = prefix / "share/icons/hicolor" / (edge + "x" + edge) / "apps/xalvor.png";

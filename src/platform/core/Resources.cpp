@@ -20,7 +20,7 @@ namespace {
 #ifdef XALVOR_INSTALLED_ASSETS
 constexpr const char* kInstalledAssets = XALVOR_INSTALLED_ASSETS;
 #else
-constexpr const char* kInstalledAssets = "../share/xalvor/assets";
+constexpr const char* kInstalledAssets = "../share/games/xalvor/assets";
 #endif
 
 struct State {
@@ -49,7 +49,7 @@ bool isDir(const fs::path& p) {
 
 std::string findFolder(const State& s) {
     if (const char* env = std::getenv("XALVOR_ASSETS"); env && *env) return env;
-    // Beside the program: installed (bin/ -> share/xalvor/assets) or in the build tree
+    // Beside the program: installed (bin/ -> share/games/xalvor/assets) or in the build tree
     // (bin/ -> assets/); then ./assets.
     std::vector<fs::path> programFolders;
     std::error_code ec;

@@ -9,7 +9,7 @@ namespace platform {
 
 /// Finds the game's images and sounds by base name in the assets folder: "Menu2.jpg" is
 /// found as Menu2.png when that is the file there. The folder is $XALVOR_ASSETS, else the
-/// installed ../share/xalvor/assets or the build tree's ../assets next to the program, else
+/// installed ../share/games/xalvor/assets or the build tree's ../assets next to the program, else
 /// ./assets, unless set explicitly.
 class Resources {
 public:
