@@ -159,10 +159,7 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
     if (aliasRefusal(answer.reason) && view_) {
         // The player mends it: the panel shows the reason and takes another alias.
         if (!panel_) showAuthenticationView();
-        if (panel_) {
-            const SignInWords& w = panel_->words();
-            panel_->setMessage(answer.reason == "alias-taken" ? w.aliasTaken : w.badAlias, false);
-        }
+        if (panel_) panel_->showRefusal(answer.reason, answer.error);
     } else {
         std::cerr << "xalvor: the game network refused to sign in: "
                   << (answer.error.empty() ? answer.reason : answer.error) << '\n';

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/TextLines.h"
 #include "net/Alias.h"
 #include "net/Wire.h"
 
@@ -17,10 +18,20 @@ constexpr const char* kFont = "System";
 constexpr const char* kBoldFont = "System-Bold";
 constexpr double kZ = 1000;  // above every node of the menu
 constexpr double kRowHeight = 44;
+constexpr double kMargin = 12;
+constexpr double kTitleHeight = 26;
+constexpr double kFieldHeight = 32;
+constexpr double kLineHeight = 1.2;  // in font sizes
+// The message (a prompt or a refusal's reason) and the detail wrap in so many lines, in
+// smaller type when they need more.
+constexpr double kMessageFont = 13;
+constexpr double kSmallestMessageFont = 9;
+constexpr std::size_t kMessageLines = 4;
 constexpr double kDetailFont = 11;
 constexpr double kSmallestDetailFont = 7;
-// Without font metrics here, a line holds about this many font sizes of text.
-constexpr double kAverageGlyphWidth = 0.55;
+constexpr std::size_t kDetailLines = 2;
+constexpr double kMessageHeight = kMessageFont * kLineHeight * kMessageLines;
+constexpr double kDetailHeight = kDetailFont * kLineHeight * kDetailLines;
 
 platform::Path rectangle(Rect r) {
     platform::Path p;
@@ -43,20 +54,21 @@ SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::str
     root_->setZPosition(kZ);
     box("SignInShade", {{0, 0}, view}, Color::rgba(0, 0, 0, 0.5));
     const double width = std::min(300.0, view.width * 0.9);
-    const double height = kRowHeight * 4 + 24;
+    const double height = 8 + kTitleHeight + kMessageHeight + 6 + kFieldHeight + 4 + kDetailHeight + 4 + kRowHeight;
     const Rect panel{{(view.width - width) / 2, (view.height - height) / 2}, {width, height}};
     box("SignInBox", panel, Color::rgba(0.95, 0.95, 0.95, 1));
     const double x = panel.origin.x;
-    double y = panel.origin.y + height - 8 - kRowHeight / 2;
-    label("SignInTitle", {view.width / 2, y}, 17, title)->setFontName(kBoldFont);
-    y -= kRowHeight * 0.8;
-    message_ = label("SignInMessage", {view.width / 2, y}, 13, "");
-    y -= kRowHeight;
-    const Rect field{{x + 12, y - 16}, {width - 24, 32}};
+    textWidth_ = width - 2 * kMargin;
+    double y = panel.origin.y + height - 8;
+    label("SignInTitle", {view.width / 2, y - kTitleHeight / 2}, 17, title)->setFontName(kBoldFont);
+    messageTop_ = y - kTitleHeight;
+    message_ = lines("SignInMessage", kMessageLines, view.width / 2);
+    y = messageTop_ - kMessageHeight - 6;
+    const Rect field{{x + kMargin, y - kFieldHeight}, {textWidth_, kFieldHeight}};
     box("SignInFieldBox", field, Color::white());
     field_ = label("SignInField", centre(field), 17, "");
-    detail_ = label("SignInDetail", {view.width / 2, field.origin.y - 15}, kDetailFont, "");
-    textWidth_ = width - 16;
+    detailTop_ = field.origin.y - 4;
+    detail_ = lines("SignInDetail", kDetailLines, view.width / 2);
     ok_ = {{x + width / 2, panel.origin.y}, {width / 2, kRowHeight}};
     later_ = {{x, panel.origin.y}, {width / 2, kRowHeight}};
     box("SignInLaterBox", later_, Color::rgba(0.85, 0.85, 0.85, 1));
@@ -64,7 +76,7 @@ SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::str
     label("SignInLater", centre(later_), 17, words_.later);
     label("SignInOK", centre(ok_), 17, words_.ok)->setFontName(kBoldFont);
     setMessage(words_.prompt, false);
-    showAlias();
+    setDetail("");
 }
 
 platform::LabelNodePtr SignInPanel::label(const std::string& name, Point at, double size,
@@ -91,17 +103,43 @@ platform::NodePtr SignInPanel::box(const std::string& name, Rect r, Color fill) 
     return s;
 }
 
+std::vector<platform::LabelNodePtr> SignInPanel::lines(const std::string& name, std::size_t count,
+                                                      double x) {
+    std::vector<platform::LabelNodePtr> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        made.push_back(label(i == 0 ? name : name + std::to_string(i + 1), {x, 0}, 0, ""));
+    }
+    return made;
+}
+
+void SignInPanel::setLines(std::vector<platform::LabelNodePtr>& into, const std::string& text,
+                           double size, double smallest, double top, double height, bool centre) {
+    const FittedText fitted = fitText(text, textWidth_, size, smallest, into.size());
+    const double line = fitted.fontSize * kLineHeight;
+    const double used = line * static_cast<double>(fitted.lines.size());
+    double y = top - (centre ? (height - used) / 2 : 0) - line / 2;
+    for (std::size_t i = 0; i < into.size(); ++i, y -= line) {
+        const bool shown = i < fitted.lines.size();
+        into[i]->setText(shown ? fitted.lines[i] : "");
+        into[i]->setFontSize(fitted.fontSize);
+        into[i]->setPosition({into[i]->position().x, y});
+    }
+}
+
 void SignInPanel::setMessage(const std::string& message, bool busy) {
     busy_ = busy;
-    message_->setText(message);
+    setLines(message_, message, kMessageFont, kSmallestMessageFont, messageTop_, kMessageHeight, true);
     if (field_) showAlias();
 }
 
 void SignInPanel::setDetail(const std::string& detail) {
-    // One line: a long reason is set in smaller type to fit the panel.
-    const double fits = textWidth_ / (kAverageGlyphWidth * static_cast<double>(std::max<std::size_t>(detail.size(), 1)));
-    detail_->setFontSize(std::clamp(fits, kSmallestDetailFont, kDetailFont));
-    detail_->setText(detail);
+    setLines(detail_, detail, kDetailFont, kSmallestDetailFont, detailTop_, kDetailHeight, false);
+}
+
+void SignInPanel::showRefusal(const std::string& reason, const std::string& error) {
+    const RefusalWords said = refusalWords(words_, reason, error);
+    setMessage(said.message, false);
+    setDetail(said.detail);
 }
 
 void SignInPanel::showAlias() { field_->setText(alias_ + (busy_ ? "" : "|")); }
@@ -110,7 +148,7 @@ void SignInPanel::confirm() {
     const std::string alias = alias_;
     if (busy_) return;
     // What the service would refuse is refused here, with the same reason.
-    if (auto why = net::aliasProblem(alias)) return setMessage(*why, false);
+    if (auto why = net::aliasProblem(alias)) return setMessage(aliasReason(words_, *why), false);
     setMessage(words_.signingIn, true);
     setDetail("");
     showAlias();
@@ -133,7 +171,9 @@ void SignInPanel::textInput(const platform::TextInput& input) {
     switch (input.kind) {
     case Kind::Text:
         // Only characters the service would accept, and at most a name's length.
-        if (auto why = net::aliasCharactersProblem(input.text)) return setMessage(*why, false);
+        if (auto why = net::aliasCharactersProblem(input.text)) {
+            return setMessage(aliasReason(words_, *why), false);
+        }
         if (alias_.size() + input.text.size() > net::kMaxName) return;
         alias_ += input.text;
         break;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SignInWords.h"
 #include "platform/core/LabelNode.h"
@@ -16,8 +17,9 @@
 namespace app {
 
 /// The sign-in panel. Its node names (for the headless dump): "SignInTitle",
-/// "SignInMessage", "SignInField" (the alias being typed), "SignInDetail" (why the last
-/// attempt failed, when known), "SignInOK", "SignInLater".
+/// "SignInMessage" (then "SignInMessage2" to "SignInMessage4" for its further lines),
+/// "SignInField" (the alias being typed), "SignInDetail" and "SignInDetail2" (why the last
+/// attempt failed, when known), "SignInOK", "SignInLater". Long texts wrap inside the panel.
 class SignInPanel : public platform::Panel {
 public:
     /// What the panel asks: `confirm(alias)` when the player confirms an alias the service
@@ -42,6 +44,9 @@ public:
     void setMessage(const std::string& message, bool busy);
     /// Shows `detail` in small type under the field (the reason of a failure), "" hides it.
     void setDetail(const std::string& detail);
+    /// Shows why the service refused the sign-in, from its `reason` code and English `error`,
+    /// in the panel's language (see refusalWords).
+    void showRefusal(const std::string& reason, const std::string& error);
     /// The words the panel speaks.
     const SignInWords& words() const { return words_; }
     /// The alias in the field.
@@ -56,13 +61,19 @@ private:
     void showAlias();
     platform::LabelNodePtr label(const std::string& name, platform::Point at, double size,
                                  const std::string& text);
+    /// Labels for `count` lines named `name`, `name`2, ... from `top` down, centred at `x`.
+    std::vector<platform::LabelNodePtr> lines(const std::string& name, std::size_t count, double x);
+    /// Sets `text` in `into`, within `height` points below `top` (centred there when `centre`).
+    void setLines(std::vector<platform::LabelNodePtr>& into, const std::string& text, double size,
+                  double smallest, double top, double height, bool centre);
     platform::NodePtr box(const std::string& name, platform::Rect r, platform::Color fill);
 
     platform::NodePtr root_;
-    platform::LabelNodePtr message_;
+    std::vector<platform::LabelNodePtr> message_;
     platform::LabelNodePtr field_;
-    platform::LabelNodePtr detail_;
+    std::vector<platform::LabelNodePtr> detail_;
     double textWidth_ = 0;
+    double messageTop_ = 0, detailTop_ = 0;
     platform::Rect ok_, later_;
     int pressed_ = 0;  // 1 OK, 2 later, 0 none
     bool busy_ = false;

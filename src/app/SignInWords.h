@@ -2,21 +2,43 @@
 // The sign-in panel's own words: the network's strings, kept apart from the game's text table,
 // in each language of that table.
 
+#include <array>
+#include <string>
+
+#include "net/Alias.h"
+
 namespace app {
+
+/// Why an alias is refused, one sentence per net::AliasProblem.
+using AliasReasons = std::array<const char*, net::kAliasProblems>;
 
 /// What the sign-in panel says, in one language.
 struct SignInWords {
-    const char* prompt;       ///< asks for the alias
-    const char* later;        ///< the button that declines
-    const char* ok;           ///< the button that confirms
-    const char* signingIn;    ///< while the answer is awaited
-    const char* unreachable;  ///< the service did not answer
-    const char* aliasTaken;   ///< another player has the alias
-    const char* badAlias;     ///< the service does not accept the alias
+    const char* prompt;            ///< asks for the alias
+    const char* later;             ///< the button that declines
+    const char* ok;                ///< the button that confirms
+    const char* signingIn;         ///< while the answer is awaited
+    const char* unreachable;       ///< the service did not answer
+    const char* aliasTaken;        ///< another player has the alias
+    const char* badAlias;          ///< the service does not accept the alias (reason unknown)
+    const AliasReasons* reasons;   ///< why an alias is refused; null: the service's English
 };
 
 /// The words for row `langage` (0..10) of the game's text table, the language the game shows;
 /// English for any other value.
 const SignInWords& signInWords(int langage);
+
+/// Why an alias with `problem` is refused, in the language of `words`.
+const char* aliasReason(const SignInWords& words, net::AliasProblem problem);
+
+/// What the panel says of a refused sign-in, from the service's `reason` code and English
+/// `error`: a known refusal in the language of `words`; for any other, the words' own
+/// "not accepted" as `message` and the service's sentence as it came as `detail`.
+struct RefusalWords {
+    std::string message;  ///< the panel's message
+    std::string detail;   ///< shown small under the field ("" for none)
+};
+/// The words for a refused sign-in (see RefusalWords).
+RefusalWords refusalWords(const SignInWords& words, const std::string& reason, const std::string& error);
 
 }  // namespace app

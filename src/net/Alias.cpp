@@ -2,19 +2,42 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/uspoof.h>
+#include <unicode/uscript.h>
 #include <unicode/utf8.h>
-#include <unicode/uversion.h>
 
+#include <array>
 #include <memory>
 
+#include "net/AliasUnicode.h"
 #include "net/Protocol.h"
 #include "net/Wire.h"
 
 namespace net {
 
 namespace {
+
+// The sentence of each problem, in the order of AliasProblem. The game recognises a refusal
+// by its sentence, so a sentence, once sent, keeps its wording.
+constexpr std::array<const char*, kAliasProblems> kTexts{
+    "An alias needs at least one character",
+    "An alias is too long",
+    "An alias must be valid UTF-8 text",
+    "An alias cannot hold line breaks",
+    "An alias cannot hold text-direction controls",
+    "An alias cannot hold control characters",
+    "An alias cannot hold invisible characters",
+    "An alias cannot hold formatting characters",
+    "An alias cannot hold unassigned or private-use characters",
+    "A combining mark must follow a letter",
+    "An alias cannot pile so many marks on one character",
+    "An alias needs a visible letter, digit or sign",
+    "An alias cannot mix look-alike scripts (such as Latin and Cyrillic)",
+    "An alias cannot mix digits of different scripts",
+    "An alias cannot repeat a mark on one character",
+    "An alias cannot put a dot mark on a dotted letter",
+    "An alias cannot put a loose mark or a mark of another script on a letter",
+    "This alias cannot be checked now",
+};
 
 bool lineBreak(UChar32 c) {
     const auto lb = u_getIntPropertyValue(c, UCHAR_LINE_BREAK);
@@ -28,6 +51,9 @@ bool control(UChar32 c) { return u_charType(c) == U_CONTROL_CHAR; }
 bool invisible(UChar32 c) {
     return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || c == 0x2800;
 }
+// The other format characters shape the text around them (annotations, number signs,
+// hieroglyph joiners) rather than stand for a letter.
+bool format(UChar32 c) { return u_charType(c) == U_FORMAT_CHAR; }
 bool unassigned(UChar32 c) {
     const auto type = u_charType(c);
     return type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || type == U_SURROGATE ||
@@ -39,34 +65,106 @@ bool mark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
 // controls or invisible, and are named for what they do).
 struct CharacterRule {
     bool (*matches)(UChar32);
-    const char* why;
+    AliasProblem why;
 };
 constexpr CharacterRule kCharacterRules[] = {
-    {lineBreak, "An alias cannot hold line breaks"},
-    {bidiControl, "An alias cannot hold text-direction controls"},
-    {control, "An alias cannot hold control characters"},
-    {invisible, "An alias cannot hold invisible characters"},
-    {unassigned, "An alias cannot hold unassigned or private-use characters"},
+    {lineBreak, AliasProblem::LineBreak},   {bidiControl, AliasProblem::DirectionControl},
+    {control, AliasProblem::Control},       {invisible, AliasProblem::Invisible},
+    {format, AliasProblem::Format},         {unassigned, AliasProblem::Unassigned},
 };
 
 // What the spoof checker finds, and why each is refused.
 struct SpoofRule {
     int32_t check;
-    const char* why;
+    AliasProblem why;
 };
 constexpr SpoofRule kSpoofRules[] = {
-    {USPOOF_RESTRICTION_LEVEL, "An alias cannot mix look-alike scripts (such as Latin and Cyrillic)"},
-    {USPOOF_MIXED_NUMBERS, "An alias cannot mix digits of different scripts"},
-    {USPOOF_INVISIBLE, "An alias cannot repeat a mark on one character"},
-    {USPOOF_HIDDEN_OVERLAY, "An alias cannot put a dot mark on a dotted letter"},
+    {USPOOF_RESTRICTION_LEVEL, AliasProblem::MixedScripts},
+    {USPOOF_MIXED_NUMBERS, AliasProblem::MixedDigits},
+    {USPOOF_INVISIBLE, AliasProblem::RepeatedMark},
+    {USPOOF_HIDDEN_OVERLAY, AliasProblem::DotOnDottedLetter},
 };
+
+// Calls `each(c)` for every code point of valid UTF-8 `text`; stops at the first answer.
+template <typename Each>
+std::optional<AliasProblem> forEachCodePoint(std::string_view text, Each each) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (auto why = each(c)) return why;
+    }
+    return std::nullopt;
+}
+
+// The rules on marks and on the name as a whole.
+std::optional<AliasProblem> shapeProblem(std::string_view alias) {
+    bool visible = false;
+    int marks = 0;
+    bool afterBase = false;  // a mark has a letter, digit or sign to sit on
+    auto why = forEachCodePoint(alias, [&](UChar32 c) -> std::optional<AliasProblem> {
+        if (mark(c)) {
+            if (!afterBase) return AliasProblem::StrayMark;
+            if (++marks > kMaxMarks) return AliasProblem::PiledMarks;
+            return std::nullopt;
+        }
+        marks = 0;
+        afterBase = !u_isUWhiteSpace(c);
+        visible = visible || afterBase;
+        return std::nullopt;
+    });
+    if (why) return why;
+    if (!visible) return AliasProblem::NothingVisible;
+    return std::nullopt;
+}
+
+// A mark stands only where the script of its letter writes it: as part of an accented letter
+// (checked on the composed form, so "René" typed with a separate accent is "René"), or as a
+// mark of that script (Devanagari vowel signs, Arabic vowel marks). Lines, overlays, enclosing
+// circles and marks of another script are refused: they make a taken alias look new.
+std::optional<AliasProblem> foreignMark(std::string_view alias) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return AliasProblem::Unchecked;
+    std::string composed;
+    nfc->normalize(detail::unicodeOf(alias), status).toUTF8String(composed);
+    if (U_FAILURE(status)) return AliasProblem::Unchecked;
+    UScriptCode base = USCRIPT_COMMON;
+    return forEachCodePoint(composed, [&](UChar32 c) -> std::optional<AliasProblem> {
+        if (!mark(c)) {
+            UErrorCode error = U_ZERO_ERROR;
+            base = uscript_getScript(c, &error);
+            return std::nullopt;
+        }
+        if (base == USCRIPT_COMMON || base == USCRIPT_INHERITED || !uscript_hasScript(c, base)) {
+            return AliasProblem::ForeignMark;
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<AliasProblem> spoofProblem(std::string_view alias) {
+    const USpoofChecker* sc = detail::aliasChecker();
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t found =
+        sc ? uspoof_check2UTF8(sc, alias.data(), static_cast<int32_t>(alias.size()), nullptr, &status) : 0;
+    if (!sc || U_FAILURE(status)) return AliasProblem::Unchecked;
+    for (const auto& rule : kSpoofRules) {
+        if (found & rule.check) return rule.why;
+    }
+    return std::nullopt;
+}
 
 using Checker = std::unique_ptr<USpoofChecker, decltype(&uspoof_close)>;
 
-// One checker for the process: configured once, then only read (which ICU allows from any
-// thread). Moderately restrictive: one script, or Latin with one other script that is not
-// Cyrillic, Greek or Cherokee (so "Аlice" with a Cyrillic А is refused, "Ana 日本" is not).
-const USpoofChecker* checker() {
+}  // namespace
+
+namespace detail {
+
+// Moderately restrictive: one script, or Latin with one other script that is not Cyrillic,
+// Greek or Cherokee (so "Аlice" with a Cyrillic А is refused, "Ana 日本" is not).
+const USpoofChecker* aliasChecker() {
     static const Checker instance = [] {
         UErrorCode status = U_ZERO_ERROR;
         Checker sc(uspoof_open(&status), uspoof_close);
@@ -80,93 +178,41 @@ const USpoofChecker* checker() {
     return instance.get();
 }
 
-icu::UnicodeString unicode(std::string_view text) {
+icu::UnicodeString unicodeOf(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-// The rules on marks and on the name as a whole.
-std::optional<std::string> shapeProblem(std::string_view alias) {
-    const auto* s = reinterpret_cast<const uint8_t*>(alias.data());
-    const auto length = static_cast<int32_t>(alias.size());
-    bool visible = false;
-    int marks = 0;
-    bool afterBase = false;  // a mark has a letter, digit or sign to sit on
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (mark(c)) {
-            if (!afterBase) return "A combining mark must follow a letter";
-            if (++marks > kMaxMarks) return "An alias cannot pile so many marks on one character";
-            continue;
-        }
-        marks = 0;
-        afterBase = !u_isUWhiteSpace(c);
-        visible = visible || afterBase;
+}  // namespace detail
+
+const char* aliasProblemText(AliasProblem problem) {
+    const auto i = static_cast<std::size_t>(problem);
+    return i < kTexts.size() ? kTexts[i] : kTexts.back();
+}
+
+std::optional<AliasProblem> aliasProblemOf(std::string_view text) {
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+        if (text == kTexts[i]) return static_cast<AliasProblem>(i);
     }
-    if (!visible) return "An alias needs a visible letter, digit or sign";
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> aliasCharactersProblem(std::string_view text) {
-    if (!validUtf8(text)) return "An alias must be valid UTF-8 text";
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
+std::optional<AliasProblem> aliasCharactersProblem(std::string_view text) {
+    if (!validUtf8(text)) return AliasProblem::NotUtf8;
+    return forEachCodePoint(text, [](UChar32 c) -> std::optional<AliasProblem> {
         for (const auto& rule : kCharacterRules) {
             if (rule.matches(c)) return rule.why;
         }
-    }
-    return std::nullopt;
+        return std::nullopt;
+    });
 }
 
-std::optional<std::string> aliasProblem(std::string_view alias) {
-    if (alias.empty()) return "An alias needs at least one character";
-    if (alias.size() > kMaxName) return "An alias is too long";
+std::optional<AliasProblem> aliasProblem(std::string_view alias) {
+    if (alias.empty()) return AliasProblem::Empty;
+    if (alias.size() > kMaxName) return AliasProblem::TooLong;
     if (auto why = aliasCharactersProblem(alias)) return why;
     if (auto why = shapeProblem(alias)) return why;
-    const USpoofChecker* sc = checker();
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t found = sc ? uspoof_check2UTF8(sc, alias.data(), static_cast<int32_t>(alias.size()),
-                                                 nullptr, &status)
-                             : 0;
-    if (!sc || U_FAILURE(status)) return "This alias cannot be checked now";
-    for (const auto& rule : kSpoofRules) {
-        if (found & rule.check) return rule.why;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> aliasKey(std::string_view alias) {
-    if (!validUtf8(alias)) return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    const USpoofChecker* sc = checker();
-    if (U_FAILURE(status) || fold == nullptr || sc == nullptr) return std::nullopt;
-    // The skeleton first (capital look-alikes such as Greek "ΑΝΑ" meet Latin "ANA"), then the
-    // fold, then the skeleton of what folding made (small look-alikes such as "аnа").
-    icu::UnicodeString skeleton, key;
-    uspoof_getSkeletonUnicodeString(sc, 0, unicode(alias), skeleton, &status);
-    const icu::UnicodeString folded = U_SUCCESS(status) ? fold->normalize(skeleton, status) : skeleton;
-    if (U_SUCCESS(status)) uspoof_getSkeletonUnicodeString(sc, 0, folded, key, &status);
-    key.trim();
-    if (U_FAILURE(status) || key.isEmpty()) return std::nullopt;
-    std::string out;
-    key.toUTF8String(out);
-    return out;
-}
-
-std::string aliasKeyVersion() {
-    UVersionInfo icu, unicodeData;
-    char icuText[U_MAX_VERSION_STRING_LENGTH], unicodeText[U_MAX_VERSION_STRING_LENGTH];
-    u_getVersion(icu);
-    u_getUnicodeVersion(unicodeData);
-    u_versionToString(icu, icuText);
-    u_versionToString(unicodeData, unicodeText);
-    return std::string("skeleton-fold-skeleton; ICU ") + icuText + "; Unicode " + unicodeText;
+    if (auto why = spoofProblem(alias)) return why;
+    return foreignMark(alias);
 }
 
 }  // namespace net

@@ -290,7 +290,7 @@ void Hub::login(Connection& c, const Request& r) {
     const auto key = why ? std::nullopt : net::aliasKey(r.alias);
     if (!key) {
         strike(c);
-        return refuse(c, r.rid, "bad-alias", why.value_or("this alias cannot be used"));
+        return refuse(c, r.rid, "bad-alias", why ? net::aliasProblemText(*why) : "this alias cannot be used");
     }
     // A new key is registered only while the registration buckets and the newcomers' slots
     // allow; a known key always signs in.

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
 #include "app/SignInPanel.h"
 #include "app/SignInWords.h"
+#include "app/TextLines.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/View.h"
+#include "platform/sdl/Backend.h"
 
 namespace {
 
@@ -54,6 +61,17 @@ protected:
         return l ? l->text() : "?";
     }
     std::string field() const { return label("SignInField"); }
+    // The message's lines, joined.
+    std::string message() const {
+        std::string text = label("SignInMessage");
+        for (const char* more : {"SignInMessage2", "SignInMessage3", "SignInMessage4"}) {
+            const std::string line = label(more);
+            if (line.empty()) continue;
+            text += ' ';
+            text += line;
+        }
+        return text;
+    }
     void clear() {
         while (!panel_->alias().empty()) type(TextInput::Kind::Backspace);
     }
@@ -98,19 +116,20 @@ TEST_F(SignInPanelTest, TheEmptyAliasCannotBeConfirmed) {
 TEST_F(SignInPanelTest, AnAliasTheServiceWouldRefuseIsRefusedBeforeSendingWithTheReason) {
     // Characters no alias may hold are not typed.
     for (const auto& [typed, why] : {std::pair{"\u202e", "text-direction"}, {"\u200b", "invisible"},
-                                     {"\u2028", "line break"}, {"\u009b", "control"}}) {
+                                     {"\u2028", "line break"}, {"\u009b", "control"},
+                                     {"\u0600", "formatting"}}) {
         type(TextInput::Kind::Text, typed);
         EXPECT_EQ(panel_->alias(), "ana") << why;
-        EXPECT_NE(label("SignInMessage").find(why), std::string::npos) << label("SignInMessage");
+        EXPECT_NE(message().find(why), std::string::npos) << message();
     }
     // Names that are wrong as a whole are typed but not sent.
     for (const auto& [alias, why] : {std::pair{"\u0410lice", "look-alike"}, {"\u0301", "mark must follow"},
-                                     {" ", "visible"}}) {
+                                     {" ", "visible"}, {"Alice\u20dd", "loose mark"}}) {
         clear();
         type(TextInput::Kind::Text, alias);
         type(TextInput::Kind::Enter);
         EXPECT_TRUE(confirmed_.empty()) << alias;
-        EXPECT_NE(label("SignInMessage").find(why), std::string::npos) << label("SignInMessage");
+        EXPECT_NE(message().find(why), std::string::npos) << message();
     }
     clear();
     type(TextInput::Kind::Text, "Alice");
@@ -160,6 +179,126 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
     EXPECT_STRNE(app::signInWords(7).signingIn, app::signInWords(2).signingIn);     // Brazil, Portugal
     EXPECT_EQ(&app::signInWords(-1), &english);
     EXPECT_EQ(&app::signInWords(11), &english);
+}
+
+// A refusal's reason in the panel of a narrow view: the panel's lines, joined, and where
+// they stand.
+class NarrowPanel {
+public:
+    static constexpr platform::Size kView{240, 400};  // a 216-point panel
+    explicit NarrowPanel(const app::SignInWords& words)
+        : panel(std::make_shared<app::SignInPanel>(kView, "Xalvor Network", "Alice", app::SignInPanel::Handlers{},
+                                                   words)) {}
+
+    std::vector<platform::LabelNodePtr> lines(const std::string& name) const {
+        std::vector<platform::LabelNodePtr> found;
+        for (const std::string& n : std::vector<std::string>{name, name + "2", name + "3", name + "4"}) {
+            auto l = std::dynamic_pointer_cast<platform::LabelNode>(panel->node()->childNamed(n));
+            if (l && !l->text().empty()) found.push_back(l);
+        }
+        return found;
+    }
+    std::string text(const std::string& name) const {
+        std::string joined;
+        for (const auto& l : lines(name)) {
+            if (!joined.empty()) joined += ' ';
+            joined += l->text();
+        }
+        return joined;
+    }
+    double y(const std::string& name) const { return panel->node()->childNamed(name)->position().y; }
+
+    std::shared_ptr<app::SignInPanel> panel;
+};
+
+std::size_t codePoints(const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Every reason, in every language of the game, fits the narrow panel whole: between its title
+// and its field, each line within the panel's margins, nothing cut.
+TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel) {
+    for (int row = 0; row < 11; ++row) {
+        const app::SignInWords& words = app::signInWords(row);
+        NarrowPanel p(words);
+        for (int i = 0; i < net::kAliasProblems; ++i) {
+            const auto problem = static_cast<net::AliasProblem>(i);
+            SCOPED_TRACE(std::to_string(row) + "/" + std::to_string(i));
+            p.panel->showRefusal("bad-alias", net::aliasProblemText(problem));
+            EXPECT_EQ(p.text("SignInMessage"), app::aliasReason(words, problem));
+            EXPECT_EQ(p.text("SignInDetail"), "");
+            for (const auto& line : p.lines("SignInMessage")) {
+                const double width = static_cast<double>(codePoints(line->text())) * line->fontSize() * app::kAverageGlyphWidth;
+                EXPECT_LE(width, 216 - 2 * 12) << line->text();
+                EXPECT_LT(line->position().y + line->fontSize() / 2, p.y("SignInTitle") - 8);
+                EXPECT_GT(line->position().y - line->fontSize() / 2, p.y("SignInField") + 16);
+                EXPECT_DOUBLE_EQ(line->position().x, NarrowPanel::kView.width / 2);
+            }
+        }
+    }
+    // The long ones take more than a line.
+    NarrowPanel german(app::signInWords(4));
+    german.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::MixedScripts));
+    EXPECT_GE(german.lines("SignInMessage").size(), 2u);
+}
+
+// A known refusal in the game's language; an unknown one says "not accepted" in it and keeps
+// the service's own sentence, wrapped, under the field; a taken alias says so.
+TEST(SignInPanelReasons, TheServicesSentenceIsMappedToTheGamesWords) {
+    const app::SignInWords& french = app::signInWords(0);
+    NarrowPanel p(french);
+    p.panel->showRefusal("bad-alias", "An alias cannot mix look-alike scripts (such as Latin and Cyrillic)");
+    EXPECT_EQ(p.text("SignInMessage"),
+              "Un nom ne peut pas mêler des écritures qui se ressemblent (comme le latin et le cyrillique)");
+    const std::string unknown = "An alias cannot hold a rule this game has never heard of, said at some length";
+    p.panel->showRefusal("bad-alias", unknown);
+    EXPECT_EQ(p.text("SignInMessage"), french.badAlias);
+    EXPECT_EQ(p.text("SignInDetail"), unknown);
+    EXPECT_EQ(p.lines("SignInDetail").size(), 2u);
+    for (const auto& line : p.lines("SignInDetail")) EXPECT_LT(line->position().y, p.y("SignInField") - 16);
+    p.panel->showRefusal("alias-taken", "the alias Alice is taken");
+    EXPECT_EQ(p.text("SignInMessage"), french.aliasTaken);
+    EXPECT_EQ(p.text("SignInDetail"), "");
+    // The panel's own checks speak the same words.
+    app::SignInPanel::Handlers none;
+    auto typed = std::make_shared<app::SignInPanel>(NarrowPanel::kView, "", "Ana", none, french);
+    typed->textInput({platform::TextInput::Kind::Text, "\u200b"});
+    NarrowPanel shown(french);
+    shown.panel = typed;
+    EXPECT_EQ(shown.text("SignInMessage"), "Un nom ne peut pas contenir de caractère invisible");
+}
+
+// Drawn with the game's real font at a narrow size, the longest reason stays inside the
+// panel: no dark pixel of text left or right of it.
+TEST(SignInPanelReasons, ALongReasonIsDrawnInsideThePanel) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("xalvor-signin-" + std::to_string(::getpid()) + ".png")).string();
+    platform::View view(NarrowPanel::kView);
+    auto scene = std::make_shared<platform::Scene>(NarrowPanel::kView);
+    scene->setBackgroundColor(platform::Color::white());
+    view.presentScene(scene);
+    NarrowPanel p(app::signInWords(4));
+    view.presentPanel(p.panel);
+    p.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::ForeignMark));
+    p.panel->setDetail("certificate refused: the game network's certificate is not the one this game knows");
+    view.frame(1.0 / 60);
+    constexpr double kScale = 2;
+    std::string error;
+    ASSERT_TRUE(platform::sdl::renderViewToPng(view, file, error, kScale)) << error;
+    const auto image = platform::sdl::decodeImageFile(file);
+    std::remove(file.c_str());
+    ASSERT_TRUE(image);
+    int outside = 0, inside = 0;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const auto* px = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
+            if (px[0] > 80 || px[1] > 80 || px[2] > 80) continue;  // not text
+            const double sx = x / kScale;
+            (sx < 12 + 4 || sx > 228 - 4 ? outside : inside) += 1;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
 }
 
 }  // namespace

@@ -100,11 +100,18 @@ protected:
     }
 
     // The text of a node of the sign-in panel, "" when the panel is not shown.
+    // A text of the panel, its lines joined (the message and the detail wrap).
     std::string panelText(const std::string& name) const {
         auto* scene = view_->scene();
         auto panel = scene ? scene->childNamed("SignInPanel") : nullptr;
-        auto label = panel ? std::dynamic_pointer_cast<platform::LabelNode>(panel->childNamed(name)) : nullptr;
-        return label ? label->text() : "";
+        std::string text;
+        for (const std::string& line : {name, name + "2", name + "3", name + "4"}) {
+            auto label = panel ? std::dynamic_pointer_cast<platform::LabelNode>(panel->childNamed(line)) : nullptr;
+            if (!label || label->text().empty()) continue;
+            if (!text.empty()) text += ' ';
+            text += label->text();
+        }
+        return text;
     }
 
     void key(platform::TextInput::Kind kind) {

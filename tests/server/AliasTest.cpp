@@ -37,6 +37,21 @@ TEST_F(ServiceTest, AliasesThatHideReorderOrImitateAreRefusedWithTheirReason) {
         {"Ali\u0441e", "look-alike scripts"},       // Cyrillic es
         {"Al\u03b9" "ce", "look-alike scripts"},    // Greek iota
         {"12\u0663", "digits"},                     // Arabic-Indic three
+        // Format characters that are not default-ignorable.
+        {"Ana\ufff9" "x\ufffb", "formatting"},      // interlinear annotation
+        {"Ana\ufffa", "formatting"},
+        {"\u0600" "12", "formatting"},             // Arabic number sign
+        {"Ana\u06dd", "formatting"},               // end of ayah
+        {"Ana\u070f", "formatting"},               // Syriac abbreviation mark
+        {"Ana\U00013430", "formatting"},           // hieroglyph joiner
+        // Marks that no accented letter holds, or of another script than their letter's.
+        {"Alic\u0323", "loose mark"},              // dot below a c
+        {"Alice\u0332", "loose mark"},             // low line
+        {"Alice\u0338", "loose mark"},             // long solidus overlay
+        {"Alice\u20dd", "loose mark"},             // enclosing circle
+        {"Alice\u1ab0", "loose mark"},             // doubled circumflex
+        {"Alice\u093f", "loose mark"},             // Devanagari vowel sign on a Latin e
+        {"Ana\u0e34", "loose mark"},               // Thai vowel sign on a Latin a
     };
     for (const auto& c : cases) {
         const json reply = connect()->signIn(c.alias);
@@ -56,34 +71,56 @@ TEST_F(ServiceTest, HonestAliasesInManyScriptsSignIn) {
           "\u674e\u5c0f\u9f99", "\u3055\u304f\u3089", "\uae40\ubbfc\uc900",                // 李小龙 さくら 김민준
           "\u0645\u062d\u0645\u062f", "\u05d3\u05d5\u05d3",                                // محمد דוד
           "\u0930\u093e\u0939\u0941\u0932", "\u0e2a\u0e21\u0e0a\u0e32\u0e22",              // राहुल สมชาย
-          "Ana \u65e5\u672c", "Bo \u26bd", "\u0410\u043d\u044f 2"}) {                       // Latin+Han, emoji, Аня 2
+          "Ana \u65e5\u672c", "Bo \u26bd", "\u0410\u043d\u044f 2",                       // Latin+Han, emoji, Аня 2
+          "Ngo\u0323c",                                                                  // Ngọc, accent typed apart
+          "\u0645\u064f\u062d\u064e\u0645\u0651\u064e\u062f",                            // مُحَمَّد with its vowel marks
+          "\u304b\u3099\u3093"}) {                                                        // がん, voicing mark apart
         const json reply = connect()->signIn(alias);
         EXPECT_TRUE(reply.value("ok", false)) << alias << ": " << reply.dump();
     }
 }
 
+// Variants of a taken alias in case, width, spacing or script, each refused while the holder
+// and honest newcomers are served.
 TEST_F(ServiceTest, ALookAlikeOfATakenAliasIsTaken) {
     start();
-    auto alice = player("Alice");
-    auto pop = player("Pop");
-    auto bob = player("Bob");
-    auto tom = player("Tom");
-    for (const char* lookAlike : {
-             "AIice",                   // capital I for small l
-             "\u0420\u041e\u0420",      // Cyrillic РОР
-             "\u03a1\u039f\u03a1",      // Greek ΡΟΡ
-             "\u0440\u043e\u0440",      // Cyrillic рор
-             "B0b",                     // zero for O
-             "\uff22\uff4f\uff42",      // fullwidth
-             "Torn",                    // r n for m
-         }) {
-        const json reply = connect()->signIn(lookAlike);
-        EXPECT_EQ(reply["reason"], "alias-taken") << lookAlike << ": " << reply.dump();
+    const struct {
+        const char* holder;
+        std::vector<const char*> variants;
+    } cases[] = {
+        {"Alice",
+         {"ALICE", "aLiCe",
+          "AIice",                                         // capital I for small l
+          "\u24b6\u24c1\u24be\u24b8\u24ba",                // circled ⒶⓁⒾⒸⒺ
+          "\u1d2c\u1d38\u1d35\u1d9c\u1d31",                // superscript ᴬᴸᴵᶜᴱ
+          "\u1d00\u029f\u026a\u1d04\u1d07",                // small capitals ᴀʟɪᴄᴇ
+          "\u13aa\u13de\u13c6\u13df\u13ac",                // all-Cherokee ᎪᏞᏆᏟᎬ
+          "Al\u00a1ce"}},                                  // inverted exclamation for i
+        {"Tim", {"TIM", "tim", "T1m"}},
+        {"\u0391\u0398\u0397\u039d\u0391", {"\u03b1\u03b8\u03b7\u03bd\u03b1"}},  // ΑΘΗΝΑ, αθηνα
+        {"\u041c\u043e\u0441\u043a\u0432\u0430", {"\u043c\u043e\u0441\u043a\u0432\u0430", "\u041c\u041e\u0421\u041a\u0412\u0410"}},  // Москва
+        {"paypal", {"\u0440\u0430\u0443\u0440\u0430\u04cf"}},                  // all-Cyrillic раураӏ
+        {"Kate", {"\u039a\u0391\u03a4\u0395"}},                                // all-Greek ΚΑΤΕ
+        {"Pop", {"\u0420\u041e\u0420", "\u03a1\u039f\u03a1", "\u0440\u043e\u0440"}},  // РОР ΡΟΡ рор
+        {"Bob", {"B0b", "\uff22\uff4f\uff42"}},                                 // zero for O; fullwidth
+        {"Tom", {"Torn"}},                                                    // r n for m
+        {"Ana Bo", {"Ana  Bo", " ana\u3000bo "}},                              // spaces collapse
+    };
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (const auto& c : cases) holders.push_back(player(c.holder));
+    for (const auto& c : cases) {
+        for (const char* variant : c.variants) {
+            const json reply = connect()->signIn(variant);
+            EXPECT_EQ(reply["reason"], "alias-taken") << c.holder << " / " << variant << ": " << reply.dump();
+        }
     }
-    // The holder may write its own alias in a look-alike way.
-    EXPECT_TRUE(connect()->signIn("P0P", pop->key()).value("ok", false));
-    // A near alias that reads differently is free.
-    EXPECT_TRUE(connect()->signIn("Alicia").value("ok", false));
+    // The holder may write its own alias in a variant; near aliases that read differently
+    // are free, and the holders are still served.
+    EXPECT_TRUE(connect()->signIn("P0P", holders[6]->key()).value("ok", false));
+    for (const char* free : {"Alicia", "AnaBo", "Tina", "\u0418\u0432\u0430\u043d"}) {
+        EXPECT_TRUE(connect()->signIn(free).value("ok", false)) << free;
+    }
+    EXPECT_TRUE(holders[0]->ask({{"op", "find"}}).value("ok", false));
 }
 
 TEST_F(ServiceTest, StoredAliasKeysMadeByOlderRulesAreRemadeOnOpenFirstHolderFirst) {
