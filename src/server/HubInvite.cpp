@@ -1,6 +1,7 @@
 // Invitations: sent to one player, accepted, declined, withdrawn or left to expire. Whoever
-// waits on an invitation hears how it ended, and an inviter waits a while before inviting the
-// same player again, so invitations cannot be cycled to flood or hold a player.
+// waits on an invitation hears how it ended, and an inviter, and every key from its source,
+// waits a while before inviting the same player again, so invitations cannot be cycled to
+// flood or hold a player, with one key or many.
 
 #include "server/Hub.h"
 
@@ -24,10 +25,15 @@ void Hub::invite(Connection& c, const Request& r) {
                       "you invited " + other->session.alias + " a moment ago; try again in " +
                           inSeconds(wait));
     }
+    if (const Millis wait = inviteCooldowns_.left(inviterKey(s.source, r.to), now); wait.count() > 0) {
+        return refuse(c, r.rid, "rate",
+                      other->session.alias + " was invited from your address a moment ago; try again in " +
+                          inSeconds(wait));
+    }
     leaveMatch(c);
     stopSeeking(c);
     const std::string id = newId('i');
-    invites_[id] = Invite{s.id, r.to, s.alias, now + options_.invitation};
+    invites_[id] = Invite{s.id, r.to, s.alias, s.source, now + options_.invitation};
     inviteTo_[r.to] = id;
     s.seek = Session::Seek::Inviting;
     s.invite = id;
@@ -107,7 +113,9 @@ void Hub::inviteEnded(const Invite& invite, const std::string& inviteId, const s
                       const std::string& error, Millis cooldown) {
     const auto now = Clock::now();
     endedInvites_[invite.to] = EndedInvite{inviteId, reason, error, now + options_.invitation};
-    inviteCooldowns_.hold(inviterKey(invite.from, invite.to), now + cooldown);
+    for (const auto* by : {&invite.from, &invite.fromSource}) {
+        inviteCooldowns_.hold(inviterKey(*by, invite.to), now + cooldown);
+    }
 }
 
 void Hub::sweepInvites(Clock::time_point now) {

@@ -117,7 +117,7 @@ TEST_F(ServiceTest, RegistrationsThatNeverFinishedAMatchExpireAndFreeTheirAlias)
     }
     service_.reset();
     const std::string db = dir_.file("network.db");
-    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished = 1"), 2);
+    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished <> 0"), 2);
     // All three were last seen eleven days ago.
     ASSERT_TRUE(write(db, "UPDATE players SET seen = seen - 11 * 86400"));
     start();
