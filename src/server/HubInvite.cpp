@@ -20,15 +20,14 @@ void Hub::invite(Connection& c, const Request& r) {
         return refuse(c, r.rid, "busy", other->session.alias + " is busy");
     }
     const auto now = Clock::now();
-    if (const Millis wait = inviteCooldowns_.left(inviterKey(s.id, r.to), now); wait.count() > 0) {
-        return refuse(c, r.rid, "rate",
-                      "you invited " + other->session.alias + " a moment ago; try again in " +
-                          inSeconds(wait));
-    }
-    if (const Millis wait = inviteCooldowns_.left(inviterKey(s.source, r.to), now); wait.count() > 0) {
-        return refuse(c, r.rid, "rate",
-                      other->session.alias + " was invited from your address a moment ago; try again in " +
-                          inSeconds(wait));
+    const Millis byKey = inviteCooldowns_.left(inviterKey(s.id, r.to), now);
+    const Millis byAddress = inviteCooldowns_.left(inviterKey(s.source, r.to), now);
+    if (byKey.count() > 0 || byAddress.count() > 0) {
+        const std::string& alias = other->session.alias;
+        const std::string what = byKey.count() > 0 ? "you invited " + alias
+                                                   : alias + " was invited from your address";
+        const Millis wait = std::max(byKey, byAddress);
+        return refuse(c, r.rid, "rate", what + " a moment ago; try again in " + inSeconds(wait));
     }
     leaveMatch(c);
     stopSeeking(c);

@@ -147,7 +147,9 @@ void Hub::matchEnded(Connection& leaver, const Match& match) {
         marked.push_back(s.id);
     }
     if (marked.empty()) return;
-    storage_.post([marked, earnsSlot](Storage& storage) { storage.markFinished(marked, earnsSlot); });
+    storage_.post([marked, earnsSlot](Storage& storage) {
+        storage.markFinished(marked, earnsSlot);
+    });
 }
 
 void Hub::expireRegistrations(Clock::time_point now) {

@@ -48,7 +48,8 @@ std::string SourceBuckets::check(Keyed& keyed, const std::string& key,
     if (it == keyed.buckets.end()) {
         if (keyed.buckets.size() < maxSources_) return "";
         prune(now);
-        return keyed.buckets.size() < maxSources_ ? "" : "too many at once on the service; try again later";
+        const bool room = keyed.buckets.size() < maxSources_;
+        return room ? "" : "too many at once on the service; try again later";
     }
     return it->second.ready(now) ? "" : busy;
 }

@@ -97,8 +97,8 @@ TEST_F(ServiceTest, PlayersWhoFinishedAMatchAgainstAnotherNetworkKeepTheirShareA
     EXPECT_EQ(bye["error"], "the game network is full; players who have finished a match go first");
     EXPECT_TRUE(cy->closedByPeer(2s));
     for (auto [from, to] : {std::pair{&ana, &bo}, std::pair{&bo, &ana}}) {
-        EXPECT_TRUE((*from)->ask({{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}})
-                        .value("ok", false));
+        const json move{{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}};
+        EXPECT_TRUE((*from)->ask(move).value("ok", false));
         EXPECT_TRUE((*to)->event("data"));
     }
     EXPECT_TRUE(play(*back[0], *back[2]));
