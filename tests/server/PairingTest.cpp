@@ -42,7 +42,7 @@ TEST_F(ServiceTest, AClientThatLeavesAtOnceWaitsAGrowingCooldownWhileHonestSeeke
     EXPECT_FALSE(bot->event("match", 200ms));
     EXPECT_EQ(logged("paired again in"), 1u);
 
-    // Its cool-down over, the bot is paired again; a second quick leave doubles it.
+    // Its cool-down over, the bot is paired again; a second early leave doubles it.
     auto cy = player("Cy");
     seek(*cy);
     auto second = bot->event("match", 3s);
