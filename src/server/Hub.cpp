@@ -86,6 +86,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     }
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
     c->session.source = source;
+    c->session.network = networkKey(remote.address());
     c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
     countOpened(*c);
     conns_.emplace(c.get(), c);
@@ -294,7 +295,7 @@ void Hub::login(Connection& c, const Request& r) {
     }
     // A new key is registered only while the registration buckets and the newcomers' slots
     // allow; a known key always signs in.
-    std::string unregistered = registrations_.check(s.source, Clock::now());
+    std::string unregistered = registrations_.check(s.source, Clock::now(), s.network);
     if (unregistered.empty() && newcomersFull()) {
         unregistered = "the game network is full; try again later";
     }
@@ -325,9 +326,9 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         log("error: a sign-in could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
-    if (result.registered) registrations_.take(s.source, Clock::now());
+    if (result.registered) registrations_.take(s.source, Clock::now(), s.network);
     Connection* older = player(result.id);
-    if (!older && !admitPlayer(result.finished)) {
+    if (!older && !admitPlayer(result.veteran)) {
         refuse(c, r.rid, "limit", "the game network is full; try again later");
         return c.close("limit", "the game network is full");
     }
@@ -340,6 +341,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     s.id = result.id;
     s.alias = result.alias;
     s.finished = result.finished;
+    s.veteran = result.veteran;
     s.registered = result.registered;
     s.lastPing = Clock::now();
     countSignedIn(c);

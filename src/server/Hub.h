@@ -49,13 +49,14 @@ public:
 private:
     using json = nlohmann::json;
     struct Invite {
-        std::string from, to, fromAlias;
+        std::string from, to, fromAlias, fromSource;
         Clock::time_point deadline;
     };
     struct Match {
         std::vector<std::string> players;
         Clock::time_point began;
         bool random = false;
+        bool oneNetwork = false;  // all its players came from one network
     };
     // An invitation that ended without a match, kept a while for its invitee: accepting it
     // is refused with why, declining it again is no fault.
@@ -90,18 +91,22 @@ private:
     void photo(Connection& c, const Request& r);
 
     // Connection slots (HubSlots.cpp): connections not signed in, players who never finished
-    // a match and the others each have their share.
+    // a match against another network and the others each have their share.
     std::size_t guestSlots() const;
     std::size_t playerSlots() const;
     std::size_t newcomerSlots() const;
     // Empty when a connection from `source` may open (making room if need be), else why not.
     std::string admitGuest(const std::string& source);
-    // True when `c`, signed in, may stay (making room if need be).
-    bool admitPlayer(bool finished);
+    // True when a player signing in may stay (making room if need be); `veteran`: it has
+    // finished a match against a player of another network.
+    bool admitPlayer(bool veteran);
     bool newcomersFull() const;
     void countOpened(Connection& c);
     void countSignedIn(Connection& c);
     void countClosed(Connection& c);
+    // The players of `match`, which `leaver` leaves, when each sent enough match messages for
+    // a whole game; else none.
+    std::vector<Connection*> playedOut(Connection& leaver, const Match& match);
     // Marks the players of a match that ends as having finished one, when they played it.
     void matchEnded(Connection& leaver, const Match& match);
     // Removes the registrations that expired, now and then.
@@ -138,8 +143,8 @@ private:
     // The invitee hears that `inviteId` was withdrawn (its alert closes); remembered as ended.
     void withdrawn(const Invite& invite, const std::string& inviteId, const std::string& reason,
                    const std::string& error, Millis cooldown);
-    // Keeps the ended invitation for its invitee, and the inviter from inviting it again for
-    // `cooldown`.
+    // Keeps the ended invitation for its invitee, and the inviter (and any key from its
+    // source) from inviting it again for `cooldown`.
     void inviteEnded(const Invite& invite, const std::string& inviteId, const std::string& reason,
                      const std::string& error, Millis cooldown);
     void sweepInvites(Clock::time_point now);
@@ -160,7 +165,7 @@ private:
     std::unordered_map<std::string, Invite> invites_;
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
-    Cooldowns inviteCooldowns_;                              // inviter '\n' invitee
+    Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
     std::deque<Seeker> waiting_;                             // random seekers, oldest first
     std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
     Pairing pairing_;

@@ -1,6 +1,7 @@
 // Invitations: sent to one player, accepted, declined, withdrawn or left to expire. Whoever
-// waits on an invitation hears how it ended, and an inviter waits a while before inviting the
-// same player again, so invitations cannot be cycled to flood or hold a player.
+// waits on an invitation hears how it ended, and an inviter, and every key from its source,
+// waits a while before inviting the same player again, so invitations cannot be cycled to
+// flood or hold a player, with one key or many.
 
 #include "server/Hub.h"
 
@@ -19,15 +20,19 @@ void Hub::invite(Connection& c, const Request& r) {
         return refuse(c, r.rid, "busy", other->session.alias + " is busy");
     }
     const auto now = Clock::now();
-    if (const Millis wait = inviteCooldowns_.left(inviterKey(s.id, r.to), now); wait.count() > 0) {
-        return refuse(c, r.rid, "rate",
-                      "you invited " + other->session.alias + " a moment ago; try again in " +
-                          inSeconds(wait));
+    const Millis byKey = inviteCooldowns_.left(inviterKey(s.id, r.to), now);
+    const Millis byAddress = inviteCooldowns_.left(inviterKey(s.source, r.to), now);
+    if (byKey.count() > 0 || byAddress.count() > 0) {
+        const std::string& alias = other->session.alias;
+        const std::string what = byKey.count() > 0 ? "you invited " + alias
+                                                   : alias + " was invited from your address";
+        const Millis wait = std::max(byKey, byAddress);
+        return refuse(c, r.rid, "rate", what + " a moment ago; try again in " + inSeconds(wait));
     }
     leaveMatch(c);
     stopSeeking(c);
     const std::string id = newId('i');
-    invites_[id] = Invite{s.id, r.to, s.alias, now + options_.invitation};
+    invites_[id] = Invite{s.id, r.to, s.alias, s.source, now + options_.invitation};
     inviteTo_[r.to] = id;
     s.seek = Session::Seek::Inviting;
     s.invite = id;
@@ -107,7 +112,9 @@ void Hub::inviteEnded(const Invite& invite, const std::string& inviteId, const s
                       const std::string& error, Millis cooldown) {
     const auto now = Clock::now();
     endedInvites_[invite.to] = EndedInvite{inviteId, reason, error, now + options_.invitation};
-    inviteCooldowns_.hold(inviterKey(invite.from, invite.to), now + cooldown);
+    for (const auto* by : {&invite.from, &invite.fromSource}) {
+        inviteCooldowns_.hold(inviterKey(*by, invite.to), now + cooldown);
+    }
 }
 
 void Hub::sweepInvites(Clock::time_point now) {

@@ -30,7 +30,8 @@ void Hub::seekRandom(Connection& c) {
     s.ticket = nextId_++;  // places of earlier searches in the queue no longer count
     const auto now = Clock::now();
     if (const Millis wait = pairing_.cooldown(s.id, now); wait.count() > 0) {
-        logOnce(c, "cooldown", "left random matches at once; paired again in " + inSeconds(wait));
+        logOnce(c, "cooldown",
+                "left random matches before their end; paired again in " + inSeconds(wait));
         cooling_.push_back({s.id, s.ticket});
         return;
     }
@@ -97,7 +98,8 @@ void Hub::stopSeeking(Connection& c) {
 void Hub::makeMatch(Connection& a, Connection& b, bool random) {
     const std::string id = newId('m');
     const auto now = Clock::now();
-    matches_[id] = Match{{a.session.id, b.session.id}, now, random};
+    const bool oneNetwork = a.session.network == b.session.network;
+    matches_[id] = Match{{a.session.id, b.session.id}, now, random, oneNetwork};
     pairing_.met(a.session.id, b.session.id, now);
     for (auto [me, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
         me->session.seek = Session::Seek::None;
@@ -116,8 +118,11 @@ void Hub::leaveMatch(Connection& c) {
     if (s.match.empty()) return;
     auto it = matches_.find(s.match);
     if (it != matches_.end()) {
-        // Leaving a random match at once makes random pairing wait for this player.
-        if (it->second.random) pairing_.left(s.id, it->second.began, Clock::now());
+        // Leaving a random match before it was played out makes random pairing wait for this
+        // player.
+        if (it->second.random && playedOut(c, it->second).empty()) {
+            pairing_.left(s.id, Clock::now());
+        }
         matchEnded(c, it->second);
         // The match ends for everyone in it: the others hear that this player is gone.
         const std::vector<std::string> everyone = std::move(it->second.players);

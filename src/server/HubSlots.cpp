@@ -1,7 +1,8 @@
 // Connection slots and what earns a player its place: connections that have not signed in
 // take a small share and make room for each other, busiest source first; players who never
-// finished a match take what the share kept for those who have leaves; a match played to its
-// end marks both players; registrations that never got there expire.
+// finished a match against another network take what the share kept for those who have
+// leaves, and none in a match is dropped for them; a match played to its end marks both
+// players; registrations that never got there expire.
 
 #include <ctime>
 
@@ -71,15 +72,16 @@ std::string Hub::admitGuest(const std::string& source) {
     return "";
 }
 
-bool Hub::admitPlayer(bool finished) {
-    if (!finished) return !newcomersFull();
+bool Hub::admitPlayer(bool veteran) {
+    if (!veteran) return !newcomersFull();
     if (players_.size() < playerSlots()) return true;
-    // A player who has finished a match takes the place of one who never has: a key
-    // registered by this run first, then one from the busiest source, the latest first.
+    // A player who has finished a match takes the place of one who never has, and who is not
+    // in a match: a key registered by this run first, then one from the busiest source, the
+    // latest first.
     Connection* victim = nullptr;
     for (const auto& [id, c] : players_) {
         const Session& s = c->session;
-        if (s.finished || !c->open()) continue;
+        if (s.veteran || !c->open() || inMatch(*c)) continue;
         const auto rank = [this](const Session& x) {
             return std::tuple(x.registered, countOf(perAddress_, x.source), x.opened);
         };
@@ -100,7 +102,7 @@ void Hub::countOpened(Connection& c) {
 void Hub::countSignedIn(Connection& c) {
     lower(guestsFrom_, c.session.source);
     --guests_;
-    if (!c.session.finished) ++newcomers_;
+    if (!c.session.veteran) ++newcomers_;
 }
 
 void Hub::countClosed(Connection& c) {
@@ -108,31 +110,46 @@ void Hub::countClosed(Connection& c) {
     if (!c.session.signedIn) {
         lower(guestsFrom_, c.session.source);
         --guests_;
-    } else if (!c.session.finished) {
+    } else if (!c.session.veteran) {
         --newcomers_;
     }
 }
 
-void Hub::matchEnded(Connection& leaver, const Match& match) {
+std::vector<Connection*> Hub::playedOut(Connection& leaver, const Match& match) {
     std::vector<Connection*> played;
     for (const auto& id : match.players) {
         Connection* p = id == leaver.session.id ? &leaver : player(id);
         if (!p || p->session.match != leaver.session.match ||
             p->session.matchSent < limits::kFinishedMessages) {
-            return;
+            return {};
         }
         played.push_back(p);
     }
-    if (played.size() < 2 || Clock::now() - match.began < options_.finishedMatch) return;
+    if (played.size() < 2) return {};
+    return played;
+}
+
+void Hub::matchEnded(Connection& leaver, const Match& match) {
+    const std::vector<Connection*> played = playedOut(leaver, match);
+    if (played.empty() || Clock::now() - match.began < options_.finishedMatch) return;
+    // Only a match against a player of another network earns a kept slot: pairs of one
+    // owner's keys cannot farm them.
+    const bool earnsSlot = !match.oneNetwork;
     std::vector<std::string> marked;
     for (Connection* p : played) {
-        if (p->session.finished) continue;
-        p->session.finished = true;
-        --newcomers_;
-        marked.push_back(p->session.id);
+        Session& s = p->session;
+        if (earnsSlot ? s.veteran : s.finished) continue;
+        if (earnsSlot) {
+            s.veteran = true;
+            --newcomers_;
+        }
+        s.finished = true;
+        marked.push_back(s.id);
     }
     if (marked.empty()) return;
-    storage_.post([marked](Storage& storage) { storage.markFinished(marked); });
+    storage_.post([marked, earnsSlot](Storage& storage) {
+        storage.markFinished(marked, earnsSlot);
+    });
 }
 
 void Hub::expireRegistrations(Clock::time_point now) {

@@ -29,17 +29,17 @@ inline constexpr Millis kIdle{45'000};
 inline constexpr Millis kStalledWrite{20'000};
 /// An invitation left unanswered this long fails for its sender.
 inline constexpr Millis kInvitation{60'000};
-/// A player who leaves a random match this soon after it began left it at once.
-inline constexpr Millis kQuickLeave{10'000};
-/// Random pairing waits this long after a player's first quick leave, twice as long after
-/// each further one, up to the ceiling; quick leaves are forgotten after the memory.
-inline constexpr Millis kQuickLeaveCooldown{5'000};
-inline constexpr Millis kMaxQuickLeaveCooldown{300'000};
-inline constexpr Millis kQuickLeaveMemory{600'000};
+/// Random pairing waits this long after a player leaves a random match before it was played
+/// out (see kFinishedMessages), however long it stayed; twice as long after each further
+/// such leave, up to the ceiling; these leaves are forgotten after the memory.
+inline constexpr Millis kLeaveCooldown{5'000};
+inline constexpr Millis kMaxLeaveCooldown{300'000};
+inline constexpr Millis kLeaveMemory{600'000};
 /// Two players who met are not paired at random again for this long after their match began.
 inline constexpr Millis kRematchGap{30'000};
 /// An inviter may not invite the same player again for this long after a decline or a
-/// withdrawal (after an unanswered invitation, for the invitation's own time).
+/// withdrawal (after an unanswered invitation, for the invitation's own time); nor may any
+/// other key from the inviter's source, so more keys do not bring that player more alerts.
 inline constexpr Millis kInviteCooldown{10'000};
 /// Pause of the listener when the process runs out of descriptors.
 inline constexpr Millis kAcceptPause{200};
@@ -59,12 +59,14 @@ inline constexpr std::size_t kPerAddress = 64;
 inline constexpr std::size_t kGuestsPerAddress = 16;
 /// Shares of kConnections: connections not yet signed in may take one eighth (past it, the
 /// oldest of the busiest source makes room), and one quarter is kept for players who have
-/// finished a match before: players who never have (brand-new keys first) are refused, or
-/// dropped for them, once the rest is full.
+/// finished a match before against a player of another network (see kNetworkRegistrations):
+/// the others (brand-new keys first) are refused, or dropped for them when not in a match,
+/// once the rest is full.
 inline constexpr double kGuestShare = 0.125;
 inline constexpr double kVeteranShare = 0.25;
-/// A match counts as finished for both players when each sent this many match messages and
-/// it lasted this long (a game of four in a row takes at least four moves of each player).
+/// A match is played out when each player sent this many match messages (a game of four in
+/// a row takes at least four moves of each player); it counts as finished for both when it
+/// also lasted this long.
 inline constexpr int kFinishedMessages = 4;
 inline constexpr Millis kFinishedMatch{30'000};
 /// New players (keys seen for the first time): per source and for the whole service, per
@@ -73,6 +75,11 @@ inline constexpr double kSourceRegistrations = 1.0 / 120;
 inline constexpr double kSourceRegistrationBurst = 20;
 inline constexpr double kRegistrations = 0.5;
 inline constexpr double kRegistrationBurst = 300;
+/// New players from one network (an IPv4 /24, an IPv6 /48: what one operator commonly holds
+/// whole), per second and at once: a tenth of the service's rate and a fifth of its burst, so
+/// that the sources of one network cannot take every registration between them.
+inline constexpr double kNetworkRegistrations = kRegistrations / 10;
+inline constexpr double kNetworkRegistrationBurst = 60;
 /// Sources whose registrations (and photos) are tracked at once.
 inline constexpr std::size_t kRegistrationSources = 65'536;
 /// New photos decoded (a photo sent again unchanged is not): per source and for the whole
@@ -147,9 +154,8 @@ struct Options {
     Millis stalledWrite = limits::kStalledWrite;
     Millis invitation = limits::kInvitation;
     Millis acceptPause = limits::kAcceptPause;
-    Millis quickLeave = limits::kQuickLeave;
-    Millis quickLeaveCooldown = limits::kQuickLeaveCooldown;
-    Millis maxQuickLeaveCooldown = limits::kMaxQuickLeaveCooldown;
+    Millis leaveCooldown = limits::kLeaveCooldown;
+    Millis maxLeaveCooldown = limits::kMaxLeaveCooldown;
     Millis rematchGap = limits::kRematchGap;
     Millis inviteCooldown = limits::kInviteCooldown;
     std::size_t maxConnections = limits::kConnections;
@@ -159,7 +165,8 @@ struct Options {
     double veteranShare = limits::kVeteranShare;
     Millis finishedMatch = limits::kFinishedMatch;
     BucketRates registrations{limits::kSourceRegistrations, limits::kSourceRegistrationBurst,
-                              limits::kRegistrations, limits::kRegistrationBurst};
+                              limits::kRegistrations,       limits::kRegistrationBurst,
+                              limits::kNetworkRegistrations, limits::kNetworkRegistrationBurst};
     BucketRates photos{limits::kSourcePhotos, limits::kSourcePhotoBurst, limits::kPhotos,
                        limits::kPhotoBurst};
     std::size_t photoSpace = limits::kPhotoSpace;

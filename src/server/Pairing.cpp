@@ -12,17 +12,15 @@ bool Pairing::metRecently(const std::string& a, const std::string& b, Clock::tim
     return met_.left(pairKey(a, b), now).count() > 0;
 }
 
-bool Pairing::left(const std::string& id, Clock::time_point began, Clock::time_point now) {
-    if (now - began >= options_.quickLeave) return false;
+void Pairing::left(const std::string& id, Clock::time_point now) {
     Standing& s = standing_[id];
-    if (now - s.last > limits::kQuickLeaveMemory) s.quickLeaves = 0;
-    s.quickLeaves = std::min(s.quickLeaves + 1, 30);
+    if (now - s.last > limits::kLeaveMemory) s.leaves = 0;
+    s.leaves = std::min(s.leaves + 1, 30);
     s.last = now;
-    // The base cool-down, doubled for each quick leave after the first, up to the ceiling.
-    Millis wait = options_.quickLeaveCooldown;
-    for (int i = 1; i < s.quickLeaves && wait < options_.maxQuickLeaveCooldown; ++i) wait *= 2;
-    s.readyAt = now + std::min(wait, options_.maxQuickLeaveCooldown);
-    return true;
+    // The base cool-down, doubled for each leave after the first, up to the ceiling.
+    Millis wait = options_.leaveCooldown;
+    for (int i = 1; i < s.leaves && wait < options_.maxLeaveCooldown; ++i) wait *= 2;
+    s.readyAt = now + std::min(wait, options_.maxLeaveCooldown);
 }
 
 Millis Pairing::cooldown(const std::string& id, Clock::time_point now) const {
@@ -34,7 +32,7 @@ Millis Pairing::cooldown(const std::string& id, Clock::time_point now) const {
 void Pairing::prune(Clock::time_point now) {
     met_.prune(now);
     std::erase_if(standing_, [now](const auto& entry) {
-        return now - entry.second.last > limits::kQuickLeaveMemory && entry.second.readyAt <= now;
+        return now - entry.second.last > limits::kLeaveMemory && entry.second.readyAt <= now;
     });
 }
 

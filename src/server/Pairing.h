@@ -1,6 +1,7 @@
 #pragma once
-// Who random pairing may take, and with whom. A player who leaves a random match at once
-// waits a cool-down, growing with each such leave, before random pairing takes it again; two
+// Who random pairing may take, and with whom. A player who leaves a random match before it
+// was played out waits a cool-down, growing with each such leave, before random pairing takes
+// it again, however long it stayed in each; two
 // players who just met are not paired again at once. So a client that seeks and leaves over
 // and over cannot stay first in the queue and spoil every honest player's match.
 
@@ -20,9 +21,8 @@ public:
     void met(const std::string& a, const std::string& b, Clock::time_point now);
     /// True while `a` and `b` are not to be paired at random again.
     bool metRecently(const std::string& a, const std::string& b, Clock::time_point now) const;
-    /// `id` left a random match that began at `began`; true (and a longer cool-down) when it
-    /// left it at once.
-    bool left(const std::string& id, Clock::time_point began, Clock::time_point now);
+    /// `id` left a random match before it was played out: a longer cool-down.
+    void left(const std::string& id, Clock::time_point now);
     /// Time before random pairing may take `id` again.
     Millis cooldown(const std::string& id, Clock::time_point now) const;
     /// Forgets what no longer matters at `now`.
@@ -30,7 +30,7 @@ public:
 
 private:
     struct Standing {
-        int quickLeaves = 0;
+        int leaves = 0;
         Clock::time_point last{}, readyAt{};
     };
 

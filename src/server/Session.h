@@ -15,11 +15,13 @@ struct Session {
     using Time = std::chrono::steady_clock::time_point;
 
     std::string source;           // the client's source for per-address limits
+    std::string network;          // the wider network of that source
     std::string nonce;            // this connection's sign-in nonce
     bool signingIn = false;       // a sign-in is being stored
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in
     bool finished = false;        // the player has finished a match before
+    bool veteran = false;         // ... against a player of another network: a kept slot is its
     bool registered = false;      // the player's key was registered by this sign-in
     bool photoDue = false;        // the next line may be the photo (the first after sign-in)
     enum class Seek { None, Random, Inviting } seek = Seek::None;

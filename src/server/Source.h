@@ -17,24 +17,42 @@ namespace server {
 /// commonly handed a whole /64 and could otherwise pick a fresh address per connection.
 std::string sourceKey(const asio::ip::address& address);
 
-/// One bucket per source and one for the whole service: an action passes when both have a
-/// token. Sources whose bucket is full again are forgotten, and no more than `maxSources`
-/// are tracked at once (past it, a new source waits for room).
+/// The key of the wider network of `address`, which one operator commonly holds whole: an
+/// IPv4 address by its /24, an IPv6 address by its /48.
+std::string networkKey(const asio::ip::address& address);
+
+/// One bucket per source, one per wider network when its rates say so, and one for the whole
+/// service: an action passes when each has a token, so that no source, and no network of
+/// many sources, takes the whole service's rate. Keys whose bucket is full again are
+/// forgotten, and no more than `maxSources` of each kind are tracked at once (past it, a new
+/// one waits for room).
 class SourceBuckets {
 public:
     SourceBuckets(BucketRates rates, std::size_t maxSources, TokenBucket::Clock::time_point now);
-    /// Empty when `source` may act now, else why not.
-    std::string check(const std::string& source, TokenBucket::Clock::time_point now);
-    /// Counts one action of `source`.
-    void take(const std::string& source, TokenBucket::Clock::time_point now);
-    /// Forgets the sources whose bucket is full.
+    /// Empty when `source` (of `network`) may act now, else why not.
+    std::string check(const std::string& source, TokenBucket::Clock::time_point now,
+                      const std::string& network = {});
+    /// Counts one action of `source` (of `network`).
+    void take(const std::string& source, TokenBucket::Clock::time_point now,
+              const std::string& network = {});
+    /// Forgets the sources and networks whose bucket is full.
     void prune(TokenBucket::Clock::time_point now);
 
 private:
-    BucketRates rates_;
+    // Buckets of one kind of key, each `rate` tokens a second up to `burst`.
+    struct Keyed {
+        double rate = 0, burst = 0;
+        std::unordered_map<std::string, TokenBucket> buckets;
+    };
+    // Empty when `key` may act, else `busy`; a key not tracked yet needs room to be.
+    std::string check(Keyed& keyed, const std::string& key, TokenBucket::Clock::time_point now,
+                      const char* busy);
+    static void take(Keyed& keyed, const std::string& key, TokenBucket::Clock::time_point now);
+    bool networks() const { return networks_.burst > 0; }
+
     std::size_t maxSources_;
     TokenBucket total_;
-    std::unordered_map<std::string, TokenBucket> sources_;
+    Keyed sources_, networks_;
 };
 
 }  // namespace server

@@ -21,7 +21,8 @@ namespace {
 // Marks the file as this service's database ("XALV").
 constexpr std::uint32_t kApplicationId = 0x58414C56;
 // 2: players keep when they last signed in, whether they finished a match, and the digest
-// of the upload their photo was made from.
+// of the upload their photo was made from. `finished` is 0 (never), 1 (against a player of
+// another network, or before networks were told apart) or 2 (only within its own network).
 constexpr int kSchemaVersion = 2;
 
 // A prepared statement, reset when it goes out of scope.
@@ -283,6 +284,7 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
         if (find.step() == SQLITE_ROW) {
             id = find.columnText(0);
             out.finished = find.columnInt(1) != 0;
+            out.veteran = find.columnInt(1) == 1;
             known = true;
         }
     }
@@ -340,11 +342,12 @@ std::string SqliteStorage::photoDigest(const std::string& player) {
     return s.step() == SQLITE_ROW ? s.columnBlob(0) : "";
 }
 
-bool SqliteStorage::markFinished(const std::vector<std::string>& players) {
+bool SqliteStorage::markFinished(const std::vector<std::string>& players, bool acrossNetworks) {
+    const char* sql = acrossNetworks
+                          ? "UPDATE players SET finished = 1 WHERE id = ? AND finished <> 1"
+                          : "UPDATE players SET finished = 2 WHERE id = ? AND finished = 0";
     bool ok = true;
-    for (const auto& id : players) {
-        ok = Stmt(db_, "UPDATE players SET finished = 1 WHERE id = ? AND finished = 0").text(1, id).run() && ok;
-    }
+    for (const auto& id : players) ok = Stmt(db_, sql).text(1, id).run() && ok;
     return ok;
 }
 

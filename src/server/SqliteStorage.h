@@ -47,7 +47,7 @@ public:
     PhotoResult setPhoto(const std::string& player, const std::string& photo,
                          const std::string& digest, std::size_t maxTotal) override;
     std::string photoDigest(const std::string& player) override;
-    bool markFinished(const std::vector<std::string>& players) override;
+    bool markFinished(const std::vector<std::string>& players, bool acrossNetworks) override;
     std::size_t expire(std::int64_t seenBefore) override;
     bool report(const std::string& board, const std::string& player,
                 std::int64_t value) override;

@@ -39,6 +39,7 @@ public:
         std::string id, alias;
         bool registered = false;  ///< the key was new and is now registered
         bool finished = false;    ///< the player has finished a match before
+        bool veteran = false;     ///< ... against a player of another network
     };
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
     /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
@@ -56,8 +57,9 @@ public:
                                  const std::string& digest, std::size_t maxTotal) = 0;
     /// The digest of the upload the player's photo was made from; empty when none.
     virtual std::string photoDigest(const std::string& player) = 0;
-    /// Marks the players as having finished a match.
-    virtual bool markFinished(const std::vector<std::string>& players) = 0;
+    /// Marks the players as having finished a match; `acrossNetworks`: against a player of
+    /// another network (what earns a kept slot).
+    virtual bool markFinished(const std::vector<std::string>& players, bool acrossNetworks) = 0;
     /// Removes the players who never finished a match and have not signed in since
     /// `seenBefore` (seconds since the epoch), with their entries; how many went.
     virtual std::size_t expire(std::int64_t seenBefore) = 0;

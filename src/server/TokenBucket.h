@@ -5,9 +5,11 @@
 
 namespace server {
 
-/// Rates of a limit kept per source and for the whole service: tokens a second, and at once.
+/// Rates of a limit kept per source and for the whole service: tokens a second, and at once;
+/// optionally also per wider network (a network burst of 0 keeps no such share).
 struct BucketRates {
     double perSource = 0, sourceBurst = 0, total = 0, totalBurst = 0;
+    double perNetwork = 0, networkBurst = 0;
 };
 
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.

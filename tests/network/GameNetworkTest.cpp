@@ -418,6 +418,10 @@ TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
 }
 
 TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlertAtATime) {
+    // Its inviters share one address, which the service would hold after an invitation ends.
+    stopService();
+    serviceOptions_.inviteCooldown = std::chrono::milliseconds(0);
+    startService();
     platform::View viewB({320, 480});
     viewB.presentScene(std::make_shared<NamedScene>("Jeu"));
     Device& b = device("Bo", "", "", &viewB);
@@ -445,6 +449,10 @@ TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlert
 }
 
 TEST_F(GameNetworkTest, AWithdrawnInvitationClosesItsAlertAndALateAcceptSaysWhy) {
+    // Its inviters share one address, which the service would hold after an invitation ends.
+    stopService();
+    serviceOptions_.inviteCooldown = std::chrono::milliseconds(0);
+    startService();
     platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
     for (auto* v : {&viewA, &viewB, &viewC}) v->presentScene(std::make_shared<NamedScene>("Menu"));
     Device& b = device("Bo", "", "", &viewB);

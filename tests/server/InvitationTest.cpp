@@ -1,5 +1,6 @@
 // Invitations that cannot be cycled: the invitee hears a withdrawal, a late answer is told
-// why, and an inviter waits before inviting the same player again.
+// why, and an inviter, with every key from its address, waits before inviting the same player
+// again.
 
 #include <thread>
 
@@ -15,7 +16,7 @@ json accept(const json& invite) { return {{"op", "find"}, {"invite", invite["inv
 TEST_F(ServiceTest, AWithdrawnInvitationReachesTheInviteeAndCannotBeCycled) {
     options_.inviteCooldown = 500ms;
     start();
-    auto ana = player("Ana"), bo = player("Bo"), cy = player("Cy");
+    auto ana = player("Ana"), bo = player("Bo"), cy = player("Cy", "", "127.0.0.2");
     ASSERT_TRUE(ana->ask(inviteTo(*bo)).value("ok", false));
     auto invite = bo->event("invite");
     ASSERT_TRUE(invite);
@@ -38,13 +39,19 @@ TEST_F(ServiceTest, AWithdrawnInvitationReachesTheInviteeAndCannotBeCycled) {
     }
     EXPECT_FALSE(bo->event("invite", 50ms));
     EXPECT_EQ(logged("refused (rate)"), 1u);
-    // The cool-down is per pair: another inviter is not held, and a decline holds it too.
+    // The cool-down holds every key from the inviter's address, not an inviter from elsewhere;
+    // a decline holds them too.
+    const json twin = player("Twin")->ask(inviteTo(*bo));
+    EXPECT_EQ(twin["reason"], "rate");
+    EXPECT_NE(twin.value("error", "").find("from your address"), std::string::npos) << twin;
+    EXPECT_FALSE(bo->event("invite", 50ms));
     ASSERT_TRUE(cy->ask(inviteTo(*bo)).value("ok", false));
     auto fromCy = bo->event("invite");
     ASSERT_TRUE(fromCy);
     EXPECT_TRUE(bo->ask({{"op", "decline"}, {"invite", (*fromCy)["invite"]}}).value("ok", false));
     EXPECT_EQ(cy->event("findfailed").value_or(json())["reason"], "declined");
     EXPECT_EQ(cy->ask(inviteTo(*bo))["reason"], "rate");
+    EXPECT_EQ(player("CyTwin", "", "127.0.0.2")->ask(inviteTo(*bo))["reason"], "rate");
 
     // Once the cool-down is over, an invitation is taken and the two play.
     std::this_thread::sleep_for(500ms);

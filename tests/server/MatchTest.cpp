@@ -41,7 +41,8 @@ TEST_F(ServiceTest, RelaysMatchDataInOrderOnlyToTheOtherPlayer) {
 
 TEST_F(ServiceTest, InvitationsAreOnePerPlayerAndNoneToABusyOne) {
     start();
-    auto a = player("Ana"), b = player("Bo"), c = player("Cy"), d = player("Di"), e = player("Ed");
+    auto a = player("Ana"), b = player("Bo"), c = player("Cy", "", "127.0.0.2"), d = player("Di"),
+         e = player("Ed");
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     auto invite = b->event("invite");
     ASSERT_TRUE(invite);
@@ -56,7 +57,7 @@ TEST_F(ServiceTest, InvitationsAreOnePerPlayerAndNoneToABusyOne) {
     EXPECT_EQ(c->ask({{"op", "find"}, {"to", "p0000000000000000"}})["reason"], "unknown");
     EXPECT_EQ(c->ask({{"op", "find"}, {"to", c->id}})["reason"], "range");
 
-    // Declined as busy: the inviter hears why; B may be invited again.
+    // Declined as busy: the inviter hears why; B may be invited again (from another address).
     EXPECT_TRUE(b->ask({{"op", "decline"}, {"invite", (*invite)["invite"]}, {"busy", true}}).value("ok", false));
     auto failed = a->event("findfailed");
     ASSERT_TRUE(failed);

@@ -1,6 +1,6 @@
-// What a new key costs the service: registrations are limited per address and service-wide,
-// photos are stored as the service's own small PNGs within a total, and registrations that
-// never finished a match expire and free their aliases.
+// What a new key costs the service: registrations are limited per address, per network and
+// service-wide, photos are stored as the service's own small PNGs within a total, and
+// registrations that never finished a match expire and free their aliases.
 
 #include "Db.h"
 #include "ServiceFixture.h"
@@ -28,6 +28,34 @@ TEST_F(ServiceTest, NewPlayersAreLimitedPerAddressAndServiceWideWhileKnownOnesSi
     auto again = connect();
     EXPECT_TRUE(again->signIn("Local0", local[0]->key()).value("ok", false));
     EXPECT_TRUE(play(*again, *far0));
+}
+
+TEST_F(ServiceTest, OneNetworkTakesOnlyItsShareOfNewPlayersAndOtherNetworksStillRegister) {
+    options_.registrations = {1e-6, 3, 1e-6, 12, 1e-6, 5};  // per address, in all, per network
+    start();
+    // Four addresses of one /24 try three new keys each: the network's share goes, no more.
+    int registered = 0;
+    json refused;
+    for (int a = 1; a <= 4; ++a) {
+        const std::string from = "127.0.1." + std::to_string(a);
+        for (int k = 0; k < 3; ++k) {
+            const json reply = connect(from.c_str())->signIn("Flood" + std::to_string(a * 10 + k));
+            if (!reply.value("ok", false)) refused = reply;
+            registered += reply.value("ok", false);
+        }
+    }
+    EXPECT_EQ(registered, 5);
+    EXPECT_EQ(refused["reason"], "limit");
+    EXPECT_NE(refused.value("error", "").find("this network"), std::string::npos) << refused;
+    // New players of other networks take the rest of the service's share, and play.
+    std::vector<std::unique_ptr<RawClient>> honest;
+    for (int n = 2; n < 9; ++n) {
+        const std::string from = "127.0." + std::to_string(n) + ".1";
+        honest.push_back(player("Honest" + std::to_string(n), "", from.c_str()));
+    }
+    const json full = connect("127.0.9.1")->signIn("Late");
+    EXPECT_NE(full.value("error", "").find("on the service"), std::string::npos) << full;
+    EXPECT_TRUE(play(*honest[0], *honest[1]));
 }
 
 TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapped) {
@@ -117,7 +145,7 @@ TEST_F(ServiceTest, RegistrationsThatNeverFinishedAMatchExpireAndFreeTheirAlias)
     }
     service_.reset();
     const std::string db = dir_.file("network.db");
-    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished = 1"), 2);
+    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished <> 0"), 2);
     // All three were last seen eleven days ago.
     ASSERT_TRUE(write(db, "UPDATE players SET seen = seen - 11 * 86400"));
     start();

@@ -40,9 +40,10 @@ protected:
         for (auto* rates : {&options_.registrations, &options_.photos}) {
             rates->sourceBurst = rates->totalBurst = 10000;
         }
+        options_.registrations.networkBurst = 10000;
         // Tests pair the same players again and again, leaving each match at once; the tests
         // of fair pairing set these waits themselves.
-        options_.quickLeave = Ms(0);
+        options_.leaveCooldown = Ms(0);
         options_.rematchGap = Ms(0);
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
@@ -67,9 +68,10 @@ protected:
         return c;
     }
 
-    /// A client signed in as `alias`.
-    std::unique_ptr<RawClient> player(const std::string& alias, const std::string& photo = "") {
-        auto c = connect();
+    /// A client signed in as `alias` (from `from`, another loopback address, when given).
+    std::unique_ptr<RawClient> player(const std::string& alias, const std::string& photo = "",
+                                      const char* from = nullptr) {
+        auto c = connect(from);
         const json reply = c->signIn(alias, std::nullopt, photo);
         EXPECT_EQ(reply.value("ok", false), true) << alias << ": " << reply.dump();
         return c;

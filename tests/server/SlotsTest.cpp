@@ -1,27 +1,33 @@
 // Who gets a connection slot when many want one: sources counted by IPv4 address or IPv6
 // /64, connections signing in held to a share where the busiest source makes room first, and
-// a share kept for players who have finished a match, for whom brand-new keys make room.
+// a share kept for players who have finished a match against another network, for whom
+// brand-new keys not in a match make room.
 
 #include "ServiceFixture.h"
 #include "server/Source.h"
 
 using namespace servertest;
 
-TEST(SourceKey, CountsIPv4ByAddressAndIPv6ByItsSlash64) {
+TEST(SourceKey, CountsIPv4ByAddressAndIPv6ByItsSlash64WithinTheirWiderNetworks) {
     struct Case {
         const char* address;
-        const char* key;
+        const char* source;
+        const char* network;
     };
     const Case cases[] = {
-        {"192.0.2.7", "192.0.2.7"},
-        {"::ffff:192.0.2.7", "192.0.2.7"},
-        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
-        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
-        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
-        {"::1", "::/64"},
+        {"192.0.2.7", "192.0.2.7", "192.0.2.0/24"},
+        {"::ffff:192.0.2.7", "192.0.2.7", "192.0.2.0/24"},
+        {"192.0.3.7", "192.0.3.7", "192.0.3.0/24"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64", "2001:db8:1::/48"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64", "2001:db8:1::/48"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64", "2001:db8:1::/48"},
+        {"2001:db8:2:3::1", "2001:db8:2:3::/64", "2001:db8:2::/48"},
+        {"::1", "::/64", "::/48"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(server::sourceKey(asio::ip::make_address(c.address)), c.key) << c.address;
+        const auto address = asio::ip::make_address(c.address);
+        EXPECT_EQ(server::sourceKey(address), c.source) << c.address;
+        EXPECT_EQ(server::networkKey(address), c.network) << c.address;
     }
 }
 
@@ -50,35 +56,50 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     EXPECT_TRUE(play(*honest, *player("Other")));
 }
 
-TEST_F(ServiceTest, PlayersWhoFinishedAMatchKeepTheirShareWhenTheServiceIsFull) {
+TEST_F(ServiceTest, PlayersWhoFinishedAMatchAgainstAnotherNetworkKeepTheirShareAndNoMatchIsBroken) {
+    options_.finishedMatch = 0ms;
+    start();
+    // Five players finish matches against players of other networks; two keys of one network
+    // (two addresses of one /24) farm a match between them.
+    const char* homes[] = {"127.0.1.1", "127.0.2.1", "127.0.1.2", "127.0.2.2", "127.0.1.3"};
+    std::vector<net::KeyPair> veterans;
+    net::KeyPair farmed;
+    {
+        std::vector<std::unique_ptr<RawClient>> v;
+        for (int i = 0; i < 5; ++i) v.push_back(player("Vet" + std::to_string(i), "", homes[i]));
+        ASSERT_TRUE(play(*v[0], *v[1]) && play(*v[2], *v[3]) && play(*v[4], *v[0]));
+        for (auto& c : v) veterans.push_back(c->key());
+        auto f0 = player("Farm0", "", "127.0.3.1"), f1 = player("Farm1", "", "127.0.3.2");
+        ASSERT_TRUE(play(*f0, *f1));
+        farmed = f0->key();
+    }
     options_.maxConnections = 8;  // two signing in, six players of whom four new
     options_.guestShare = 0.25;
     options_.veteranShare = 0.25;
-    options_.finishedMatch = 0ms;
     start();
-    std::vector<net::KeyPair> veterans;
-    {
-        std::vector<std::unique_ptr<RawClient>> v;
-        for (int i = 0; i < 4; ++i) v.push_back(player("Vet" + std::to_string(i)));
-        ASSERT_TRUE(play(*v[0], *v[1]) && play(*v[2], *v[3]));
-        for (auto& c : v) veterans.push_back(c->key());
-    }
-    ASSERT_TRUE(eventually([&] { return service_->stats().connections == 0; }));
-    std::vector<std::unique_ptr<RawClient>> fresh;
-    for (int i = 0; i < 4; ++i) fresh.push_back(player("New" + std::to_string(i)));
-    const json refused = connect()->signIn("New4");
-    EXPECT_EQ(refused["reason"], "limit") << refused;
-    // Players who have finished a match take the kept share, then the places of new keys,
-    // the newest first.
+    // Two newcomers play; with two more the newcomers' share is full, and a farmed key is
+    // refused although the kept share is empty.
+    auto ana = player("Ana"), bo = player("Bo");
+    const std::string match = pair(*ana, *bo);
+    auto cy = player("Cy"), di = player("Di");
+    const json farm = connect("127.0.3.1")->signIn("Farm0", farmed);
+    EXPECT_EQ(farm["reason"], "limit") << farm;
+    // Returning players take the kept share, then the places of newcomers not in a match, the
+    // newest first; once only players in a match are left, a returning player is refused.
     std::vector<std::unique_ptr<RawClient>> back;
-    for (int i = 0; i < 4; ++i) {
-        back.push_back(connect());
-        EXPECT_TRUE(back.back()->signIn("Vet" + std::to_string(i), veterans[i]).value("ok", false)) << i;
+    for (int i = 0; i < 5; ++i) {
+        back.push_back(connect(homes[i]));
+        const json reply = back.back()->signIn("Vet" + std::to_string(i), veterans[i]);
+        EXPECT_EQ(reply.value("ok", false), i < 4) << i << ": " << reply;
     }
     json bye;
-    EXPECT_TRUE(fresh[3]->closedByPeer(2s, &bye));
+    EXPECT_TRUE(di->closedByPeer(2s, &bye));
     EXPECT_EQ(bye["error"], "the game network is full; players who have finished a match go first");
-    EXPECT_TRUE(fresh[2]->closedByPeer(2s));
-    EXPECT_TRUE(fresh[0]->ask({{"op", "achievements"}}).value("ok", false));
+    EXPECT_TRUE(cy->closedByPeer(2s));
+    for (auto [from, to] : {std::pair{&ana, &bo}, std::pair{&bo, &ana}}) {
+        const json move{{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}};
+        EXPECT_TRUE((*from)->ask(move).value("ok", false));
+        EXPECT_TRUE((*to)->event("data"));
+    }
     EXPECT_TRUE(play(*back[0], *back[2]));
 }
