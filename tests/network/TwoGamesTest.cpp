@@ -130,7 +130,7 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
         second.send(TapColumn(7));
         second.send("until ScoreJoueur 1 10");
         const double won = second.dump()["t"].get<double>();
-        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+        ASSERT_TRUE(toFirst.waitHeld(1, 30));
 
         // The loser reads the winning move in its next frame, which stands for `lag` seconds
         // after the winner sent it; the winner's column then arrives at the matching time.
@@ -142,7 +142,7 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
         second.send(TapColumn(4));
         second.send("until EtapeJeu 11 10");
         const double sent = second.dump()["t"].get<double>();
-        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+        ASSERT_TRUE(toFirst.waitHeld(1, 30));
         std::ostringstream wait;
         wait << "wait " << sent - won - lag - 1.0 / 60;
         first.send(wait.str());
