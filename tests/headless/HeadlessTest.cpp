@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -124,6 +125,8 @@ TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
         {"dump extra\n", "line 1: usage: dump"},
         {"until taps 1\n", "line 1: usage: until FIELD VALUE SECONDS"},
         {"until taps 1 -1\n", "line 1: the time-out must not be negative"},
+        {"await taps 1\n", "line 1: usage: await FIELD VALUE SECONDS"},
+        {"await taps 1 1e300\n", "line 1: the time-out must be at most 86400 seconds (a day of game time), got \"1e300\""},
         {"until taps 1 1e300\n", "line 1: the time-out must be at most 86400 seconds (a day of game time), got \"1e300\""},
         {"type\n", "line 1: usage: type TEXT"},
         {"key tab\n", "line 1: unknown key \"tab\" (enter, backspace, escape)"},
@@ -195,6 +198,23 @@ TEST_F(Driver, UntilRunsFramesUntilTheDumpShowsAValue) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.dumps.empty());
     EXPECT_EQ(r.err, "line 2: until: taps is 1, not 2, after 0.05 s\n");
+}
+
+// `await` waits as `until` does, but its frames keep to the wall clock: 30 frames take at
+// least half a second of real time, however fast the machine.
+TEST_F(Driver, AwaitKeepsTheGamesClockAtTheWallClocksPace) {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome r = run("await frames 30 60\ndump\n");
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["fields"]["frames"], 30);
+    EXPECT_GE(took, 0.5);
+
+    r = run("tap 1 1\nawait taps 2 0.05\ndump\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.dumps.empty());
+    EXPECT_EQ(r.err, "line 2: await: taps is 1, not 2, after 0.05 s\n");
 }
 
 TEST_F(Driver, ScreenshotsNeedARenderer) {

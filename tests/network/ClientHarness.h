@@ -58,8 +58,8 @@ struct ClientHarness {
         return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
     }
 
-    /// Polls until `done` holds or `limit` passes; false on time-out.
-    bool until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(5)) {
+    /// Polls until `done` holds or `limit` passes (a guard against a hang); false on time-out.
+    bool until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

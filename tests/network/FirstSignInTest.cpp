@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <streambuf>
 
 #include <nlohmann/json.hpp>
 
@@ -31,29 +30,6 @@ using namespace nettest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A script handed to the headless driver a line at a time with a pause before each, so the
-// service has real time to answer between the driver's frames.
-class PacedScript : public std::streambuf {
-public:
-    PacedScript(std::vector<std::string> lines, std::chrono::milliseconds gap)
-        : lines_(std::move(lines)), gap_(gap) {}
-
-protected:
-    int_type underflow() override {
-        if (next_ >= lines_.size()) return traits_type::eof();
-        std::this_thread::sleep_for(gap_);
-        line_ = lines_[next_++] + "\n";
-        setg(line_.data(), line_.data(), line_.data() + line_.size());
-        return traits_type::to_int_type(line_[0]);
-    }
-
-private:
-    std::vector<std::string> lines_;
-    std::chrono::milliseconds gap_;
-    std::size_t next_ = 0;
-    std::string line_;
-};
 
 class FirstSignInTest : public ServiceFixture {
 protected:
@@ -132,13 +108,12 @@ protected:
 
 TEST_F(FirstSignInTest, TheHeadlessDriverTypesTheAliasIntoThePanel) {
     const std::string dir = folder();
-    std::vector<std::string> lines{"dump"};
-    lines.insert(lines.end(), 70, "key backspace");
-    lines.insert(lines.end(), {"type Ana Lívia", "key enter"});
-    lines.insert(lines.end(), 40, "frames 1");
-    lines.push_back("dump");
-    PacedScript paced(lines, std::chrono::milliseconds(10));
-    std::istream script(&paced);
+    // The service answers in its own time: the script waits for it with the game's clock at
+    // the wall clock's pace.
+    std::string lines = "await panel SignInPanel 30\ndump\n";
+    for (int i = 0; i < 70; ++i) lines += "key backspace\n";
+    lines += "type Ana Lívia\nkey enter\nawait panel null 30\ndump\n";
+    std::istringstream script(lines);
     std::ostringstream out, err;
     platform::AppOptions options;
     options.headless = true;

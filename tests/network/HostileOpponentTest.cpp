@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(match) << ana->process->errors();
         id = (*match)["match"];
         anaId = (*match)["players"][0];
-        ana->send("until JoueursCharges 1 10");
+        ana->send("await JoueursCharges 1 30");
         ana->send("frames 2");  // the game's draw goes out as its frames run
         ASSERT_FALSE(ana->dump().is_null());
         EXPECT_GE(Number(mallory->event("data", 10s)).value_or(0), 100u);
@@ -66,7 +66,7 @@ protected:
     // Mallory answers with `draw` and Ana's game opens the online game.
     void Draw(std::uint32_t draw) {
         SendNumber(*mallory, id, draw);
-        ana->send("until scene JeuOnline 15");
+        ana->send("await scene JeuOnline 30");
     }
 
     std::unique_ptr<twogames::Game> ana;
@@ -83,6 +83,7 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     ana->send("until EtapeJeu 10 20");
     ASSERT_FALSE(ana->dump().is_null());
     SendNumber(*mallory, id, 3);
+    ana->send("await CodeEnvoi 3 30");  // read
     ana->send("frames 60");
     auto d = ana->dump();
     ASSERT_FALSE(d.is_null());
@@ -94,8 +95,9 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     ana->send("until EtapeJeu 11 10");
     EXPECT_EQ(Number(mallory->event("data", 10s)), 1u);
     for (std::uint32_t column : {4u, 4u, 4u, 5u}) SendNumber(*mallory, id, column);
-    ana->send("until NombreJetons 2 10");
+    ana->send("await NombreJetons 2 30");
     ana->send("until EtapeJeu 10 10");
+    ana->send("await CodeEnvoi 5 30");  // the whole burst read
     ana->send("wait 1");
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
@@ -106,6 +108,8 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
     // Forty invitations while Ana plays: no alert, and her move goes through.
     auto flood = Raw(port_, "Flood");
     for (int i = 0; i < 40; ++i) flood->send({{"op", "find"}, {"rid", 100 + i}, {"to", anaId}});
+    // Answered once the service has taken all forty.
+    EXPECT_FALSE(flood->ask({{"op", "achievements"}}, 30s).contains("timeout"));
     ana->send("frames 30");
     ana->send(TapColumn(2));
     ana->send("until EtapeJeu 11 10");
@@ -129,6 +133,7 @@ TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
     // Both fill column 1, then Mallory plays 2 and Ana 3.
     for (std::uint32_t column : {1u, 1u, 1u, 2u}) {
         SendNumber(*mallory, id, column);
+        ana->send("await EtapeJeu 99|10 30");  // its token falls
         ana->send("until EtapeJeu 10 10");
         ana->send(TapColumn(column == 2 ? 3 : 1));
         ana->send("until EtapeJeu 11 10");
@@ -142,7 +147,7 @@ TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
     ana->send("wait 30");
     ASSERT_FALSE(ana->dump().is_null());
     SendNumber(*mallory, id, 1);
-    ana->send("until CodeEnvoi 1 5");  // read, and refused
+    ana->send("await CodeEnvoi 1 30");  // read, and refused
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["fields"]["NombreJetons"], 8);
@@ -176,7 +181,7 @@ TEST_F(HostileOpponent, AnOpponentWhoseDrawNeverComesIsLeftAfterFifteenSeconds) 
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["fields"]["EtatOnline"], 0);
-    const auto state = mallory->event("state", 5s);
+    const auto state = mallory->event("state", 30s);
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["match"], id);
     EXPECT_EQ((*state)["state"], 2);
@@ -184,6 +189,7 @@ TEST_F(HostileOpponent, AnOpponentWhoseDrawNeverComesIsLeftAfterFifteenSeconds) 
         << ana->process->errors();
 
     SendNumber(*mallory, id, 0xffffffffu);
+    EXPECT_FALSE(mallory->ask({{"op", "achievements"}}, 30s).contains("timeout"));  // the draw taken
     ana->send("frames 60");
     d = ana->dump();
     ASSERT_FALSE(d.is_null());

@@ -23,9 +23,10 @@ using platform::network::Client;
 using platform::network::Endpoint;
 using platform::network::Event;
 
-/// Polls `poll` until `done` holds or 5 s pass; false on time-out.
+/// Polls `poll` until `done` holds or 30 s pass (a guard against a hang, not a measure of
+/// speed); false on time-out.
 inline bool pumpUntil(const std::function<void()>& poll, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         poll();

@@ -123,7 +123,15 @@ protected:
         for (int i = 0; i < 70; ++i) g.send("key backspace");
         g.send("type " + g.name);
         g.send("key enter");
-        g.send("until panel null 10");
+        g.send("await panel null 30");
+    }
+
+    /// Has `g` wait for the opponent's move that brings its board to `tokens` tokens, its
+    /// clock at the wall clock's pace, then run on until `local` ("until ..."): only the wait
+    /// on the other process keeps real time, the token's fall after it runs at full speed.
+    static void Receive(Game& g, int tokens, const std::string& local) {
+        g.send("await NombreJetons " + std::to_string(tokens) + " 30");
+        g.send(local);
     }
 
     fs::path dir_;

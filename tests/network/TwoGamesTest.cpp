@@ -43,7 +43,7 @@ protected:
         SignIn(ana);
         SignIn(bo);
         for (Game* g : {&ana, &bo}) g->send(TapOnline());
-        for (Game* g : {&ana, &bo}) g->send("until scene JeuOnline 15");
+        for (Game* g : {&ana, &bo}) g->send("await scene JeuOnline 30");
     }
 
     void PlayAWholeGame(Game& ana, Game& bo) {
@@ -73,7 +73,7 @@ protected:
                       a["fields"]["HauteurColonne1"].get<int>() == 3;
                 const std::string r = std::to_string(roundsWon + 1);
                 mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
-                other->send(won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
+                Receive(*other, tokens, won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
                 (mover == &ana ? a : b) = mover->dump();
                 (mover == &ana ? b : a) = other->dump();
                 ASSERT_FALSE(a.is_null() || b.is_null()) << "move " << moves;
@@ -123,14 +123,14 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
             Game& other = move % 2 == 0 ? second : first;
             mover.send(TapColumn(move % 2 == 1 ? 7 : 1 + (move / 2) % 2));
             mover.send("until EtapeJeu 11 10");
-            other.send("until EtapeJeu 10 10");
+            Receive(other, move + 1, "until EtapeJeu 10 10");
             ASSERT_FALSE(mover.dump().is_null() || other.dump().is_null()) << "move " << move;
         }
         toFirst.hold();
         second.send(TapColumn(7));
         second.send("until ScoreJoueur 1 10");
         const double won = second.dump()["t"].get<double>();
-        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+        ASSERT_TRUE(toFirst.waitHeld(1, 30));
 
         // The loser reads the winning move in its next frame, which stands for `lag` seconds
         // after the winner sent it; the winner's column then arrives at the matching time.
@@ -142,7 +142,7 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
         second.send(TapColumn(4));
         second.send("until EtapeJeu 11 10");
         const double sent = second.dump()["t"].get<double>();
-        ASSERT_TRUE(toFirst.waitHeld(1, 5));
+        ASSERT_TRUE(toFirst.waitHeld(1, 30));
         std::ostringstream wait;
         wait << "wait " << sent - won - lag - 1.0 / 60;
         first.send(wait.str());
@@ -163,7 +163,7 @@ TEST_F(TwoGames, TheWinnersFirstMoveReachingTheLoserBeforeItsRoundStartsIsPlayed
         // No one waits for the other: the loser moves and the winner takes it.
         first.send(TapColumn(5));
         first.send("until EtapeJeu 11 10");
-        second.send("until EtapeJeu 10 10");
+        Receive(second, 2, "until EtapeJeu 10 10");
         f = first.dump();
         s = second.dump();
         ASSERT_FALSE(f.is_null() || s.is_null());
@@ -215,7 +215,7 @@ TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldSco
     service_.reset();
     StartService({}, listen);
     if (HasFatalFailure()) return;
-    for (Game* g : {ana.get(), bo.get()}) g->send("until PartieTerminee 1 10");
+    for (Game* g : {ana.get(), bo.get()}) g->send("await PartieTerminee 1 30");
     Json a = ana->dump(), b = bo->dump();
     ASSERT_FALSE(a.is_null() || b.is_null());
     EXPECT_EQ(a["fields"]["Score1"], 1);  // the disconnection's bonus point, reported offline
@@ -225,7 +225,7 @@ TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldSco
     ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
     ASSERT_EQ(reader.signIn("Reader").value("ok", false), true);
     std::map<std::string, int> scores;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (scores.size() < 2 && std::chrono::steady_clock::now() < end) {
         for (Game* g : {ana.get(), bo.get()}) g->send("frames 6");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

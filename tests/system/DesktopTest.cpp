@@ -21,7 +21,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <thread>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -334,31 +336,35 @@ TEST_F(SessionBusTest, TheBadgeReachesTheLauncherFromTheGame) {
 
 // ---- the store launcher ----
 
+// Polls `done` every 10 ms until it holds or 30 s pass (a guard against a hang).
+bool within30s(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST_F(DesktopTest, TheStoreLauncherNeverHoldsTheGameAndIsReaped) {
-    // A launcher that notes its pid and address, then takes its time.
-    writeScript(root_ / "bin" / "xdg-open", "echo \"$$ $1\" > '" + (root_ / "opened").string() + "'\nexec sleep 30\n");
+    // A launcher that notes its pid and address, then takes its time: a minute, longer than
+    // the guards here, so a game that waited for it would find it gone.
+    writeScript(root_ / "bin" / "xdg-open", "echo \"$$ $1\" > '" + (root_ / "opened").string() + "'\nexec sleep 60\n");
     ScopedEnv path("PATH", (root_ / "bin").string() + ":/usr/bin:/bin");
     const std::string address = "https://example.org/apps?id=1&x=$(reboot)";
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(openUrl(address));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
     pid_t pid = 0;
     std::string opened;
-    for (int i = 0; i < 300 && opened.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(within30s([&] {
         std::ifstream in(root_ / "opened");
         if (in >> pid) std::getline(in >> std::ws, opened);
-    }
-    ASSERT_EQ(opened, address);
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        return !opened.empty();
+    }));
+    EXPECT_EQ(opened, address);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0) << "the launcher ended before openUrl returned";
     // Reaped in the background: no zombie is left behind.
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        gone = ::kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(within30s([&] { return ::kill(pid, 0) != 0 && errno == ESRCH; }));
 }
 
 TEST_F(DesktopTest, AMissingLauncherIsSaidOnce) {

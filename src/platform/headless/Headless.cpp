@@ -12,6 +12,7 @@
 #include "platform/system/OpenUrl.h"
 #include "platform/system/Random.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -178,12 +179,13 @@ public:
                                       std::to_string(a->buttons.size()) + ")",
                                   2};
             view_.answerAlert(static_cast<int>(i));
-        } else if (c == "until") {
-            expectArgs(w, 3, "until FIELD VALUE SECONDS");
+        } else if (c == "until" || c == "await") {
+            const std::string usage = c + " FIELD VALUE SECONDS";
+            expectArgs(w, 3, usage.c_str());
             double limit = real(w[3], "the time-out");
             if (limit < 0) throw ScriptError{"the time-out must not be negative", 2};
             limit = atMost(limit, kLongestWait, "the time-out", " seconds", w[3]);
-            until(w[1], w[2], limit);
+            until(c, w[1], w[2], limit);
         } else if (c == "dump") {
             expectArgs(w, 0, "dump");
             out_ << dumpView(view_) << '\n' << std::flush;
@@ -211,12 +213,17 @@ private:
     }
 
     // Runs frames of 1/60 s until the dump would show FIELD = VALUE (or one of the values
-    // VALUE lists, separated by '|'), or fails after `limit`
-    // seconds of real time. Frames are spaced by a quarter millisecond so that other processes (the
-    // opponent's game, the network service) get to run while this one waits for them.
-    void until(const std::string& field, const std::string& value, double limit) {
+    // VALUE lists, separated by '|'), or fails after `limit` seconds of real time. `until`
+    // spaces frames by a quarter millisecond so that other processes get to run; `await`
+    // keeps the game's clock at the wall clock's pace (a frame once its time has come, late
+    // ones caught up), so that the game's own watches see another process's answer as late
+    // as it really is, however busy the machine.
+    void until(const std::string& command, const std::string& field, const std::string& value, double limit) {
         using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::duration<double>(limit);
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+        const bool paced = command == "await";
+        long long frames = 0;
         auto reached = [&] {
             const std::string now = fieldText(field);
             std::istringstream choices(value);
@@ -227,12 +234,21 @@ private:
         while (!reached()) {
             if (Clock::now() >= end) {
                 std::ostringstream why;
-                why << "until: " << field << " is " << fieldText(field) << ", not " << value
+                why << command << ": " << field << " is " << fieldText(field) << ", not " << value
                     << ", after " << limit << " s";
                 throw ScriptError{why.str(), 1};
             }
+            if (paced) {
+                const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>((frames + 1) / 60.0));
+                if (Clock::now() < due) {
+                    std::this_thread::sleep_until(std::min(due, end));
+                    continue;  // the field is looked at again, and the time-out too
+                }
+            }
             view_.frame(1.0 / 60);
-            std::this_thread::sleep_for(std::chrono::microseconds(250));
+            ++frames;
+            if (!paced) std::this_thread::sleep_for(std::chrono::microseconds(250));
         }
     }
 

@@ -20,8 +20,11 @@ namespace platform {
 //                       the script with status 1 once SECONDS of real time have passed.
 //                       FIELD is a scene field, or `scene` (the scene's class), `alert` (the
 //                       open alert's title) or `panel` (the open panel's node name); `null`
-//                       when absent. It lets a script wait for another process, such as the
-//                       opponent's game over the network.
+//                       when absent.
+//   await FIELD VALUE SECONDS   the same, with the game's clock kept at the pace of the wall
+//                       clock (1/60 s of game time per 1/60 s of real time): how a script waits
+//                       for another process, such as the opponent's game or the network
+//                       service, without the game's own time-outs running out early.
 //   dump                prints the view as one line of JSON
 //   screenshot FILE     writes the view as a PNG (needs the SDL renderer)
 //   quit                ends the script
