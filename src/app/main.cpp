@@ -58,7 +58,6 @@ int runWindow(const platform::AppOptions& options, const char* argv0) {
         return 1;
     }
     if (options.seed) platform::seedRandom(*options.seed);
-    if (!options.languages.empty()) platform::setPreferredLanguages(options.languages);
     const auto& runner = platform::windowRunner();
     if (!runner) {
         std::cout << "xalvor: the window is not available yet in this build; use --headless\n";

@@ -49,8 +49,8 @@ protected:
         if (!data_.empty()) fs::remove_all(data_);
     }
     // The menu's language after one frame of a headless run on the test's data folder.
-    int menuLanguage(const std::string& options) {
-        const ProgramRun r = run("--headless --data " + data_ + " " + options, "frames 1\\ndump\\nquit\\n");
+    int menuLanguage(const std::string& options, const std::string& shell = "true") {
+        const ProgramRun r = run("--headless --data " + data_ + " " + options, "frames 1\\ndump\\nquit\\n", shell);
         EXPECT_EQ(r.status, 0) << options;
         const auto dump = nlohmann::json::parse(r.out, nullptr, false);
         return dump.is_object() ? dump["fields"].value("Langage", -1) : -1;
@@ -74,11 +74,13 @@ TEST_F(ProgramStart, TheHelpListsTheNamesSceneTakes) {
         EXPECT_EQ(run("--headless --data " + data_ + " --scene " + name, "quit\\n").status, 0) << name;
 }
 
-TEST_F(ProgramStart, LangAppliesToTheRunOnceTheDatabaseExists) {
-    EXPECT_EQ(menuLanguage("--lang en"), 1);  // the first start stores English
-    EXPECT_EQ(menuLanguage("--lang fr"), 0);
-    EXPECT_EQ(menuLanguage("--lang de-DE,fr"), 4);
-    EXPECT_EQ(menuLanguage(""), 1);  // the stored language is still the player's
+// --lang is for the run only, also on the folder's first start, which stores the system's.
+TEST_F(ProgramStart, LangAppliesToTheRunOnly) {
+    const std::string french = "export LANGUAGE=fr_FR";
+    EXPECT_EQ(menuLanguage("--lang en", french), 1);
+    EXPECT_EQ(menuLanguage("", "export LANGUAGE=de"), 0);  // the first start stored French
+    EXPECT_EQ(menuLanguage("--lang de-DE,fr", french), 4);
+    EXPECT_EQ(menuLanguage("", french), 0);
 }
 
 // A copy of the schedule left by a run killed while saving goes at the next start, and the
