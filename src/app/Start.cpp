@@ -36,7 +36,7 @@ void installApplication() {
         store::Store::imposeLangage(options.languages.empty()
                                         ? std::nullopt
                                         : std::optional(store::ChoixLangage(options.languages).Langage));
-        platform::LocalNotifications::removeStaleTemporaries();
+        platform::removeStaleDataTemporaries();
         a.delegate.didFinishLaunching();
         a.host.reset();
         // The game network (the one configured, else the service on this machine), or none.

@@ -83,16 +83,22 @@ TEST_F(ProgramStart, LangAppliesToTheRunOnly) {
     EXPECT_EQ(menuLanguage("", french), 0);
 }
 
-// A copy of the schedule left by a run killed while saving goes at the next start, and the
-// schedule the start writes follows the umask.
-TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheScheduleAndFollowsTheUmask) {
-    const fs::path stale = fs::path(data_) / "notifications.json.tmpAb3xYz";
-    std::FILE* f = std::fopen(stale.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+// Copies of the folder's files left by a run killed while saving go at the next start, and
+// the schedule the start writes follows the umask.
+TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheFolderFilesAndFollowsTheUmask) {
+    const std::vector<std::string> stale = {"notifications.json.tmpAb3xYz", "held-reports.json.tmpQ1w2E3",
+                                            "player.key.tmpZZ9zz9", "PhotoMe.png.tmp000aaa"};
+    auto make = [&](const std::string& name) {
+        std::FILE* f = std::fopen((fs::path(data_) / name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        fs::last_write_time(fs::path(data_) / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    for (const std::string& name : stale) make(name);
+    make("notes.txt");
     EXPECT_EQ(run("--headless --data " + data_, "quit\\n", "umask 077").status, 0);
-    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fs::path(data_) / name)) << name;
+    EXPECT_TRUE(fs::exists(fs::path(data_) / "notes.txt"));
     EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 

@@ -153,15 +153,20 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
     return ok;
 }
 
-int removeStaleTemporaries(const std::string& path) {
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + kTemporaryMark;
+namespace {
+// Removes the stale temporary files in `folder` whose name, less its temporary mark, `ofFile`
+// accepts.
+template <typename OfFile>
+int removeStale(const fs::path& folder, OfFile ofFile) {
     std::error_code ec;
-    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     int removed = 0;
+    const std::size_t mark = std::strlen(kTemporaryMark) + kTemporaryLetters;
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() <= mark || name.compare(name.size() - mark, std::strlen(kTemporaryMark), kTemporaryMark) != 0 ||
+            !ofFile(std::string_view(name).substr(0, name.size() - mark)))
+            continue;
         std::error_code fileEc;
         if (!fs::is_regular_file(it->symlink_status(fileEc))) continue;
         const auto written = fs::last_write_time(it->path(), fileEc);
@@ -169,6 +174,19 @@ int removeStaleTemporaries(const std::string& path) {
         removed += fs::remove(it->path(), fileEc) ? 1 : 0;
     }
     return removed;
+}
+}  // namespace
+
+int removeStaleTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string file = target.filename().string();
+    return removeStale(target.parent_path(), [&](std::string_view name) { return name == file; });
+}
+
+int removeStaleDataTemporaries() {
+    const std::string folder = dataFolderPath();
+    if (folder.empty()) return 0;
+    return removeStale(folder, [](std::string_view name) { return !name.empty(); });
 }
 
 }  // namespace platform

@@ -41,5 +41,8 @@ bool writeFileAtomic(const std::string& path, const std::string& content);
 /// (those written in the last minute may belong to a write in progress and stay). Returns
 /// how many went.
 int removeStaleTemporaries(const std::string& path);
+/// The same for every file of the data folder, all of which the game writes by renaming such a
+/// temporary file over it (the schedule, the held reports, the alias, the key, the photos...).
+int removeStaleDataTemporaries();
 
 }  // namespace platform
