@@ -2,6 +2,7 @@
 // headless driver.
 
 #include "app/Help.h"
+#include "app/PlayerId.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/Resources.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.remind) return remind(options);
+    if (options.playerId) return app::printPlayerId(options.dataDir, std::cout, std::cerr);
     // The window runner, and the off-screen renderer behind the headless screenshot command.
     platform::sdl::installBackend();
     platform::sdl::setTerminateHook(app::terminateApplication);

@@ -83,6 +83,21 @@ TEST_F(ProgramStart, LangAppliesToTheRunOnly) {
     EXPECT_EQ(menuLanguage("", french), 0);
 }
 
+// --player-id prints the id of the folder's key, without ever making one.
+TEST_F(ProgramStart, PlayerIdComesFromTheFoldersKey) {
+    const std::string args = "--player-id --data " + data_;
+    EXPECT_EQ(run(args).status, 1);
+    EXPECT_FALSE(fs::exists(fs::path(data_) / "player.key"));
+    std::FILE* f = std::fopen((fs::path(data_) / "player.key").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0123456789abcdef0123456789abcdef", f);
+    std::fclose(f);
+    fs::permissions(fs::path(data_) / "player.key", fs::perms::owner_read | fs::perms::owner_write);
+    const ProgramRun id = run(args);
+    EXPECT_EQ(id.status, 0);
+    EXPECT_EQ(id.out, "pfb7970219e26d1f4\n");  // the service's id for this key
+}
+
 // Copies of the folder's files left by a run killed while saving go at the next start, and
 // the schedule the start writes follows the umask.
 TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheFolderFilesAndFollowsTheUmask) {

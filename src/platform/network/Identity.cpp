@@ -78,6 +78,13 @@ bool writeKey(const std::string& path, const net::KeyPair& key, std::string& err
 
 }  // namespace
 
+std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& error) {
+    bool missing = false;
+    auto key = readKey(folder + "/" + kKeyFile, error, missing);
+    if (missing) error = folder + " holds no player key yet: the game makes one at its first sign-in";
+    return key;
+}
+
 std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error) {
     const std::string path = folder + "/" + kKeyFile;
     bool missing = false;
