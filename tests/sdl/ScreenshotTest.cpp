@@ -1,6 +1,8 @@
 // Off-screen frames (no display needed): what a screenshot shows at chosen pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -214,6 +216,9 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     fs::remove_all(dir);
     EXPECT_NE(err.find("NoSuchPicture"), std::string::npos) << err;
     EXPECT_NE(err.find("Broken"), std::string::npos) << err;
+    // One line of the game's own for each, none from the decoder.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_EQ(err.find("libpng"), std::string::npos) << err;
     EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
 }
 

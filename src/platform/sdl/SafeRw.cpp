@@ -10,8 +10,14 @@
 
 #include "platform/core/Resources.h"
 #include "platform/core/SafeRead.h"
+#include "platform/system/Png.h"
 
 namespace platform::sdl {
+
+namespace {
+// Widest or highest picture decoded: far beyond the game's own, short of what exhausts memory.
+constexpr int kLargestPictureSide = 8192;
+}  // namespace
 
 SDL_RWops* openSafeRw(const std::string& path, std::size_t maxBytes, std::string& problem) {
     ReadRules rules;
@@ -36,9 +42,26 @@ SDL_RWops* openSafeRw(const std::string& path, std::size_t maxBytes, std::string
 }
 
 SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
-    SDL_RWops* rw = openSafeRw(path, Resources::kAssetFileCap, problem);
-    if (!rw) return nullptr;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    const auto bytes = readFile(path, Resources::kAssetFileCap, &problem);
+    if (!bytes) {
+        if (problem.empty()) problem = "no such file";
+        return nullptr;
+    }
+    // A PNG is decoded by the game itself: libpng under SDL_image prints its own warnings
+    // and errors, a dozen lines or more for one damaged picture.
+    if (looksLikePng(*bytes)) {
+        const auto image = decodePng(*bytes, kLargestPictureSide, problem);
+        if (!image) return nullptr;
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->rgba.data()),
+                                                               image->width, image->height, 32, image->width * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface = view ? SDL_DuplicateSurface(view) : nullptr;
+        if (view) SDL_FreeSurface(view);
+        if (!surface) problem = SDL_GetError();
+        return surface;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!surface) problem = IMG_GetError();
     return surface;
 }
