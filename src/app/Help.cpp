@@ -24,6 +24,7 @@ constexpr const char* kEnvironment =
     "                         sign-in (default: asked, proposing $USER)\n"
     "  XALVOR_PLAYER_PHOTO    a small PNG file shown to your opponents\n"
     "  XALVOR_INVITE          the id of a player to invite in place of random matchmaking\n"
+    "                         (a player's own id: xalvor --player-id)\n"
     "  XALVOR_STORE_URL       the web page the \"more games\" button opens\n"
     "  XALVOR_VERBOSE=1       also print the details a healthy start keeps quiet about\n"
     "  XALVOR_EXIT_AFTER_FIRST_FRAME=1\n"

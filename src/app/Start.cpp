@@ -40,7 +40,7 @@ void installApplication() {
         store::Store::imposeDimension(
             options.sizeGiven ? std::optional(store::Dimensions::fromView(options.size.width, options.size.height))
                               : std::nullopt);
-        platform::LocalNotifications::removeStaleTemporaries();
+        platform::removeStaleDataTemporaries();
         a.delegate.didFinishLaunching();
         a.host.reset();
         // The game network (the one configured, else the service on this machine), or none.

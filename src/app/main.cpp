@@ -2,6 +2,7 @@
 // headless driver.
 
 #include "app/Help.h"
+#include "app/PlayerId.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/Resources.h"
@@ -60,7 +61,6 @@ int runWindow(const platform::AppOptions& options, const char* argv0) {
         return 1;
     }
     if (options.seed) platform::seedRandom(*options.seed);
-    if (!options.languages.empty()) platform::setPreferredLanguages(options.languages);
     const auto& runner = platform::windowRunner();
     if (!runner) {
         std::cout << "xalvor: the window is not available yet in this build; use --headless\n";
@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.remind) return remind(options);
+    if (options.playerId) return app::printPlayerId(options.dataDir, std::cout, std::cerr);
     if (options.sizeGiven) {
         if (const std::string why = app::sizeRefusal(options.size); !why.empty()) {
             std::cerr << "xalvor: --size " << options.size.width << 'x' << options.size.height << ": " << why << '\n';

@@ -136,4 +136,17 @@ std::string loginMessage(std::string_view nonce, std::string_view publicKey) {
     return message;
 }
 
+std::string playerId(std::string_view publicKey) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(publicKey.data(), publicKey.size(), digest, &size, EVP_sha256(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "p";
+    for (unsigned i = 0; i < 8 && i < size; ++i) {
+        id.push_back(kHex[digest[i] >> 4]);
+        id.push_back(kHex[digest[i] & 15]);
+    }
+    return id;
+}
+
 }  // namespace net

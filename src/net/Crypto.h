@@ -35,6 +35,9 @@ bool acceptablePublicKey(std::string_view publicKey);
 /// True when `signature` is `publicKey`'s signature of `message`, and the key is acceptable.
 /// Any size is accepted and simply fails to verify.
 bool verify(std::string_view publicKey, std::string_view message, std::string_view signature);
+/// The player id the game network gives `publicKey`: "p" and the first 8 bytes of its
+/// SHA-256 in hex. The same key always has the same id.
+std::string playerId(std::string_view publicKey);
 /// `count` bytes from the system's cryptographic generator.
 std::string randomBytes(std::size_t count);
 /// What a client signs to sign in: a fixed context, then the service's nonce, then its own

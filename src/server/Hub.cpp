@@ -25,19 +25,6 @@ std::uint32_t reasonBit(std::string_view reason) {
     return 1u << static_cast<unsigned>(it - std::begin(kReasons));
 }
 
-// A player's id, derived from its public key so it stays the same for the same key.
-std::string playerIdFor(const std::string& publicKey) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(publicKey.data(), publicKey.size(), digest, &size, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id = "p";
-    for (unsigned i = 0; i < 8 && i < size; ++i) {
-        id.push_back(kHex[digest[i] >> 4]);
-        id.push_back(kHex[digest[i] & 15]);
-    }
-    return id;
-}
 
 std::string who(const Connection& c) {
     return c.session.signedIn ? c.session.id : "(not signed in) " + c.address();
@@ -301,7 +288,7 @@ void Hub::login(Connection& c, const Request& r) {
     }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
-    store(c, [r, key = *key, id = playerIdFor(r.key), unregistered, this](Storage& storage) {
+    store(c, [r, key = *key, id = net::playerId(r.key), unregistered, this](Storage& storage) {
         auto result = storage.signIn(r.key, id, r.alias, key, unregistered.empty());
         return std::function<void(Connection&)>([this, result, r, unregistered](Connection& c) {
             if (result.result == Storage::SignIn::Result::NotRegistered) {

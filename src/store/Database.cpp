@@ -1,4 +1,5 @@
 // First-start set-up of the database file: its four tables and their default rows.
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -140,6 +141,43 @@ Examen examine(Connection& c, std::string& erreur) {
   return Examen::Complete;
 }
 
+// A copy of a database this large is not made to look at it: the game's own is far smaller.
+constexpr std::uintmax_t kTailleMaxCopie = 64u << 20;
+
+// A hot journal (a save killed before it finished) cannot be rolled back through a read-only
+// connection. The file is then looked at on a private copy of it and its journal, rolled back
+// there, so that the file itself is written only once it is known to be the game's.
+Examen examineCopie(const fs::path& chemin, std::string& erreur) {
+  const fs::path journal = chemin.string() + "-journal";
+  std::error_code ec;
+  auto taille = [&ec](const fs::path& f) {
+    return fs::is_regular_file(fs::symlink_status(f, ec)) ? fs::file_size(f, ec) : kTailleMaxCopie;
+  };
+  if (taille(chemin) >= kTailleMaxCopie || taille(journal) >= kTailleMaxCopie || ec) {
+    return Examen::Illisible;
+  }
+  std::string modele = (fs::temp_directory_path(ec) / "xalvor-db-XXXXXX").string();
+  if (ec || ::mkdtemp(modele.data()) == nullptr) return Examen::Illisible;
+  const fs::path dossier = modele;
+  struct Efface {
+    fs::path dossier;
+    ~Efface() {
+      std::error_code ignore;
+      fs::remove_all(dossier, ignore);
+    }
+  } efface{dossier};
+  const fs::path copie = dossier / chemin.filename();
+  if (!fs::copy_file(chemin, copie, ec) ||
+      !fs::copy_file(journal, copie.string() + "-journal", ec)) {
+    return Examen::Illisible;
+  }
+  std::string raison;
+  Connection c = Connection::open(copie.string(), Connection::Mode::ReadWrite, raison);
+  const Examen e = c.isOpen() ? examine(c, raison) : Examen::Illisible;
+  if (e == Examen::Illisible) erreur = raison;
+  return e;
+}
+
 }  // namespace
 
 ResultatBase Store::DATABASE(Dimensions vue) {
@@ -192,9 +230,16 @@ ResultatBase Store::DATABASE(Dimensions vue) {
     return enMemoire("the database " + chemin + " cannot be opened (" + erreur +
                      "); the file is left as it is");
   }
-  switch (examine(c, erreur)) {
+  Examen examen = examine(c, erreur);
+  const bool journalChaud = examen == Examen::Illisible && c.refusedRollback();
+  if (journalChaud) {
+    c = Connection();
+    examen = examineCopie(chemin_, erreur);
+  }
+  switch (examen) {
     case Examen::Complete:
-      return {EtatBase::Intacte, ""};
+      if (!journalChaud) return {EtatBase::Intacte, ""};
+      break;
     case Examen::Illisible:
       return enMemoire(chemin + " is not a usable database (" + erreur +
                        "); the file is left as it is");
@@ -203,8 +248,15 @@ ResultatBase Store::DATABASE(Dimensions vue) {
     case Examen::Manque:
       break;
   }
+  // Opening the game's file for writing rolls back the interrupted save first.
   c = Connection::open(chemin, Connection::Mode::ReadWrite, erreur);
-  if (c.isOpen() && completeBase(c, vue, langue, erreur)) return {EtatBase::Reparee, ""};
+  if (c.isOpen() && completeBase(c, vue, langue, erreur)) {
+    return {examen == Examen::Complete ? EtatBase::Intacte : EtatBase::Reparee, ""};
+  }
+  if (journalChaud) {
+    return enMemoire("the interrupted save in " + chemin + " cannot be rolled back (" + erreur +
+                     "); the file is left as it is");
+  }
   ResultatBase r{EtatBase::Incomplete,
                  "the missing tables or rows of " + chemin + " cannot be added: " + erreur};
   detail::rapporte(r.erreur);

@@ -72,6 +72,10 @@ std::string Connection::lastError() const {
   return db_ != nullptr ? sqlite3_errmsg(db_) : "";
 }
 
+bool Connection::refusedRollback() const {
+  return db_ != nullptr && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK;
+}
+
 Statement::Statement(Connection& connection, std::string_view sqlText) : connection_(connection) {
   if (!connection.isOpen()) return;
   if (sqlite3_prepare_v2(connection.handle(), sqlText.data(), static_cast<int>(sqlText.size()),

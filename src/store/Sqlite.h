@@ -42,6 +42,10 @@ class Connection {
   /// The engine's message for the last failure on this connection.
   std::string lastError() const;
 
+  /// True when the last failure was a read-only connection's refusal to roll back a hot
+  /// journal (one left by a write that was killed before it finished).
+  bool refusedRollback() const;
+
   /// The underlying handle, for Statement.
   sqlite3* handle() const { return db_; }
 

@@ -76,7 +76,10 @@ bool ecrit(const std::string& chemin, std::string_view sql, Bind bind, const cha
       erreur = acces.connexion()->lastError();
     }
   }
-  detail::rapporte(std::string("could not save ") + quoi + " in " + chemin + ": " + erreur);
+  // A file that refuses one save refuses the next ones too: said once a run, not at each save.
+  detail::rapporteUneFois("ecriture:" + chemin, std::string("could not save ") + quoi + " in " +
+                                                    chemin + ": " + erreur +
+                                                    " (later failed saves of this run are not said)");
   return false;
 }
 

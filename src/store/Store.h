@@ -60,7 +60,8 @@ class Store {
   /// and the file with its tables and default rows when missing (`vue` is the measured view,
   /// stored as the screen size only when the row is made); adds the tables and default rows
   /// that an existing database lacks, in one transaction, without touching existing rows;
-  /// never changes or deletes a file that is not a database.
+  /// rolls back the save a killed run left unfinished in the game's own file; never changes
+  /// or deletes a file that is not the game's database.
   ResultatBase DATABASE(Dimensions vue);
 
   /// The settings row. An unreadable row or cell gives its default; a `Langage` outside

@@ -136,4 +136,17 @@ TEST_F(HeldReportsTest, AFileThatCannotBeUsedIsSaidAndSetAside) {
     }
 }
 
+// A second unusable file is set aside beside the first, which stays as it was.
+TEST_F(HeldReportsTest, EveryFileSetAsideIsKept) {
+    for (const char* text : {"{first", "{second", "{third"}) {
+        platform::writeFileAtomic(file_, text);
+        testing::internal::CaptureStderr();
+        HeldReports held(file_);
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(platform::readFile(file_ + ".damaged"), "{first");
+    EXPECT_EQ(platform::readFile(file_ + ".damaged.2"), "{second");
+    EXPECT_EQ(platform::readFile(file_ + ".damaged.3"), "{third");
+}
+
 }  // namespace

@@ -49,8 +49,8 @@ protected:
         if (!data_.empty()) fs::remove_all(data_);
     }
     // The menu's language after one frame of a headless run on the test's data folder.
-    int menuLanguage(const std::string& options) {
-        const ProgramRun r = run("--headless --data " + data_ + " " + options, "frames 1\\ndump\\nquit\\n");
+    int menuLanguage(const std::string& options, const std::string& shell = "true") {
+        const ProgramRun r = run("--headless --data " + data_ + " " + options, "frames 1\\ndump\\nquit\\n", shell);
         EXPECT_EQ(r.status, 0) << options;
         const auto dump = nlohmann::json::parse(r.out, nullptr, false);
         return dump.is_object() ? dump["fields"].value("Langage", -1) : -1;
@@ -74,23 +74,46 @@ TEST_F(ProgramStart, TheHelpListsTheNamesSceneTakes) {
         EXPECT_EQ(run("--headless --data " + data_ + " --scene " + name, "quit\\n").status, 0) << name;
 }
 
-TEST_F(ProgramStart, LangAppliesToTheRunOnceTheDatabaseExists) {
-    EXPECT_EQ(menuLanguage("--lang en"), 1);  // the first start stores English
-    EXPECT_EQ(menuLanguage("--lang fr"), 0);
-    EXPECT_EQ(menuLanguage("--lang de-DE,fr"), 4);
-    EXPECT_EQ(menuLanguage(""), 1);  // the stored language is still the player's
+// --lang is for the run only, also on the folder's first start, which stores the system's.
+TEST_F(ProgramStart, LangAppliesToTheRunOnly) {
+    const std::string french = "export LANGUAGE=fr_FR";
+    EXPECT_EQ(menuLanguage("--lang en", french), 1);
+    EXPECT_EQ(menuLanguage("", "export LANGUAGE=de"), 0);  // the first start stored French
+    EXPECT_EQ(menuLanguage("--lang de-DE,fr", french), 4);
+    EXPECT_EQ(menuLanguage("", french), 0);
 }
 
-// A copy of the schedule left by a run killed while saving goes at the next start, and the
-// schedule the start writes follows the umask.
-TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheScheduleAndFollowsTheUmask) {
-    const fs::path stale = fs::path(data_) / "notifications.json.tmpAb3xYz";
-    std::FILE* f = std::fopen(stale.c_str(), "w");
+// --player-id prints the id of the folder's key, without ever making one.
+TEST_F(ProgramStart, PlayerIdComesFromTheFoldersKey) {
+    const std::string args = "--player-id --data " + data_;
+    EXPECT_EQ(run(args).status, 1);
+    EXPECT_FALSE(fs::exists(fs::path(data_) / "player.key"));
+    std::FILE* f = std::fopen((fs::path(data_) / "player.key").c_str(), "w");
     ASSERT_NE(f, nullptr);
+    std::fputs("0123456789abcdef0123456789abcdef", f);
     std::fclose(f);
-    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::permissions(fs::path(data_) / "player.key", fs::perms::owner_read | fs::perms::owner_write);
+    const ProgramRun id = run(args);
+    EXPECT_EQ(id.status, 0);
+    EXPECT_EQ(id.out, "pfb7970219e26d1f4\n");  // the service's id for this key
+}
+
+// Copies of the folder's files left by a run killed while saving go at the next start, and
+// the schedule the start writes follows the umask.
+TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheFolderFilesAndFollowsTheUmask) {
+    const std::vector<std::string> stale = {"notifications.json.tmpAb3xYz", "held-reports.json.tmpQ1w2E3",
+                                            "player.key.tmpZZ9zz9", "PhotoMe.png.tmp000aaa"};
+    auto make = [&](const std::string& name) {
+        std::FILE* f = std::fopen((fs::path(data_) / name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        fs::last_write_time(fs::path(data_) / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    for (const std::string& name : stale) make(name);
+    make("notes.txt");
     EXPECT_EQ(run("--headless --data " + data_, "quit\\n", "umask 077").status, 0);
-    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fs::path(data_) / name)) << name;
+    EXPECT_TRUE(fs::exists(fs::path(data_) / "notes.txt"));
     EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -113,6 +114,7 @@ TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
         {"newline", [&] { platform::writeFileAtomic(file, "Ana\n"); }, "Ana", ""},
         {"CRLF", [&] { platform::writeFileAtomic(file, "Ana Lívia\r\n"); }, "Ana Lívia", ""},
         {"two lines", [&] { platform::writeFileAtomic(file, "Bo\nsecond"); }, "Bo", ""},
+        {"byte-order mark", [&] { platform::writeFileAtomic(file, "\xEF\xBB\xBF" "Ana\n"); }, "Ana", ""},
         {"64 bytes", [&] { platform::writeFileAtomic(file, std::string(64, 'x') + "\n"); }, std::string(64, 'x'), ""},
         {"65 bytes", [&] { platform::writeFileAtomic(file, std::string(65, 'x')); }, "", "longer than 64 bytes"},
         {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
@@ -151,6 +153,24 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
     ASSERT_TRUE(me) << error;
     EXPECT_EQ(me->alias, "Preset");
     EXPECT_EQ(localIdentity(dir_, error)->alias, "Kept");
+}
+
+// A preset that is not a valid name is refused in one line, never stored mangled.
+TEST_F(IdentityTest, AnInvalidXalvorPlayerIsRefusedInOneLine) {
+    ASSERT_TRUE(storeAlias(dir_, "Kept"));
+    for (const char* bad : {"Ana\xff", "A\tna", "Bo\x7f"}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        ::setenv("XALVOR_PLAYER", bad, 1);
+        testing::internal::CaptureStderr();
+        auto me = localIdentity(dir_, error);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ::unsetenv("XALVOR_PLAYER");
+        ASSERT_TRUE(me) << error;
+        EXPECT_EQ(me->alias, "Kept");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.rfind("xalvor: XALVOR_PLAYER ", 0), 0u) << said;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Off-screen frames (no display needed): what a screenshot shows at chosen pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -230,6 +232,9 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     EXPECT_NE(err.find("Broken"), std::string::npos) << err;
     EXPECT_NE(err.find("Huge.png\": 16000x16000 pixels"), std::string::npos) << err;
     EXPECT_NE(err.find("Wide.jpg\": 30000x100 pixels"), std::string::npos) << err;
+    // One line of the game's own for each, none from the decoder.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+    EXPECT_EQ(err.find("libpng"), std::string::npos) << err;
     EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
 }
 

@@ -173,6 +173,13 @@ TEST_F(RecordsBase, UnreadableSettingsGiveDefaultsAndSaySoOnce) {
   EXPECT_EQ(p, (Parametres{1, 1, 0, 0, 0, 1, 1, 1}));  // reloaded: what is stored (defaults)
   ASSERT_EQ(rapports.lignes.size(), 2u);
   EXPECT_NE(rapports.lignes[1].find("could not save the settings"), std::string::npos);
+  // Said once a run, however many saves fail after it.
+  sql("delete from Multi");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(store_.MAJParametre(p));
+    EXPECT_FALSE(store_.MAJMultijoueurColonne(i));
+  }
+  EXPECT_EQ(rapports.lignes.size(), 2u);
 }
 
 TEST_F(RecordsBase, OnlineRecordKeepsNamesAndScores) {
@@ -212,9 +219,9 @@ TEST_F(RecordsBase, FailedOnlineWritesAreReported) {
   sql("delete from Multi");
   EXPECT_FALSE(store_.MAJMultijoueurColonne(3));
   EXPECT_FALSE(store_.MAJOnline());
-  EXPECT_EQ(rapports.lignes.size(), 2u);
+  EXPECT_EQ(rapports.lignes.size(), 1u);  // the first failed save of the run is said
   EXPECT_EQ(store_.Multijoueur(), store::Multi{});  // defaults, said once more
-  EXPECT_EQ(rapports.lignes.size(), 3u);
+  EXPECT_EQ(rapports.lignes.size(), 2u);
 }
 
 TEST_F(RecordsBase, ScreenSizeFallsBackToTheLiveView) {

@@ -118,10 +118,15 @@ TEST(UserTimerText, ExecWordsAreQuotedSoSystemdKeepsThemWhole) {
 
 class UserTimerTest : public DesktopTest {
 protected:
-    // A systemctl that logs its arguments and exits with `status`.
+    // A systemctl that logs its arguments and exits with `status`; a successful enable or
+    // disable makes or removes the timer's link, as the real one does.
     UserTimer::Settings fakeSystemctl(int status) {
+        const std::string wants = (units() / "timers.target.wants").string();
         writeScript(root_ / "bin" / "systemctl",
-                    "echo \"$*\" >> '" + (root_ / "systemctl.log").string() + "'\nexit " + std::to_string(status) + "\n");
+                    "echo \"$*\" >> '" + (root_ / "systemctl.log").string() + "'\n[ " + std::to_string(status) +
+                        " = 0 ] && case \"$2\" in\n  enable) mkdir -p '" + wants + "' && ln -sf ../xalvor-reminder.timer '" +
+                        wants + "/' ;;\n  disable) rm -f '" + wants + "/xalvor-reminder.timer' ;;\nesac\nexit " +
+                        std::to_string(status) + "\n");
         UserTimer::Settings s;
         s.command = {"/opt/x y/xalvor", "--remind", "--data", "/home/p/100%"};
         s.systemctl = (root_ / "bin" / "systemctl").string();
@@ -161,28 +166,63 @@ TEST_F(UserTimerTest, SchedulingWritesAndEnablesTheUnitsAndCancellingRemovesThem
     tzset();
 }
 
+// A timer the player disabled or masked stays so, whatever the game schedules or cancels.
+TEST_F(UserTimerTest, ATimerThePlayerTurnedOffStaysOff) {
+    ScopedEnv config("XDG_CONFIG_HOME", (root_ / "config").string());
+    const auto settings = fakeSystemctl(0);
+    std::string error;
+    ASSERT_TRUE(UserTimer::apply({daily(now() + 86400)}, settings, error)) << error;
+    ASSERT_EQ(runProgram({settings.systemctl, "--user", "disable", "--now", "xalvor-reminder.timer"}), 0);
+    const std::string disabled = slurp(units() / "xalvor-reminder.timer");
+    const std::string before = log();
+    for (const auto& schedule : {std::vector<LocalNotification>{}, {daily(now() + 3600)}}) {
+        EXPECT_TRUE(UserTimer::apply(schedule, settings, error)) << error;
+        EXPECT_EQ(slurp(units() / "xalvor-reminder.timer"), disabled);
+        EXPECT_EQ(log(), before);
+    }
+
+    fs::remove(units() / "xalvor-reminder.timer");
+    fs::remove(units() / "xalvor-reminder.service");
+    fs::create_symlink("/dev/null", units() / "xalvor-reminder.timer");  // systemctl --user mask
+    EXPECT_TRUE(UserTimer::apply({daily(now() + 3600)}, settings, error)) << error;
+    EXPECT_EQ(fs::read_symlink(units() / "xalvor-reminder.timer"), "/dev/null");
+    EXPECT_FALSE(fs::exists(units() / "xalvor-reminder.service"));
+    EXPECT_EQ(log(), before);
+}
+
 TEST_F(UserTimerTest, WithoutUserSystemdTheGameSaysSoOnceAndKeepsTheFile) {
     ScopedEnv config("XDG_CONFIG_HOME", (root_ / "config").string());
     auto settings = fakeSystemctl(1);
     std::string error;
     EXPECT_FALSE(UserTimer::apply({daily(now() + 86400)}, settings, error));
     EXPECT_NE(error.find("no user systemd"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(units() / "xalvor-reminder.timer"));  // never read as turned off
 
-    testing::internal::CaptureStderr();
-    {
-        auto desktop = std::make_shared<DesktopReminders>(settings);
-        LocalNotifications::setDelivery(desktop);
-        for (int launch = 0; launch < 2; ++launch) {
-            ASSERT_TRUE(LocalNotifications::cancelAll());
-            ASSERT_TRUE(LocalNotifications::schedule(daily(now() + 86400, "Reviens jouer !")));
+    // Each launch a run of its own: said at the first, and not again on this data folder
+    // until the timer has worked once.
+    auto launches = [&](int count) {
+        testing::internal::CaptureStderr();
+        for (int launch = 0; launch < count; ++launch) {
+            auto desktop = std::make_shared<DesktopReminders>(settings);
+            LocalNotifications::setDelivery(desktop);
+            EXPECT_TRUE(LocalNotifications::cancelAll());
+            EXPECT_TRUE(LocalNotifications::schedule(daily(now() + 86400, "Reviens jouer !")));
             desktop->flush();
+            LocalNotifications::setDelivery(nullptr);
         }
-        LocalNotifications::setDelivery(nullptr);
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string err = launches(3);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("no user systemd"), std::string::npos) << err;
     EXPECT_NE(err.find(LocalNotifications::file()), std::string::npos) << err;
+    settings = fakeSystemctl(0);
+    EXPECT_EQ(launches(1), "");
+    EXPECT_FALSE(fs::exists(root_ / "data" / DesktopReminders::kSaidFile));
+    fs::remove_all(units());
+    settings = fakeSystemctl(1);
+    const std::string again = launches(2);
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 1) << again;
     ASSERT_EQ(LocalNotifications::scheduled().size(), 1u);
     EXPECT_EQ(LocalNotifications::scheduled()[0].body, "Reviens jouer !");
 }

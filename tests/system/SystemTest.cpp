@@ -82,6 +82,16 @@ TEST_F(DataFolderTest, OneClaimAtATime) {
     DataFolderLock fifo;
     EXPECT_FALSE(fifo.claim(problem));  // at once: the lock's name is opened without waiting
     EXPECT_NE(problem.find("is not a regular file"), std::string::npos) << problem;
+
+    // A lock file that is a hard link to another file: that file is left as it is.
+    setDataFolder((root / "linked").string());
+    fs::create_directories(root / "linked");
+    std::ofstream(root / "precious") << "keep me";
+    fs::create_hard_link(root / "precious", root / "linked" / kDataFolderLockFile);
+    DataFolderLock linked;
+    EXPECT_FALSE(linked.claim(problem));
+    EXPECT_NE(problem.find("is a hard link to another file"), std::string::npos) << problem;
+    EXPECT_EQ(readFile((root / "precious").string()), "keep me");
 }
 
 TEST_F(DataFolderTest, FilesAreWrittenAtomicallyReadAndRemoved) {

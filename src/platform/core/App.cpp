@@ -41,7 +41,7 @@ std::vector<std::string> splitCommas(const std::string& s) {
 
 std::string appUsage() {
     return "usage: xalvor [--headless] [--data DIR] [--size WxH] [--lang TAG[,TAG...]] [--scene NAME]\n"
-           "              [--seed N] [--script FILE] [--remind] [--version] [--help]\n"
+           "              [--seed N] [--script FILE] [--remind] [--player-id] [--version] [--help]\n"
            "\n"
            "options:\n"
            "  --headless          run without a window: read a script, print JSON dumps\n"
@@ -54,6 +54,8 @@ std::string appUsage() {
            "  --script FILE       the headless script (default: standard input)\n"
            "  --remind            show the due reminder and set the icon badge, then exit\n"
            "                      (run daily by the game's systemd user timer)\n"
+           "  --player-id         print this data folder's player id on the game network (what\n"
+           "                      another player puts in XALVOR_INVITE to invite you) and exit\n"
            "  --version           print the version and exit\n"
            "  --help, -h          print this help and exit\n";
 }
@@ -87,6 +89,8 @@ bool parseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.version = true;
         } else if (opt == "--remind" && !inlineValue) {
             out.remind = true;
+        } else if (opt == "--player-id" && !inlineValue) {
+            out.playerId = true;
         } else if (opt == "--data") {
             if (!takeValue()) return false;
             if (value.empty()) return error = "--data needs a folder", false;

@@ -25,6 +25,7 @@ struct AppOptions {
     bool help = false;                   ///< --help
     bool version = false;                ///< --version
     bool remind = false;                 ///< --remind: show the due reminder and exit
+    bool playerId = false;               ///< --player-id: print the data folder's player id and exit
 };
 
 /// Parses the arguments after the program name; false with `error` set on a bad option.

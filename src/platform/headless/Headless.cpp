@@ -8,9 +8,9 @@
 #include "platform/headless/Dump.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/DataFolderLock.h"
-#include "platform/system/Languages.h"
 #include "platform/system/OpenUrl.h"
 #include "platform/system/Random.h"
+#include "platform/system/RemoveOnSignal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,8 +110,10 @@ public:
         if (ec || base.empty()) base = "/tmp";
         std::string pattern = base + "/xalvor-headless-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
+        if (!path_.empty()) removeOnSignal(path_);  // it holds the player's private key
     }
     ~TempFolder() {
+        forgetRemoveOnSignal();
         std::error_code ec;
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
@@ -343,7 +345,6 @@ int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostr
         return 1;
     }
     if (options.seed) seedRandom(*options.seed);
-    if (!options.languages.empty()) setPreferredLanguages(options.languages);
     setUrlLauncher([](const std::string&) { return true; });  // logged as open:ADDRESS only
     EventLog::instance().clear();
 

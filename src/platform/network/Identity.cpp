@@ -78,6 +78,13 @@ bool writeKey(const std::string& path, const net::KeyPair& key, std::string& err
 
 }  // namespace
 
+std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& error) {
+    bool missing = false;
+    auto key = readKey(folder + "/" + kKeyFile, error, missing);
+    if (missing) error = folder + " holds no player key yet: the game makes one at its first sign-in";
+    return key;
+}
+
 std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error) {
     const std::string path = folder + "/" + kKeyFile;
     bool missing = false;
@@ -107,6 +114,14 @@ std::string cleanedAlias(std::string name) {
     return name;
 }
 
+// Why `alias` cannot be a name on the game network, said of what holds it ("" when it can).
+std::string aliasProblem(const std::string& alias) {
+    if (!platform::isValidUtf8(alias)) return "is not UTF-8 text";
+    if (alias.size() > net::kMaxName) return "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
+    if (cleanedAlias(alias) != alias || !net::validName(alias)) return "holds no valid alias";
+    return {};
+}
+
 std::string storedAlias(const std::string& folder, std::string* problem) {
     if (problem) problem->clear();
     const std::string path = folder + "/" + kAliasFile;
@@ -114,15 +129,12 @@ std::string storedAlias(const std::string& folder, std::string* problem) {
     const auto text = readFile(path, kAliasFileCap, &why);
     std::string alias;
     if (text) {
-        // The first line, without its ending: `echo Ana > player.alias` keeps "Ana".
+        // The first line, without its ending: `echo Ana > player.alias` keeps "Ana". A
+        // byte-order mark some editors put first is no part of the name.
         alias = text->substr(0, text->find('\n'));
+        if (alias.rfind("\xEF\xBB\xBF", 0) == 0) alias.erase(0, 3);
         if (!alias.empty() && alias.back() == '\r') alias.pop_back();
-        if (!platform::isValidUtf8(alias))
-            why = "is not UTF-8 text";
-        else if (alias.size() > net::kMaxName)
-            why = "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
-        else if (cleanedAlias(alias) != alias || !net::validName(alias))
-            why = "holds no valid alias";
+        why = aliasProblem(alias);
     }
     if (why.empty()) return alias;
     if (problem) *problem = path + " " + why + "; the alias is chosen again at sign-in";
@@ -146,7 +158,16 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
     if (!key) return std::nullopt;
     Identity me;
     me.key = std::move(*key);
-    me.alias = cleanedAlias(env("XALVOR_PLAYER"));
+    // Surrounding spaces aside, XALVOR_PLAYER follows the alias file's rules.
+    if (std::string preset = env("XALVOR_PLAYER"); !preset.empty()) {
+        const auto first = preset.find_first_not_of(' ');
+        preset = first == std::string::npos ? "" : preset.substr(first, preset.find_last_not_of(' ') - first + 1);
+        if (const std::string why = aliasProblem(preset); why.empty()) {
+            me.alias = preset;
+        } else {
+            std::cerr << "xalvor: XALVOR_PLAYER " << why << "; the alias is chosen at sign-in\n";
+        }
+    }
     if (me.alias.empty()) {
         std::string problem;
         me.alias = storedAlias(folder, &problem);

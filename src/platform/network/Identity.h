@@ -28,6 +28,10 @@ struct Identity {
 /// never replaced, so a player's identity is not lost to a passing fault.
 std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::string& error);
 
+/// The key pair kept in `folder`, never making one: nothing with `error` set when there is
+/// none yet (the first sign-in makes it) or it cannot be read.
+std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& error);
+
 /// Largest alias file read (the alias is its first line).
 inline constexpr std::size_t kAliasFileCap = 4096;
 

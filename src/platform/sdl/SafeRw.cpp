@@ -12,6 +12,7 @@
 
 #include "platform/core/Resources.h"
 #include "platform/core/SafeRead.h"
+#include "platform/system/Png.h"
 
 namespace platform::sdl {
 
@@ -88,8 +89,16 @@ std::optional<PictureHeader> readPictureHeader(SDL_RWops* rw) {
 }
 
 SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
-    SDL_RWops* rw = openSafeRw(path, Resources::kAssetFileCap, problem);
-    if (!rw) return nullptr;
+    const auto bytes = readFile(path, Resources::kAssetFileCap, &problem);
+    if (!bytes) {
+        if (problem.empty()) problem = "no such file";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (!rw) {
+        problem = SDL_GetError();
+        return nullptr;
+    }
     const auto header = readPictureHeader(rw);
     if (!header) {
         problem = "not a PNG or JPEG picture";
@@ -106,9 +115,23 @@ SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
         SDL_RWclose(rw);
         return nullptr;
     }
-    SDL_Surface* surface = header->type == PictureHeader::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    if (header->type == PictureHeader::Jpeg) {
+        SDL_Surface* surface = IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+        if (!surface) problem = IMG_GetError();
+        return surface;
+    }
     SDL_RWclose(rw);
-    if (!surface) problem = IMG_GetError();
+    // A PNG is decoded by the game itself: libpng under SDL_image prints its own warnings
+    // and errors, a dozen lines or more for one damaged picture.
+    const auto image = decodePng(*bytes, static_cast<int>(kPictureSideCap), problem);
+    if (!image) return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->rgba.data()),
+                                                           image->width, image->height, 32, image->width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = view ? SDL_DuplicateSurface(view) : nullptr;
+    if (view) SDL_FreeSurface(view);
+    if (!surface) problem = SDL_GetError();
     return surface;
 }
 

@@ -113,6 +113,9 @@ void SdlAudio::open() {
     Uint16 format = 0;
     mix.QuerySpec(&frequency_, &format, &channels_);
     bytesPerSample_ = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8));
+    const char* driver = SDL_GetCurrentAudioDriver();
+    detail() << "xalvor: audio driver " << (driver ? driver : "?") << ", " << frequency_ << " Hz, " << channels_
+             << " channels\n";
 }
 
 SdlAudio::~SdlAudio() {

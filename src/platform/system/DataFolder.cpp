@@ -29,6 +29,9 @@ void reportOnce(const std::string& message) {
     if (said.insert(message).second) std::cerr << "xalvor: " << message << '\n';
 }
 
+// Copies of one file set aside at most (".damaged", ".damaged.2", ...).
+constexpr int kMostSetAside = 100;
+
 // A temporary file of writeFileAtomic: the target's name, ".tmp", then this many letters.
 constexpr const char* kTemporaryMark = ".tmp";
 constexpr std::size_t kTemporaryLetters = 6;
@@ -48,6 +51,19 @@ int openTemporary(const std::string& path, std::string& tmp) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Renames `from` to `to` unless something is at `to` already (errno EEXIST then).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    // A file system without the flag: look first, then rename.
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 // "" when there is none: without HOME or XDG_DATA_HOME the game does not guess one (such as
@@ -99,12 +115,18 @@ bool removeFile(const std::string& path) {
 }
 
 std::string setAside(const std::string& path, std::string& problem) {
-    const std::string aside = path + ".damaged";
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        problem = std::strerror(errno);
-        return {};
+    // Never over a file set aside before: the player may want that one back too.
+    for (int n = 1; n <= kMostSetAside; ++n) {
+        std::string aside = path + ".damaged";
+        if (n > 1) aside += '.' + std::to_string(n);
+        if (renameNoReplace(path, aside)) return aside;
+        if (errno != EEXIST) {
+            problem = std::strerror(errno);
+            return {};
+        }
     }
-    return aside;
+    problem = "there are " + std::to_string(kMostSetAside) + " set aside already";
+    return {};
 }
 
 bool writeFileAtomic(const std::string& path, const std::string& content) {
@@ -131,15 +153,20 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
     return ok;
 }
 
-int removeStaleTemporaries(const std::string& path) {
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + kTemporaryMark;
+namespace {
+// Removes the stale temporary files in `folder` whose name, less its temporary mark, `ofFile`
+// accepts.
+template <typename OfFile>
+int removeStale(const fs::path& folder, OfFile ofFile) {
     std::error_code ec;
-    fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     int removed = 0;
+    const std::size_t mark = std::strlen(kTemporaryMark) + kTemporaryLetters;
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kTemporaryLetters || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.size() <= mark || name.compare(name.size() - mark, std::strlen(kTemporaryMark), kTemporaryMark) != 0 ||
+            !ofFile(std::string_view(name).substr(0, name.size() - mark)))
+            continue;
         std::error_code fileEc;
         if (!fs::is_regular_file(it->symlink_status(fileEc))) continue;
         const auto written = fs::last_write_time(it->path(), fileEc);
@@ -147,6 +174,19 @@ int removeStaleTemporaries(const std::string& path) {
         removed += fs::remove(it->path(), fileEc) ? 1 : 0;
     }
     return removed;
+}
+}  // namespace
+
+int removeStaleTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string file = target.filename().string();
+    return removeStale(target.parent_path(), [&](std::string_view name) { return name == file; });
+}
+
+int removeStaleDataTemporaries() {
+    const std::string folder = dataFolderPath();
+    if (folder.empty()) return 0;
+    return removeStale(folder, [](std::string_view name) { return !name.empty(); });
 }
 
 }  // namespace platform

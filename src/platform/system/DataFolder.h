@@ -29,9 +29,9 @@ std::string dataFile(const std::string& name);
 bool fileExists(const std::string& path);
 /// Removes the file at `path`; true when it is gone afterwards (also when it never existed).
 bool removeFile(const std::string& path);
-/// Moves the file (or whatever else) at `path` out of the way to `path` + ".damaged" (an older
-/// damaged file there is replaced), so that a file the game cannot use is kept for the player rather than
-/// overwritten. The new name, or "" with the reason in `problem` when it could not be moved.
+/// Moves the file (or whatever else) at `path` out of the way to `path` + ".damaged" (or, when
+/// that name is taken by an older one, ".damaged.2", ".damaged.3"...), so that a file the game
+/// cannot use is kept for the player rather than overwritten. The new name, or "" with the reason in `problem` when it could not be moved.
 std::string setAside(const std::string& path, std::string& problem);
 /// Writes `content` to `path` through a temporary file in the same folder that is then
 /// renamed over it, so readers see the old or the new file, never half of one. The file gets
@@ -41,5 +41,8 @@ bool writeFileAtomic(const std::string& path, const std::string& content);
 /// (those written in the last minute may belong to a write in progress and stay). Returns
 /// how many went.
 int removeStaleTemporaries(const std::string& path);
+/// The same for every file of the data folder, all of which the game writes by renaming such a
+/// temporary file over it (the schedule, the held reports, the alias, the key, the photos...).
+int removeStaleDataTemporaries();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/system/DataFolder.h"
 #include "platform/system/SessionBus.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <utility>
@@ -73,14 +74,55 @@ void DesktopReminders::flush() {
     idle_.wait(lock, [this] { return !busy_ && !schedule_ && !badge_; });
 }
 
+// The problems said in earlier runs, one kind a line, in a file beside the schedule: a
+// desktop without user systemd or a session bus stays so, and is said once per data folder.
+std::string DesktopReminders::saidFile() {
+    std::lock_guard lock(mutex_);
+    return file_.empty() ? std::string() : std::filesystem::path(file_).replace_filename(kSaidFile).string();
+}
+
+void DesktopReminders::loadSaid() {
+    if (saidLoaded_) return;
+    saidLoaded_ = true;
+    const std::string path = saidFile();
+    const auto text = path.empty() ? std::nullopt : readFile(path, 1024);
+    if (!text) return;
+    for (std::size_t at = 0; at < text->size();) {
+        const std::size_t end = std::min(text->find('\n', at), text->size());
+        said_.insert(text->substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+void DesktopReminders::saveSaid() {
+    const std::string path = saidFile();
+    if (path.empty()) return;
+    std::string text;
+    for (const auto& kind : said_) text += kind + "\n";
+    if (text.empty()) {
+        removeFile(path);
+    } else {
+        writeFileAtomic(path, text);
+    }
+}
+
 void DesktopReminders::tell(const std::string& kind, const std::string& problem) {
     if (!told_.insert(kind).second) return;
+    loadSaid();
+    if (!said_.insert(kind).second) return;  // said in an earlier run on this folder
+    saveSaid();
     std::string line;
     {
         std::lock_guard lock(mutex_);
         line = "xalvor: " + problem + "; reminders and the badge stay in " + file_ + "\n";
     }
     std::cerr << line;  // one piece, so other threads' lines cannot cut into it
+}
+
+void DesktopReminders::worked(const std::string& kind) {
+    told_.erase(kind);
+    loadSaid();
+    if (said_.erase(kind) != 0) saveSaid();  // a later failure is news again
 }
 
 void DesktopReminders::run() {
@@ -94,10 +136,15 @@ void DesktopReminders::run() {
         busy_ = true;
         lock.unlock();
         std::string error;
-        if (schedule && !UserTimer::apply(*schedule, timer_, error)) tell("timer", error);
+        if (schedule) {
+            // Only a timer set is news that systemd answers (a cancel may have had nothing to do).
+            if (!UserTimer::apply(*schedule, timer_, error)) tell("timer", error);
+            else if (!schedule->empty()) worked("timer");
+        }
         if (badge) {
             auto bus = SessionBus::open(address, error);
-            if (!bus || !bus->setBadge(*badge, error)) tell("bus", error);
+            if (bus && bus->setBadge(*badge, error)) worked("bus");
+            else tell("bus", error);
         }
         lock.lock();
         busy_ = false;

@@ -16,10 +16,14 @@ namespace platform {
 
 /// The desktop's delivery. The work (systemctl, D-Bus) runs on a worker thread so no frame
 /// waits for it; changes that arrive while it works are merged, so only the latest schedule
-/// and badge are sent. Where the desktop cannot be reached, each problem is said once on
-/// stderr and the schedule and badge stay in the data folder's file.
+/// and badge are sent. Where the desktop cannot be reached, each problem is said once per data
+/// folder on stderr (remembered in the folder's kSaidFile until it works again) and the schedule
+/// and badge stay in the data folder's file.
 class DesktopReminders : public NotificationDelivery {
 public:
+    /// The file in the data folder naming the problems already said ("timer", "bus").
+    static constexpr const char* kSaidFile = "desktop-problems-said";
+
     /// Starts the worker; `timer` says where the units go and what they run.
     explicit DesktopReminders(UserTimer::Settings timer);
     /// The delivery of a windowed run on `dataDir` ("" = the default data folder), or
@@ -42,7 +46,11 @@ public:
 
 private:
     void run();
-    void tell(const std::string& kind, const std::string& problem);  // once per kind
+    void tell(const std::string& kind, const std::string& problem);  // once per kind and folder
+    void worked(const std::string& kind);
+    std::string saidFile();
+    void loadSaid();
+    void saveSaid();
 
     UserTimer::Settings timer_;
     std::mutex mutex_;
@@ -51,7 +59,8 @@ private:
     std::optional<int> badge_;
     std::string busAddress_, file_;
     bool busy_ = false, stopping_ = false;
-    std::set<std::string> told_;
+    std::set<std::string> told_, said_;  // this run's; this folder's (worker only)
+    bool saidLoaded_ = false;
     std::thread worker_;
 };
 

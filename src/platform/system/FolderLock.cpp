@@ -37,6 +37,12 @@ std::optional<FolderLock> FolderLock::take(const std::string& file, std::string&
         error = file + " is not a regular file";
         return std::nullopt;
     }
+    // A hard link shares its bytes with another file, which noting the holder would overwrite.
+    if (st.st_nlink != 1) {
+        error = file + " is a hard link to another file (it has " + std::to_string(st.st_nlink) +
+                " names); remove it";
+        return std::nullopt;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (held) *held = err == EWOULDBLOCK;

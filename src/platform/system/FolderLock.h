@@ -11,7 +11,8 @@ namespace platform {
 class FolderLock {
 public:
     /// Locks `file` (made if missing) without waiting. Nothing, with `error` set, when it
-    /// cannot be made or opened, is not a regular file, or another open holds the lock (then
+    /// cannot be made or opened, is not a regular file, has other names (a hard link, which is
+    /// never written), or another open holds the lock (then
     /// `error` names the holder's process id, which the file keeps, and `held` is set).
     static std::optional<FolderLock> take(const std::string& file, std::string& error, bool* held = nullptr);
 

@@ -39,7 +39,22 @@ bool systemctl(const UserTimer::Settings& s, std::initializer_list<const char*> 
     return false;
 }
 
+// The link `systemctl --user enable` makes for the timer.
+std::string wantsLink(const std::string& folder) { return folder + "/timers.target.wants/" + UserTimer::kTimer; }
+
+bool present(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
 }  // namespace
+
+bool UserTimer::turnedOff(const std::string& folder) {
+    const std::string timer = folder + "/" + kTimer;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(timer, ec))) return true;  // masked: a link to /dev/null
+    return present(timer) && !present(wantsLink(folder));
+}
 
 int runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -111,6 +126,9 @@ bool UserTimer::apply(const std::vector<LocalNotification>& schedule, const Sett
     const std::string folder = settings.unitFolder.empty() ? defaultUnitFolder() : settings.unitFolder;
     if (folder.empty()) return error = "no folder for systemd user units (HOME is not set)", false;
     const std::string timer = folder + "/" + kTimer, service = folder + "/" + kService;
+    if (turnedOff(folder)) return true;  // the player's choice, kept whatever the schedule
+    removeStaleTemporaries(timer);
+    removeStaleTemporaries(service);
     if (schedule.empty()) {
         if (!fileExists(timer) && !fileExists(service)) return true;
         // Stopped and unlinked first, while the manager still knows the unit; the files go
@@ -126,7 +144,15 @@ bool UserTimer::apply(const std::vector<LocalNotification>& schedule, const Sett
     if (!writeFileAtomic(service, serviceText) || !writeFileAtomic(timer, timerUnit(schedule)))
         return error = "could not write the reminder's units in " + folder, false;
     // enable reloads the manager; restart makes a running timer take the new times.
-    return systemctl(settings, {"enable", kTimer}, error) && systemctl(settings, {"restart", kTimer}, error);
+    if (!systemctl(settings, {"enable", kTimer}, error)) {
+        // Units left unlinked would read as a timer the player turned off.
+        if (!present(wantsLink(folder))) {
+            removeFile(timer);
+            removeFile(service);
+        }
+        return false;
+    }
+    return systemctl(settings, {"restart", kTimer}, error);
 }
 
 }  // namespace platform

@@ -35,9 +35,15 @@ public:
     /// The folder of the user's own units.
     static std::string defaultUnitFolder();
 
+    /// True when the player turned the timer in `folder` off: masked (its unit a link, to
+    /// /dev/null), or disabled (its unit there without the link `enable` makes).
+    static bool turnedOff(const std::string& folder);
+
     /// Makes the units match the schedule: writes and enables them (restarting the timer
-    /// so new times count), or disables and removes them when the schedule is empty.
-    /// False with `error` set when a file could not be written or systemctl failed.
+    /// so new times count), or disables and removes them when the schedule is empty. A timer
+    /// the player turned off is left exactly as it is; units whose enabling failed are removed
+    /// again, so that they never read as turned off. False with `error` set when a file could
+    /// not be written or systemctl failed.
     static bool apply(const std::vector<LocalNotification>& schedule, const Settings& settings, std::string& error);
 };
 
