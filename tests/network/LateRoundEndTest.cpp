@@ -1,0 +1,212 @@
+// Moves that cross news from the other device at a round's end or during a fall, between two
+// headless game processes through a real xalvor-network. Relays hold chosen lines for a game
+// so that the test decides when, in that game's time, each one arrives. Wherever a game waits
+// for the other process, its clock runs at about the wall clock's pace.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Relay.h"
+#include "TwoGames.h"
+#include "platform/network/Identity.h"
+#include "server/RawClient.h"
+
+namespace {
+
+using twogames::Game;
+using Json = nlohmann::json;
+
+class LateRoundEnd : public twogames::Fixture {
+protected:
+    // Runs the games a frame at a time, together, at about the wall clock's pace, until
+    // `done` holds for each one's dump. A failure after `seconds` of wall time.
+    bool Paced(const std::vector<Game*>& games, const std::function<bool(const Json&)>& done,
+               double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::vector<bool> there(games.size(), false);
+        for (;;) {
+            bool all = true;
+            for (std::size_t i = 0; i < games.size(); ++i) {
+                if (there[i]) continue;
+                const Json d = games[i]->dump();
+                if (d.is_null()) return false;
+                there[i] = done(d);
+                if (!there[i]) games[i]->send("frames 1");
+                all = all && there[i];
+            }
+            if (all) return true;
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "not reached within " << seconds << " s";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+        }
+    }
+    static std::function<bool(const Json&)> Is(const std::string& field, int value) {
+        return [field, value](const Json& d) { return d["fields"].value(field, -1) == value; };
+    }
+
+    // Both games sign in and touch Online; the service pairs them and both count down.
+    // Returns the game that moves first.
+    Game* Match(Game& ana, Game& bo) {
+        SignIn(ana);
+        SignIn(bo);
+        for (Game* g : {&ana, &bo}) g->send(TapOnline());
+        if (!Paced({&ana, &bo}, [](const Json& d) { return d["scene"] == "JeuOnline"; }, 20))
+            return nullptr;
+        for (Game* g : {&ana, &bo}) g->send("until EtapeJeu 10|11 20");
+        const Json a = ana.dump();
+        if (bo.dump().is_null() || a.is_null()) return nullptr;
+        return a["fields"]["EtapeJeu"] == 10 ? &ana : &bo;
+    }
+
+    // `mover` plays `column`, its `tokens`-th token of the round; its turn ends here, and the
+    // other game takes the move and has its turn.
+    void Move(Game& mover, Game& other, int column, int tokens) {
+        mover.send(TapColumn(column));
+        mover.send("until EtapeJeu 11 10");
+        ASSERT_FALSE(mover.dump().is_null());
+        ASSERT_TRUE(Paced({&other}, Is("NombreJetons", tokens)));
+        other.send("until EtapeJeu 10 10");
+        ASSERT_FALSE(other.dump().is_null());
+    }
+
+    static double Time(Game& g) {
+        const Json d = g.dump();
+        return d.is_null() ? 0 : d["t"].get<double>();
+    }
+    static void Wait(Game& g, double seconds) {
+        if (seconds <= 0) return;
+        std::ostringstream w;
+        w << "wait " << seconds;
+        g.send(w.str());
+    }
+
+    // Both boards hold the same tokens, colour-swapped when both players chose one colour.
+    static void ExpectSameBoards(const Json& a, const Json& b) {
+        std::string board = a["fields"]["board"];
+        if (a["fields"]["CouleurJoueur"] == b["fields"]["CouleurJoueur"])
+            for (char& c : board) c = c == '1' ? '2' : c == '2' ? '1' : c;
+        EXPECT_EQ(board, b["fields"]["board"]);
+    }
+};
+
+// The second mover wins round 1 and so begins round 2, moving in the first frame of its turn;
+// the loser's device reads the winning move `lag` seconds late (an outage, a stalled
+// process). At 6 s the loser's code 8 for that round reaches the winner while the winner's
+// first token of round 2 falls, and the winner's column comes right behind the round's end
+// at the loser. At 12 s the winning move and that column reach the loser together. Either
+// way the column that went out is the one dropped, the loser plays it as its countdown ends,
+// and the game goes on alike on both boards.
+TEST_F(LateRoundEnd, TheNextRoundsFirstMoveSurvivesALoserSixOrTwelveSecondsBehind) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    // Where the loser is in its round's end when the winner's column reaches it: clearing the
+    // board, or between the end of the winning token's fall and the announcement of the next
+    // round; at 12 s that column comes with the winning move.
+    struct Retard {
+        double lag;
+        std::function<bool(const Json&)> at;
+    };
+    const auto clearing = [](const Json& f) { return f["EtatManche"] == 2 || f["EtatManche"] == 3; };
+    const auto ended = [](const Json& f) { return f["EtatManche"] == 0 && f["AttenteAdversaire"] == 99; };
+    for (const auto& [lag, at] : std::vector<Retard>{{6, clearing}, {7, ended}, {12, nullptr}}) {
+        SCOPED_TRACE(lag);
+        relaytest::Relay relayA(port_), relayB(port_);
+        ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
+        const std::string tag = std::to_string(static_cast<int>(lag));
+        auto ana = StartGame("Ana" + tag, "127.0.0.1:" + std::to_string(relayA.port()));
+        auto bo = StartGame("Bo" + tag, "127.0.0.1:" + std::to_string(relayB.port()));
+        Game* firstMover = Match(*ana, *bo);
+        ASSERT_TRUE(firstMover);
+        Game& loser = *firstMover;
+        Game& winner = firstMover == ana.get() ? *bo : *ana;
+        relaytest::Relay& toLoser = firstMover == ana.get() ? relayA : relayB;
+        relaytest::Relay& toWinner = firstMover == ana.get() ? relayB : relayA;
+
+        // Round 1: the loser plays 1, 2, 1, 2, the winner column 7 four times.
+        for (int move = 0; move < 7; ++move) {
+            Game& mover = move % 2 == 0 ? loser : winner;
+            Move(mover, move % 2 == 0 ? winner : loser, move % 2 == 1 ? 7 : 1 + (move / 2) % 2,
+                 move + 1);
+            ASSERT_FALSE(HasFatalFailure()) << "move " << move;
+        }
+        toLoser.hold();
+        toWinner.hold();
+        winner.send(TapColumn(7));
+        winner.send("until ScoreJoueur 1 10");
+        const double won = Time(winner);
+        ASSERT_TRUE(toLoser.waitHeld(1, 5));
+
+        // Round 2: the winner drops its first token.
+        winner.send("until EtapeJeu 10 20");
+        winner.send(TapColumn(4));
+        const double dropped = Time(winner);
+        std::size_t toWinnerHeld = 0;
+        if (at) {
+            // The loser reads the winning move, judges it and sends code 8 ...
+            const double read = Time(loser);
+            toLoser.releaseOne();
+            loser.send("until ScoreAdversaire 1 10");
+            const double eight = Time(loser);
+            ASSERT_TRUE(toWinner.waitHeld(1, 5));
+            // ... which reaches the winner while its token still falls.
+            Wait(winner, won + lag + (eight - read) - dropped);
+            const Json w = winner.dump();
+            ASSERT_FALSE(w.is_null());
+            ASSERT_EQ(w["fields"]["EtapeJeu"], 99) << "the winner's token has landed already";
+            toWinner.releaseOne();
+            winner.send("until EtapeJeu 11 10");
+            const double sent = Time(winner);
+            ASSERT_TRUE(toLoser.waitHeld(1, 5));
+            // The winner's column reaches the loser at its time.
+            Wait(loser, sent - (won + lag + (eight - read)) - 1.0 / 60);
+            const Json l = loser.dump();
+            ASSERT_FALSE(l.is_null());
+            EXPECT_TRUE(at(l["fields"])) << "EtatManche " << l["fields"]["EtatManche"];
+            toLoser.releaseOne();
+        } else {
+            winner.send("until EtapeJeu 11 10");
+            ASSERT_FALSE(winner.dump().is_null());
+            ASSERT_TRUE(toLoser.waitHeld(2, 5));
+            toLoser.releaseOne();
+            toLoser.releaseOne();
+            toWinnerHeld = 1;  // the loser's code 8, once it has judged the winning move
+        }
+
+        // The loser's countdown ends, the winner's column falls there, and the loser's clock
+        // runs for its own move.
+        loser.send("wait 12");
+        Json l = loser.dump(), w = winner.dump();
+        ASSERT_FALSE(l.is_null() || w.is_null());
+        EXPECT_EQ(l["fields"]["NombreJetons"], 1);
+        EXPECT_EQ(l["fields"]["HauteurColonne4"], 1);
+        EXPECT_EQ(w["fields"]["NombreJetons"], 1);
+        ExpectSameBoards(l, w);
+        EXPECT_EQ(l["fields"]["EtapeJeu"], 10);
+        if (l["fields"]["EtapeJeu"] != 10) continue;  // the loser never got its turn
+
+        // The loser answers and the winner takes it.
+        loser.send(TapColumn(5));
+        loser.send("until EtapeJeu 11 10");
+        ASSERT_FALSE(loser.dump().is_null());
+        ASSERT_TRUE(toWinner.waitHeld(toWinnerHeld + 1, 5));
+        for (std::size_t i = 0; i <= toWinnerHeld; ++i) toWinner.releaseOne();
+        ASSERT_TRUE(Paced({&winner}, Is("NombreJetons", 2), 5));
+        winner.send("until EtapeJeu 10 10");
+        l = loser.dump();
+        w = winner.dump();
+        ASSERT_FALSE(l.is_null() || w.is_null());
+        EXPECT_EQ(w["fields"]["NombreJetons"], 2);
+        ExpectSameBoards(l, w);
+    }
+}
+
+}  // namespace
