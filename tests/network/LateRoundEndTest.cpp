@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -87,6 +89,21 @@ protected:
         std::ostringstream w;
         w << "wait " << seconds;
         g.send(w.str());
+    }
+
+    // A player of the service with a leaderboard score, signed in once with the key of the
+    // game data folder `name` (made here), as that game will sign in later.
+    void Registered(const std::string& name, int score) {
+        const auto data = dir_ / name;
+        std::filesystem::create_directories(data);
+        std::string error;
+        const auto key = platform::network::loadOrCreateKey(data.string(), error);
+        ASSERT_TRUE(key) << error;
+        servertest::RawClient c;
+        ASSERT_TRUE(c.connect(static_cast<std::uint16_t>(port_)));
+        ASSERT_EQ(c.signIn(name, *key).value("ok", false), true);
+        const Json report = {{"op", "report"}, {"board", "grp.classement"}, {"value", score}};
+        ASSERT_EQ(c.ask(report).value("ok", false), true);
     }
 
     // Both boards hold the same tokens, colour-swapped when both players chose one colour.
@@ -207,6 +224,45 @@ TEST_F(LateRoundEnd, TheNextRoundsFirstMoveSurvivesALoserSixOrTwelveSecondsBehin
         EXPECT_EQ(w["fields"]["NombreJetons"], 2);
         ExpectSameBoards(l, w);
     }
+}
+
+// The opponent's leaderboard entry, asked for as the match starts, reaches the first mover's
+// game while its first token falls: the move that goes out is that column, not the stale code
+// of the match record that the entry's arrival reloads.
+TEST_F(LateRoundEnd, TheFirstMoveGoesOutWhenTheOpponentsEntryArrivesDuringItsFall) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    Registered("Ana", 30);
+    Registered("Bo", 40);
+    ASSERT_FALSE(HasFatalFailure());
+    relaytest::Relay relayA(port_), relayB(port_);
+    ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
+    for (auto* r : {&relayA, &relayB}) r->hold("\"scores\":");
+    auto ana = StartGame("Ana", "127.0.0.1:" + std::to_string(relayA.port()));
+    auto bo = StartGame("Bo", "127.0.0.1:" + std::to_string(relayB.port()));
+    Game* first = Match(*ana, *bo);
+    ASSERT_TRUE(first);
+    Game& other = first == ana.get() ? *bo : *ana;
+    relaytest::Relay& toFirst = first == ana.get() ? relayA : relayB;
+    ASSERT_TRUE(toFirst.waitHeld(2, 5));  // its own score, then the opponent's entry
+
+    first->send(TapColumn(3));
+    Json f = first->dump();
+    ASSERT_FALSE(f.is_null());
+    ASSERT_EQ(f["fields"]["EtapeJeu"], 99);  // the token falls
+    toFirst.releaseOne();
+    toFirst.releaseOne();
+    first->send("until EtapeJeu 11 10");
+    f = first->dump();
+    ASSERT_FALSE(f.is_null());
+    EXPECT_EQ(f["fields"]["Score2"], first == ana.get() ? 40 : 30);  // the entry was read
+
+    ASSERT_TRUE(Paced({&other}, Is("NombreJetons", 1), 5));
+    other.send("until EtapeJeu 10 10");
+    const Json o = other.dump();
+    ASSERT_FALSE(o.is_null());
+    EXPECT_EQ(o["fields"]["HauteurColonne3"], 1);
+    ExpectSameBoards(f, o);
 }
 
 }  // namespace
