@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -115,116 +116,127 @@ protected:
     }
 };
 
+// Where the loser is when the winner's first column of round 2 reaches it: clearing the
+// board, between the end of the winning token's fall and the announcement of the next round,
+// or still to read the winning move, which comes with it.
+enum class Arrivee { PendantLeVidage, EnFinDeManche, AvecLeCoupGagnant };
+struct Retard {
+    double lag;
+    Arrivee at;
+};
+void PrintTo(const Retard& r, std::ostream* o) { *o << r.lag << " s"; }
+
 // The second mover wins round 1 and so begins round 2, moving in the first frame of its turn;
 // the loser's device reads the winning move `lag` seconds late (an outage, a stalled
-// process). At 6 s the loser's code 8 for that round reaches the winner while the winner's
-// first token of round 2 falls, and the winner's column comes right behind the round's end
-// at the loser. At 12 s the winning move and that column reach the loser together. Either
-// way the column that went out is the one dropped, the loser plays it as its countdown ends,
-// and the game goes on alike on both boards.
-TEST_F(LateRoundEnd, TheNextRoundsFirstMoveSurvivesALoserSixOrTwelveSecondsBehind) {
+// process). At 6 and 7 s the loser's code 8 for that round reaches the winner while the
+// winner's first token of round 2 falls; at 7 s the winner's column then reaches the loser
+// right behind the round's end there; at 12 s both reach the loser together. Each time the
+// column that went out is the one dropped, the loser plays it as its countdown ends, and the
+// game goes on alike on both boards.
+class LoserBehind : public LateRoundEnd, public ::testing::WithParamInterface<Retard> {};
+
+TEST_P(LoserBehind, TheNextRoundsFirstMoveIsTheColumnDroppedAndIsPlayedThere) {
+    const Retard r = GetParam();
+    const double lag = r.lag;
     StartService({});
     if (HasFatalFailure() || IsSkipped()) return;
-    // Where the loser is in its round's end when the winner's column reaches it: clearing the
-    // board, or between the end of the winning token's fall and the announcement of the next
-    // round; at 12 s that column comes with the winning move.
-    struct Retard {
-        double lag;
-        std::function<bool(const Json&)> at;
-    };
-    const auto clearing = [](const Json& f) { return f["EtatManche"] == 2 || f["EtatManche"] == 3; };
-    const auto ended = [](const Json& f) { return f["EtatManche"] == 0 && f["AttenteAdversaire"] == 99; };
-    for (const auto& [lag, at] : std::vector<Retard>{{6, clearing}, {7, ended}, {12, nullptr}}) {
-        SCOPED_TRACE(lag);
-        relaytest::Relay relayA(port_), relayB(port_);
-        ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
-        const std::string tag = std::to_string(static_cast<int>(lag));
-        auto ana = StartGame("Ana" + tag, "127.0.0.1:" + std::to_string(relayA.port()));
-        auto bo = StartGame("Bo" + tag, "127.0.0.1:" + std::to_string(relayB.port()));
-        Game* firstMover = Match(*ana, *bo);
-        ASSERT_TRUE(firstMover);
-        Game& loser = *firstMover;
-        Game& winner = firstMover == ana.get() ? *bo : *ana;
-        relaytest::Relay& toLoser = firstMover == ana.get() ? relayA : relayB;
-        relaytest::Relay& toWinner = firstMover == ana.get() ? relayB : relayA;
+    relaytest::Relay relayA(port_), relayB(port_);
+    ASSERT_TRUE(relayA.port() > 0 && relayB.port() > 0);
+    auto ana = StartGame("Ana", "127.0.0.1:" + std::to_string(relayA.port()));
+    auto bo = StartGame("Bo", "127.0.0.1:" + std::to_string(relayB.port()));
+    Game* firstMover = Match(*ana, *bo);
+    ASSERT_TRUE(firstMover);
+    Game& loser = *firstMover;
+    Game& winner = firstMover == ana.get() ? *bo : *ana;
+    relaytest::Relay& toLoser = firstMover == ana.get() ? relayA : relayB;
+    relaytest::Relay& toWinner = firstMover == ana.get() ? relayB : relayA;
 
-        // Round 1: the loser plays 1, 2, 1, 2, the winner column 7 four times.
-        for (int move = 0; move < 7; ++move) {
-            Game& mover = move % 2 == 0 ? loser : winner;
-            Move(mover, move % 2 == 0 ? winner : loser, move % 2 == 1 ? 7 : 1 + (move / 2) % 2,
-                 move + 1);
-            ASSERT_FALSE(HasFatalFailure()) << "move " << move;
-        }
-        toLoser.hold();
-        toWinner.hold();
-        winner.send(TapColumn(7));
-        winner.send("until ScoreJoueur 1 10");
-        const double won = Time(winner);
-        ASSERT_TRUE(toLoser.waitHeld(1, 5));
-
-        // Round 2: the winner drops its first token.
-        winner.send("until EtapeJeu 10 20");
-        winner.send(TapColumn(4));
-        const double dropped = Time(winner);
-        std::size_t toWinnerHeld = 0;
-        if (at) {
-            // The loser reads the winning move, judges it and sends code 8 ...
-            const double read = Time(loser);
-            toLoser.releaseOne();
-            loser.send("until ScoreAdversaire 1 10");
-            const double eight = Time(loser);
-            ASSERT_TRUE(toWinner.waitHeld(1, 5));
-            // ... which reaches the winner while its token still falls.
-            Wait(winner, won + lag + (eight - read) - dropped);
-            const Json w = winner.dump();
-            ASSERT_FALSE(w.is_null());
-            ASSERT_EQ(w["fields"]["EtapeJeu"], 99) << "the winner's token has landed already";
-            toWinner.releaseOne();
-            winner.send("until EtapeJeu 11 10");
-            const double sent = Time(winner);
-            ASSERT_TRUE(toLoser.waitHeld(1, 5));
-            // The winner's column reaches the loser at its time.
-            Wait(loser, sent - (won + lag + (eight - read)) - 1.0 / 60);
-            const Json l = loser.dump();
-            ASSERT_FALSE(l.is_null());
-            EXPECT_TRUE(at(l["fields"])) << "EtatManche " << l["fields"]["EtatManche"];
-            toLoser.releaseOne();
-        } else {
-            winner.send("until EtapeJeu 11 10");
-            ASSERT_FALSE(winner.dump().is_null());
-            ASSERT_TRUE(toLoser.waitHeld(2, 5));
-            toLoser.releaseOne();
-            toLoser.releaseOne();
-            toWinnerHeld = 1;  // the loser's code 8, once it has judged the winning move
-        }
-
-        // The loser's countdown ends, the winner's column falls there, and the loser's clock
-        // runs for its own move.
-        loser.send("wait 12");
-        Json l = loser.dump(), w = winner.dump();
-        ASSERT_FALSE(l.is_null() || w.is_null());
-        EXPECT_EQ(l["fields"]["NombreJetons"], 1);
-        EXPECT_EQ(l["fields"]["HauteurColonne4"], 1);
-        EXPECT_EQ(w["fields"]["NombreJetons"], 1);
-        ExpectSameBoards(l, w);
-        EXPECT_EQ(l["fields"]["EtapeJeu"], 10);
-        if (l["fields"]["EtapeJeu"] != 10) continue;  // the loser never got its turn
-
-        // The loser answers and the winner takes it.
-        loser.send(TapColumn(5));
-        loser.send("until EtapeJeu 11 10");
-        ASSERT_FALSE(loser.dump().is_null());
-        ASSERT_TRUE(toWinner.waitHeld(toWinnerHeld + 1, 5));
-        for (std::size_t i = 0; i <= toWinnerHeld; ++i) toWinner.releaseOne();
-        ASSERT_TRUE(Paced({&winner}, Is("NombreJetons", 2), 5));
-        winner.send("until EtapeJeu 10 10");
-        l = loser.dump();
-        w = winner.dump();
-        ASSERT_FALSE(l.is_null() || w.is_null());
-        EXPECT_EQ(w["fields"]["NombreJetons"], 2);
-        ExpectSameBoards(l, w);
+    // Round 1: the loser plays 1, 2, 1, 2, the winner column 7 four times.
+    for (int move = 0; move < 7; ++move) {
+        Game& mover = move % 2 == 0 ? loser : winner;
+        Move(mover, move % 2 == 0 ? winner : loser, move % 2 == 1 ? 7 : 1 + (move / 2) % 2,
+             move + 1);
+        ASSERT_FALSE(HasFatalFailure()) << "move " << move;
     }
+    toLoser.hold();
+    toWinner.hold();
+    winner.send(TapColumn(7));
+    winner.send("until ScoreJoueur 1 10");
+    const double won = Time(winner);
+    ASSERT_TRUE(toLoser.waitHeld(1, 5));
+
+    // Round 2: the winner drops its first token.
+    winner.send("until EtapeJeu 10 20");
+    winner.send(TapColumn(4));
+    const double dropped = Time(winner);
+    std::size_t toWinnerHeld = 0;
+    if (r.at != Arrivee::AvecLeCoupGagnant) {
+        // The loser reads the winning move, judges it and sends code 8 ...
+        const double read = Time(loser);
+        toLoser.releaseOne();
+        loser.send("until ScoreAdversaire 1 10");
+        const double eight = Time(loser);
+        ASSERT_TRUE(toWinner.waitHeld(1, 5));
+        // ... which reaches the winner while its token still falls.
+        Wait(winner, won + lag + (eight - read) - dropped);
+        const Json w = winner.dump();
+        ASSERT_FALSE(w.is_null());
+        ASSERT_EQ(w["fields"]["EtapeJeu"], 99) << "the winner's token has landed already";
+        toWinner.releaseOne();
+        winner.send("until EtapeJeu 11 10");
+        const double sent = Time(winner);
+        ASSERT_TRUE(toLoser.waitHeld(1, 5));
+        // The winner's column reaches the loser at its time.
+        Wait(loser, sent - (won + lag + (eight - read)) - 1.0 / 60);
+        const Json l = loser.dump();
+        ASSERT_FALSE(l.is_null());
+        const Json& e = l["fields"];
+        if (r.at == Arrivee::PendantLeVidage)
+            EXPECT_TRUE(e["EtatManche"] == 2 || e["EtatManche"] == 3) << e["EtatManche"];
+        else
+            EXPECT_TRUE(e["EtatManche"] == 0 && e["AttenteAdversaire"] == 99) << e["EtatManche"];
+        toLoser.releaseOne();
+    } else {
+        winner.send("until EtapeJeu 11 10");
+        ASSERT_FALSE(winner.dump().is_null());
+        ASSERT_TRUE(toLoser.waitHeld(2, 5));
+        toLoser.releaseOne();
+        toLoser.releaseOne();
+        toWinnerHeld = 1;  // the loser's code 8, once it has judged the winning move
+    }
+
+    // The loser's countdown ends, the winner's column falls there, and the loser's clock
+    // runs for its own move.
+    loser.send("wait 12");
+    Json l = loser.dump(), w = winner.dump();
+    ASSERT_FALSE(l.is_null() || w.is_null());
+    EXPECT_EQ(l["fields"]["NombreJetons"], 1);
+    EXPECT_EQ(l["fields"]["HauteurColonne4"], 1);
+    EXPECT_EQ(w["fields"]["NombreJetons"], 1);
+    ExpectSameBoards(l, w);
+    EXPECT_EQ(l["fields"]["EtapeJeu"], 10);
+    if (l["fields"]["EtapeJeu"] != 10) return;  // the loser never got its turn
+
+    // The loser answers and the winner takes it.
+    loser.send(TapColumn(5));
+    loser.send("until EtapeJeu 11 10");
+    ASSERT_FALSE(loser.dump().is_null());
+    ASSERT_TRUE(toWinner.waitHeld(toWinnerHeld + 1, 5));
+    for (std::size_t i = 0; i <= toWinnerHeld; ++i) toWinner.releaseOne();
+    ASSERT_TRUE(Paced({&winner}, Is("NombreJetons", 2), 5));
+    winner.send("until EtapeJeu 10 10");
+    l = loser.dump();
+    w = winner.dump();
+    ASSERT_FALSE(l.is_null() || w.is_null());
+    EXPECT_EQ(w["fields"]["NombreJetons"], 2);
+    ExpectSameBoards(l, w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lags, LoserBehind,
+                         ::testing::Values(Retard{6, Arrivee::PendantLeVidage},
+                                           Retard{7, Arrivee::EnFinDeManche},
+                                           Retard{12, Arrivee::AvecLeCoupGagnant}),
+                         [](const auto& c) { return std::to_string(int(c.param.lag)) + "s"; });
 
 // The opponent's leaderboard entry, asked for as the match starts, reaches the first mover's
 // game while its first token falls: the move that goes out is that column, not the stale code
