@@ -46,7 +46,9 @@ protected:
             }
             if (all) return true;
             if (std::chrono::steady_clock::now() > end) {
-                ADD_FAILURE() << "not reached within " << seconds << " s";
+                std::string why;
+                for (Game* g : games) why += "\n" + g->name + ":\n" + g->process->errors();
+                ADD_FAILURE() << "not reached within " << seconds << " s" << why;
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
