@@ -140,6 +140,8 @@ private:
     void endMatch();
     void leaveFinishedMatch();
     void matchmakingPanel(bool show, const std::string& message = "");
+    // The panel of search `search`, an invitation to player `id`, names that player by alias.
+    void nameInvitedPlayer(std::uint64_t search, const std::string& id);
     void searchFailed();
     void matchEvent(const platform::network::Event& e);
     void writeOpponentEntry();

@@ -31,6 +31,11 @@ void post(const char* name) { platform::NotificationCenter::defaultCenter().post
 
 store::Store base() { return store::Store(platform::dataFolder()); }
 
+// The search panel (matchmakingPanel), open or queued behind another alert.
+bool isSearchPanel(const platform::Alert& a) {
+    return a.title == kPanelTitle && a.buttons == std::vector<std::string>{"Cancel"};
+}
+
 bool isPng(const std::string& bytes) {
     return bytes.size() <= net::kMaxPhoto && bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
 }
@@ -75,9 +80,9 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
     matchmakingPanel(false);
     const std::string invite = std::exchange(pendingInvite_, std::string());
     const std::string& to = options_.recipient;
+    const bool inviting = invite.empty() && !to.empty();
     searching_ = true;
-    matchmakingPanel(true, invite.empty() && !to.empty() ? "Waiting for " + to + " ..."
-                                                        : std::string("Looking for an opponent ..."));
+    matchmakingPanel(true, inviting ? "Waiting for your opponent ..." : "Looking for an opponent ...");
     // Only the answer to this search counts: a late failure of an earlier one (cancelled
     // meanwhile) must not end it.
     const std::uint64_t search = ++search_;
@@ -91,6 +96,7 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                                view_->presentAlert({kInvitationTitle, error, {"OK"}, {}});
                            }
                        });
+    if (inviting) nameInvitedPlayer(search, to);  // asked after the invitation: then allowed
 }
 
 void NetworkGameNetwork::searchFailed() {
@@ -105,12 +111,8 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
     if (!view_) return;
     static std::uint64_t shown = 0;
     if (!show) {
-        const platform::Alert* open = view_->alert();
-        if (panelShown_ != 0 && open && open->title == kPanelTitle) {
-            panelShown_ = 0;  // closing it ourselves is no cancel
-            view_->answerAlert(0);
-        }
-        panelShown_ = 0;
+        // Closed without an answer: closing it ourselves is no cancel.
+        if (std::exchange(panelShown_, 0) != 0) view_->closeAlerts(isSearchPanel);
         return;
     }
     const std::uint64_t id = ++shown;
@@ -128,6 +130,21 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
         post(request::Online);
     };
     view_->presentAlert(std::move(alert));
+}
+
+// The player names the invited player by id; the panel shows the alias once the service has
+// told it, as long as that search still waits.
+void NetworkGameNetwork::nameInvitedPlayer(std::uint64_t search, const std::string& id) {
+    client_->lookupPlayers({id}, [this, search, id](auto result) {
+        if (!result || search != search_ || !searching_ || panelShown_ == 0 || !view_) return;
+        for (const auto& p : *result) {
+            const std::string alias = platform::network::cleanedAlias(p.alias);
+            if (p.id != id || alias.empty()) continue;
+            matchmakingPanel(false);
+            matchmakingPanel(true, "Waiting for " + alias + " ...");
+            return;
+        }
+    });
 }
 
 // ---- invitations ----------------------------------------------------------------------
@@ -294,6 +311,12 @@ void NetworkGameNetwork::drawTimedOut() {
     match_.clear();
     players_.clear();
     post(request::Online);  // releases the menu's Online button
+    // The player hears it in the words the game uses for an opponent gone.
+    if (view_) {
+        const store::Store b = base();
+        const std::string gone = b.Texte(b.Parametre().Langage)(71);
+        view_->presentAlert({kPanelTitle, Nom2 + " " + gone, {"OK"}, {}});
+    }
 }
 
 void NetworkGameNetwork::opponentDisconnected() {

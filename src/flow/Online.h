@@ -21,9 +21,11 @@ void BasculeDebut(GameScene& s);
 /// The opponent's column as its move: the silence watch restarts and its token falls, of the
 /// colour to play; FinChute then hands the turn over. Nothing into a full column.
 void JoueColonneAdversaire(GameScene& s, int32_t colonne);
-/// True while no round runs here yet (the board is being cleared or the countdown runs), the
-/// opponent begins the coming round and the game goes on: a column from the opponent then is
-/// its first move, which its device sent before this one's countdown ended.
+/// True from the moment the move that decides this round is seen (the opponent's token
+/// falling, its time-out received, or the round's end here) until this device's countdown
+/// ends, when the opponent begins the coming round and the game goes on: a column from the
+/// opponent then is its first move of that round, which its device sent before this one was
+/// ready. A column kept while the opponent's token falls is let go if the round goes on.
 bool AvantPremierCoupAdversaire(const GameScene& s);
 
 /// The local player (MAJPoint1) or the opponent (MAJPoint2) takes the round: one point per

@@ -137,11 +137,19 @@ void JoueColonneAdversaire(GameScene& s, int32_t colonne) {
 }
 
 bool AvantPremierCoupAdversaire(const GameScene& s) {
+    if (s.PartieTerminee != 0) return false;
     constexpr int32_t kDerniereEtapeDecompte = 8;  // EtapeJeu 0 to 8: round start and countdown
-    const bool vidage = s.EtatManche == 2 || s.EtatManche == 3;
-    const bool decompte =
-        s.EtatManche == 0 && s.EtapeJeu >= 0 && s.EtapeJeu <= kDerniereEtapeDecompte;
-    return (vidage || decompte) && s.Debut != 0 && s.PartieTerminee == 0;
+    const bool enJeu = s.EtatManche == 0;
+    // The round is over and the next one's starting side is known (Debut already flipped):
+    // the rest of the round's end, the clearing and the countdown.
+    const bool finie = (enJeu && s.AttenteAdversaire == 99 && !SerieDecidee(s)) ||
+                       s.EtatManche == 2 || s.EtatManche == 3 ||
+                       (enJeu && s.EtapeJeu >= 0 && s.EtapeJeu <= kDerniereEtapeDecompte);
+    if (finie) return s.Debut != 0;
+    // The opponent's token falls (it may win the round) or its time-out has just come: when
+    // that round goes to a side, the starting side flips to the opponent.
+    const bool decisive = s.EtapeJeu == 20 || (s.EtapeJeu == 99 && s.TourAdversaire == 1);
+    return enJeu && decisive && s.Debut == 0;
 }
 
 void MAJPoint1(GameScene& s) {
@@ -192,6 +200,7 @@ bool SerieDecidee(const GameScene& s) {
 }
 
 void FinSerie(GameScene& s, bool gagne, bool envoie) {
+    s.ColonneRetenue = 0;  // no round follows
     BasculeDebut(s);
     s.MAJMultijoueur();
     Recharge(s);

@@ -44,8 +44,8 @@ void GameScene::ReceptionColonne() {
         if (echo) return;
     }
     // The opponent begins the coming round and its device runs ahead of this one (by the time
-    // the last round's final move took to arrive): its first column waits, one at most, for
-    // the end of the countdown here.
+    // the last round's final move took to arrive, which may bring both at once): its first
+    // column waits, one at most, for the end of the countdown here.
     if (colonne && AvantPremierCoupAdversaire(*this)) {
         if (ColonneRetenue == 0) ColonneRetenue = code;
         return;

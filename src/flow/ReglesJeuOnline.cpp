@@ -156,6 +156,7 @@ public:
     void TourSuivant(GameScene& s) const override {
         s.AttenteAdversaire = 1;
         if (s.TourAdversaire == 1) {
+            s.ColonneRetenue = 0;  // a second column in one turn is no move
             s.JoueSon(s.SonTour);
             s.TourAdversaire = 0;
             s.JoueurActif = 1;
@@ -170,11 +171,16 @@ public:
         Ecrit(s.LabelJeu, scene::CoupeNom(s.Nom2));
         Ecrit(s.LabelJeu2, s.TexteColonne(63));
         s.EtapeJeu = 11;
+        s.CodeEnvoi = s.ColonneJouee;
         s.MAJMultijoueur();
         platform::NotificationCenter::defaultCenter().post("SendNumberMulti");
     }
 
-    void FinDeManche(GameScene& s) const override { s.AttenteAdversaire = 99; }
+    // Whatever was received during the fall, the column that goes out is the one dropped.
+    void FinDeManche(GameScene& s) const override {
+        s.AttenteAdversaire = 99;
+        s.CodeEnvoi = s.ColonneJouee;
+    }
 
     // A full board: both devices send the last column; the same side starts the replay.
     // The draw's second text goes on the second game line.

@@ -109,6 +109,7 @@ void GameScene::dumpFields(platform::FieldWriter& w) const {
     if (online) {
         w.field("Debut", Debut);
         w.field("CodeEnvoi", CodeEnvoi);
+        w.field("ColonneJouee", ColonneJouee);
         w.field("ColonneRetenue", ColonneRetenue);
         w.field("EchoAttendu", EchoAttendu);
         w.field("Flag1", Flag1);

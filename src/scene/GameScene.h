@@ -291,6 +291,9 @@ public:
     int32_t Debut = 0, Flag1 = 0, Rank1 = 0, Score1 = 0, Flag2 = 0, Rank2 = 0, Score2 = 0;
     std::string Nom1, Nom2;
     int32_t CodeEnvoi = 0;  ///< the move code to send, or the one just received
+    /// JeuOnline: the column of the token dropped last. The end of its fall sends this, not
+    /// CodeEnvoi, which a code or the opponent's entry received during the fall overwrites.
+    int32_t ColonneJouee = 0;
     int32_t MeilleurJoueur = 0;
     int32_t PhotoMeExiste = 0, PhotoAdversaireExiste = 0;
 
@@ -304,8 +307,9 @@ public:
     int32_t PointsJoueur = 0, PointsAdversaire = 0;  // JeuOnline, and below
     int32_t AttenteAdversaire = 0, PartieGagnee = 0, PartiePerdue = 0, PartieTerminee = 0;
     int32_t RejouerJoueur = 0, RejouerAdversaire = 0, CompteurSonInit = 0, CompteurSonPerdu = 0;
-    /// JeuOnline: the opponent's first column of a round that it begins, come before this
-    /// device's countdown ended; played when it ends (0 none).
+    /// JeuOnline: the opponent's first column of a round that it begins, come between the move
+    /// that decided the last round and the end of this device's countdown; played when the
+    /// countdown ends (0 none).
     int32_t ColonneRetenue = 0;
     /// JeuOnline: the column of the 42nd token played here, until the opponent's device sends
     /// it back after the full board (0 none).

@@ -64,7 +64,7 @@ void GameScene::EffaceJeton() {
 void GameScene::TombeJetonColonne(int n) {
     if (n < 1 || n > 7) return;
     ++grille.NombreJetons;
-    if (mode_ == Mode::JeuOnline) CodeEnvoi = n;
+    if (mode_ == Mode::JeuOnline) CodeEnvoi = ColonneJouee = n;
     const int32_t r = HauteurColonne(n);
     if (r < 1 || r > 6) return;
     if (n == 1 && r == 2)

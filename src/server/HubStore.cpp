@@ -15,11 +15,16 @@ using Done = std::function<void(Connection&)>;
 }  // namespace
 
 void Hub::players(Connection& c, const Request& r) {
-    // Who the asker may see without asking storage: itself and its opponents of this run.
+    // Who the asker may see without asking storage: itself, its opponents of this run and the
+    // player it invites now (whose id it has, and who sees its alias in the invitation).
     const std::string& me = c.session.id;
     const auto& seen = opponents_[me];
+    const auto invite = c.session.seek == Session::Seek::Inviting ? invites_.find(c.session.invite)
+                                                                  : invites_.end();
+    const std::string invited = invite != invites_.end() ? invite->second.to : std::string();
     std::vector<std::pair<std::string, bool>> asked;
-    for (const auto& id : r.ids) asked.emplace_back(id, id == me || seen.count(id) > 0);
+    for (const auto& id : r.ids)
+        asked.emplace_back(id, id == me || seen.count(id) > 0 || (!invited.empty() && id == invited));
     store(c, [this, asked, rid = r.rid, maxAnswer = options_.maxAnswer](Storage& storage) -> Done {
         // The answer's size is known before any photo is read.
         std::vector<std::string> shown;

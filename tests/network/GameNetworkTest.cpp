@@ -401,6 +401,21 @@ TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
     EXPECT_FALSE(a.saw(app::request::Online));
 }
 
+TEST_F(GameNetworkTest, TheInvitersPanelNamesTheInvitedPlayerByAliasAndStillCancels) {
+    platform::View viewA({320, 480}), viewB({320, 480});
+    viewB.presentScene(std::make_shared<NamedScene>("Menu"));
+    Device& b = device("Bo", "", "", &viewB);
+    signIn(b);
+    Device& a = device("Ana", "", b.net->playerId(), &viewA);
+    signIn(a);
+    as(a, [&] { a.host->playerAuthenticated(); });
+    ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->message == "Waiting for Bo ..."; }))
+        << (viewA.alert() ? viewA.alert()->message : "no alert");
+    as(a, [&] { viewA.answerAlert(0); });
+    EXPECT_EQ(viewA.alert(), nullptr);
+    EXPECT_TRUE(a.saw(app::request::Online));
+}
+
 TEST_F(GameNetworkTest, ADeclinedInvitationEndsTheSendersSearch) {
     platform::View viewB({320, 480});
     viewB.presentScene(std::make_shared<NamedScene>("Menu"));

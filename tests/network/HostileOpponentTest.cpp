@@ -165,8 +165,8 @@ TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
 }
 
 // Mallory never sends a starting-side draw: 15 s of game time after the match started, Ana's
-// game ends the match with a line on stderr and frees its Online button; Mallory hears that
-// the match is over, and a draw sent then starts nothing.
+// game ends the match with a line on stderr and an alert and frees its Online button; Mallory
+// hears that the match is over, and a draw sent then starts nothing.
 TEST_F(HostileOpponent, AnOpponentWhoseDrawNeverComesIsLeftAfterFifteenSeconds) {
     Pair();
     if (HasFatalFailure() || IsSkipped()) return;
@@ -181,6 +181,7 @@ TEST_F(HostileOpponent, AnOpponentWhoseDrawNeverComesIsLeftAfterFifteenSeconds) 
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["fields"]["EtatOnline"], 0);
+    EXPECT_EQ(d["alert"].value("message", ""), "Mallory is gone ...");
     const auto state = mallory->event("state", 30s);
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["match"], id);

@@ -49,10 +49,11 @@ public:
     /// The port the game connects to (0 when the relay could not listen).
     int port() const { return port_; }
 
-    /// From now on, match data for the game waits in the relay until released.
-    void hold() {
+    /// From now on, the lines for the game that hold `marker` (by default, match data) wait
+    /// in the relay until released.
+    void hold(std::string marker = "\"ev\":\"data\"") {
         std::lock_guard lock(mutex_);
-        holding_ = true;
+        holding_ = std::move(marker);
     }
     /// Waits up to `seconds` (real time) until `n` messages wait; true when they do.
     bool waitHeld(std::size_t n, double seconds) {
@@ -105,14 +106,14 @@ private:
         service_ = s;
     }
 
-    // Lines from the service: match data waits while holding, the rest goes on in order.
+    // Lines from the service: those with the held marker wait, the rest goes on in order.
     void fromService(const char* bytes, std::size_t n) {
         pending_.append(bytes, n);
         std::lock_guard lock(mutex_);
         for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
             std::string line = pending_.substr(0, nl + 1);
             pending_.erase(0, nl + 1);
-            if (holding_ && line.find("\"ev\":\"data\"") != std::string::npos) {
+            if (!holding_.empty() && line.find(holding_) != std::string::npos) {
                 held_.push_back(std::move(line));
                 changed_.notify_all();
             } else {
@@ -151,7 +152,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool holding_ = false;
+    std::string holding_;  // the marker of the lines held; empty: none
     std::deque<std::string> held_;
     std::string pending_;  // bytes from the service short of a line end
 };
