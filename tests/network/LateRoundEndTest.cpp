@@ -64,8 +64,7 @@ protected:
         SignIn(ana);
         SignIn(bo);
         for (Game* g : {&ana, &bo}) g->send(TapOnline());
-        if (!Paced({&ana, &bo}, [](const Json& d) { return d["scene"] == "JeuOnline"; }, 20))
-            return nullptr;
+        for (Game* g : {&ana, &bo}) g->send("await scene JeuOnline 30");
         for (Game* g : {&ana, &bo}) g->send("until EtapeJeu 10|11 20");
         const Json a = ana.dump();
         if (bo.dump().is_null() || a.is_null()) return nullptr;
