@@ -38,6 +38,11 @@ void SourceBuckets::take(const std::string& source, TokenBucket::Clock::time_poi
     total_.take(now);
 }
 
+void SourceBuckets::giveBack(const std::string& source, TokenBucket::Clock::time_point now) {
+    if (auto it = sources_.find(source); it != sources_.end()) it->second.giveBack(now);
+    total_.giveBack(now);
+}
+
 void SourceBuckets::prune(TokenBucket::Clock::time_point now) {
     for (auto it = sources_.begin(); it != sources_.end();) {
         it = it->second.full(now) ? sources_.erase(it) : std::next(it);

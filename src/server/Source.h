@@ -27,6 +27,8 @@ public:
     std::string check(const std::string& source, TokenBucket::Clock::time_point now);
     /// Counts one action of `source`.
     void take(const std::string& source, TokenBucket::Clock::time_point now);
+    /// Gives back the token of an action of `source` that was counted but did not happen.
+    void giveBack(const std::string& source, TokenBucket::Clock::time_point now);
     /// Forgets the sources whose bucket is full.
     void prune(TokenBucket::Clock::time_point now);
 
