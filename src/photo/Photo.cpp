@@ -146,7 +146,8 @@ std::optional<std::string> reencodePhoto(std::string_view png, std::string& erro
 std::optional<std::string> framedPhoto(std::string_view png, std::string& error) {
     auto pixels = decodePhoto(png, error);
     if (!pixels) return std::nullopt;
-    const auto [width, height] = scaled(*pixels, double(kSide) / std::max(pixels->width, pixels->height));
+    const double scale = double(kSide) / std::max(pixels->width, pixels->height);
+    const auto [width, height] = scaled(*pixels, scale);
     auto encoded = encodePhoto(resizePhoto(*pixels, width, height));
     if (!encoded) error = "the photo cannot be encoded";
     return encoded;
