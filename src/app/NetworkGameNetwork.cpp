@@ -190,8 +190,8 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
                        << me_.alias << '\n';
     platform::removeFile(platform::dataFile("PhotoMe.png"));
     Nom1 = me_.alias;
-    if (me_.photo.rfind("\x89PNG\r\n\x1a\n", 0) == 0) {
-        platform::writeFileAtomic(platform::dataFile("PhotoMe.png"), me_.photo);
+    if (!me_.shownPhoto.empty()) {
+        platform::writeFileAtomic(platform::dataFile("PhotoMe.png"), me_.shownPhoto);
     }
     sendHeldReports();
     runWaiting(true);

@@ -1,12 +1,12 @@
 #include "scene/Photo.h"
 
-#include <png.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include <cstring>
+#include <utility>
 
+#include "photo/Photo.h"
 #include "platform/system/SafeFiles.h"
 
 namespace scene {
@@ -15,27 +15,14 @@ std::shared_ptr<platform::Image> ChargePhoto(const std::string& chemin) {
     // Only a regular file of bounded size: never a FIFO or a device standing in its place.
     const auto donnees = platform::readFile(chemin, kPhotoOctetsMax);
     if (!donnees || donnees->empty()) return nullptr;
-
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, donnees->data(), donnees->size())) return nullptr;
-    // The header is checked before any pixel memory is taken.
-    if (image.width == 0 || image.height == 0 || image.width > kPhotoCoteMax ||
-        image.height > kPhotoCoteMax) {
-        png_image_free(&image);
-        return nullptr;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    auto photo = std::make_shared<platform::Image>();
-    photo->width = static_cast<int>(image.width);
-    photo->height = static_cast<int>(image.height);
-    photo->rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, photo->rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return nullptr;
-    }
-    return photo;
+    std::string erreur;
+    auto pixels = photo::decodePhoto(*donnees, erreur);
+    if (!pixels) return nullptr;
+    auto image = std::make_shared<platform::Image>();
+    image->width = static_cast<int>(pixels->width);
+    image->height = static_cast<int>(pixels->height);
+    image->rgba = std::move(pixels->rgba);
+    return image;
 }
 
 std::string CoupeNom(const std::string& nom, int32_t unites) {

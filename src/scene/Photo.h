@@ -12,12 +12,10 @@ namespace scene {
 
 /// Largest photo file read, in bytes.
 inline constexpr std::uintmax_t kPhotoOctetsMax = 4u * 1024u * 1024u;
-/// Largest photo width or height decoded, in pixels.
-inline constexpr int kPhotoCoteMax = 4096;
 
-/// Reads and decodes the PNG file at `chemin` into RGBA pixels. Returns null when the file is
-/// missing, larger than kPhotoOctetsMax, not a PNG, wider or higher than kPhotoCoteMax, or
-/// does not decode.
+/// Reads and decodes the PNG file at `chemin` into RGBA pixels, within the game network's
+/// decoding limits (photo::decodePhoto). Returns null when the file is missing, larger than
+/// kPhotoOctetsMax, or not a photo that decodes within those limits.
 std::shared_ptr<platform::Image> ChargePhoto(const std::string& chemin);
 
 /// The part of `nom` (UTF-8) shown on the game screens: the first `unites` UTF-16 code units

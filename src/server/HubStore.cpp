@@ -54,14 +54,23 @@ void Hub::players(Connection& c, const Request& r) {
 }
 
 void Hub::photo(Connection& c, const Request& r) {
-    // Decoded and encoded again on the storage thread, off the relay's; the same upload as
-    // last time is taken as it is, a new one only while the photo buckets allow.
-    const std::string busy = r.photo.empty() ? "" : photos_.check(c.session.source, Clock::now());
-    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid, busy,
+    // Decoded and encoded again on the storage thread, off the relay's. A new photo takes its
+    // token from the photo buckets here, as it is taken for decoding, whatever becomes of the
+    // connection meanwhile; an upload found to be the one the stored photo was made from is
+    // taken as it is, without a decode, and gives its token back.
+    const auto now = Clock::now();
+    const std::string source = c.session.source;
+    const std::string busy = r.photo.empty() ? "" : photos_.check(source, now);
+    const bool charged = !r.photo.empty() && busy.empty();
+    if (charged) photos_.take(source, now);
+    store(c, [this, photo = r.photo, me = c.session.id, rid = r.rid, busy, charged, source,
               space = options_.photoSpace](Storage& storage) -> Done {
         const std::string digest = photo.empty() ? "" : photoDigest(photo);
         if (!photo.empty() && storage.photoDigest(me) == digest) {
-            return [this, rid](Connection& c) { reply(c, rid); };
+            return [this, rid, charged, source](Connection& c) {
+                if (charged) photos_.giveBack(source, Clock::now());
+                reply(c, rid);
+            };
         }
         if (!busy.empty()) {
             return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };
@@ -70,8 +79,7 @@ void Hub::photo(Connection& c, const Request& r) {
         const auto stored = photo.empty() ? std::optional<std::string>("") : reencodePhoto(photo, error);
         const auto result =
             stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
-        return [this, rid, result, error, decoded = !photo.empty()](Connection& c) {
-            if (decoded) photos_.take(c.session.source, Clock::now());
+        return [this, rid, result, error](Connection& c) {
             if (!error.empty()) return refuse(c, rid, "bad-photo", error);
             if (result == Storage::PhotoResult::Ok) return reply(c, rid);
             if (result == Storage::PhotoResult::NoRoom) {

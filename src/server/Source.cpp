@@ -79,6 +79,15 @@ void SourceBuckets::take(const std::string& source, TokenBucket::Clock::time_poi
     total_.take(now);
 }
 
+void SourceBuckets::giveBack(const std::string& source, TokenBucket::Clock::time_point now,
+                             const std::string& network) {
+    if (auto it = sources_.buckets.find(source); it != sources_.buckets.end()) it->second.giveBack(now);
+    if (networks()) {
+        if (auto it = networks_.buckets.find(network); it != networks_.buckets.end()) it->second.giveBack(now);
+    }
+    total_.giveBack(now);
+}
+
 void SourceBuckets::prune(TokenBucket::Clock::time_point now) {
     for (Keyed* keyed : {&sources_, &networks_}) {
         auto& buckets = keyed->buckets;

@@ -35,6 +35,10 @@ public:
     /// Counts one action of `source` (of `network`).
     void take(const std::string& source, TokenBucket::Clock::time_point now,
               const std::string& network = {});
+    /// Gives back the token of an action of `source` (of `network`) that was counted but did
+    /// not happen.
+    void giveBack(const std::string& source, TokenBucket::Clock::time_point now,
+                  const std::string& network = {});
     /// Forgets the sources and networks whose bucket is full.
     void prune(TokenBucket::Clock::time_point now);
 

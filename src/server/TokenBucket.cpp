@@ -26,6 +26,11 @@ void TokenBucket::take(Clock::time_point now) {
     tokens_ -= 1.0;
 }
 
+void TokenBucket::giveBack(Clock::time_point now) {
+    refill(now);
+    tokens_ = std::min(burst_, tokens_ + 1.0);
+}
+
 bool TokenBucket::full(Clock::time_point now) {
     refill(now);
     return tokens_ >= burst_;

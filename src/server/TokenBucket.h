@@ -26,6 +26,8 @@ public:
     /// Takes one token; the bucket may go into debt when a token was spent by a request that
     /// was already under way.
     void take(Clock::time_point now);
+    /// Gives back a token taken for an action that did not happen, up to the burst.
+    void giveBack(Clock::time_point now);
     /// True when the bucket is full again (and so need not be kept).
     bool full(Clock::time_point now);
 

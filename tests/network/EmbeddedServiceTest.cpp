@@ -62,7 +62,7 @@ TEST(EmbeddedService, TheGameStartsTheServiceWhenNoneAnswersAndItEndsWhenIdle) {
     {
         platform::network::Endpoint where;
         where.port = port;
-        platform::network::Identity me{*net::generateKeyPair(), "Ana", ""};
+        platform::network::Identity me{*net::generateKeyPair(), "Ana", "", ""};
         app::NetworkGameNetwork game(std::make_unique<Client>(), where, std::move(me), nullptr,
                                      app::embeddedService(port, 1));
         game.authenticateLocalPlayer();

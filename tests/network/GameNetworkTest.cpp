@@ -11,6 +11,7 @@
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
 #include "app/ViewController.h"
+#include "photo/Photo.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
@@ -86,7 +87,9 @@ protected:
         d->dir = makeTempFolder("xalvor-net");
         folders_.push_back(d->dir);
         store::Store(d->dir).DATABASE({667, 375});
-        platform::network::Identity me{*net::generateKeyPair(), alias, photo};
+        std::string error;
+        platform::network::Identity me{*net::generateKeyPair(), alias, photo,
+                                       photo::framedPhoto(photo, error).value_or("")};
         app::NetworkOptions options;
         options.recipient = recipient;
         options.dataFolder = d->dir.string();
@@ -202,7 +205,9 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     signIn(a);
     signIn(b);
     as(b, [&] { b.net->reportHighScore(42); });
-    EXPECT_TRUE(fs::exists(a.dir / "PhotoMe.png"));
+    // One's own photo as the game frames it, at the player picture's size.
+    EXPECT_EQ(servertest::pngSize(platform::readFile((a.dir / "PhotoMe.png").string()).value_or("")),
+              std::pair(280u, 187u));
     EXPECT_FALSE(fs::exists(b.dir / "PhotoMe.png"));
 
     matchFromOnlineButtons(a, b);

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "platform/network/Identity.h"
+#include "server/TestPng.h"
 #include "platform/system/DataFolder.h"
 #include "support/FifoGuard.h"
 
@@ -170,6 +172,51 @@ TEST_F(IdentityTest, AnInvalidXalvorPlayerIsRefusedInOneLine) {
         EXPECT_EQ(me->alias, "Kept");
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.rfind("xalvor: XALVOR_PLAYER ", 0), 0u) << said;
+    }
+}
+
+// One's own photo is refused as the service would refuse it, and is shown at the player
+// picture's size whatever its own: enlarged or reduced to 280 pixels on its longer side.
+TEST_F(IdentityTest, TheOwnPhotoIsShownAtThePictureSizeOrNotAtAll) {
+    using servertest::makePng;
+    struct Case {
+        const char* name;
+        std::string png;
+        std::pair<unsigned, unsigned> shown;  // zeros: no photo
+        const char* said;
+    } cases[] = {
+        {"large", makePng(2000, 2000, false), {280, 280}, ""},
+        {"small", makePng(96, 96), {280, 280}, ""},
+        {"wide", makePng(1200, 300, false), {280, 70}, ""},
+        {"too wide", makePng(4097, 1, false), {0, 0}, "too many pixels"},
+        {"too many pixels", makePng(2049, 2049, false), {0, 0}, "too many pixels"},
+        {"not a PNG", "GIF89a", {0, 0}, "not a PNG image"},
+        {"a chunk longer than the file", servertest::pngOfChunks({{"zTXt", "ab"}}, 0x7fffffff), {0, 0},
+         "does not decode"},
+        {"over the upload size", makePng(300, 300), {0, 0}, "is larger than"},
+    };
+    const std::string file = dir_ + "/photo.png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.png;
+        ::setenv("XALVOR_PLAYER_PHOTO", file.c_str(), 1);
+        std::string error;
+        testing::internal::CaptureStderr();
+        const auto me = localIdentity(dir_, error);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ::unsetenv("XALVOR_PLAYER_PHOTO");
+        ASSERT_TRUE(me) << error;
+        if (c.shown.first) {
+            EXPECT_EQ(me->photo, c.png);  // sent as it is: the service makes its own copy
+            EXPECT_EQ(servertest::pngSize(me->shownPhoto), c.shown);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(me->photo, "");
+            EXPECT_EQ(me->shownPhoto, "");
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find("XALVOR_PLAYER_PHOTO " + file + ": "), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        }
     }
 }
 

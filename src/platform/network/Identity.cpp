@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "net/Wire.h"
+#include "photo/Photo.h"
 #include "platform/system/DataFolder.h"
 
 namespace platform::network {
@@ -174,14 +175,17 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
         if (!problem.empty()) std::cerr << "xalvor: " << problem << '\n';
     }
     if (const std::string path = env("XALVOR_PLAYER_PHOTO"); !path.empty()) {
-        const auto bytes = readFile(path);
-        if (!bytes || bytes->size() > net::kMaxPhoto ||
-            bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-            std::cerr << "xalvor: XALVOR_PLAYER_PHOTO " << path
-                      << " is not a readable PNG file of at most " << net::kMaxPhoto / 1024
-                      << " KiB; playing without a photo\n";
+        // Refused here as the service would refuse it: a photo others cannot see is not shown.
+        std::string problem;
+        const auto bytes = readFile(path, net::kMaxPhoto, &problem);
+        auto shown = bytes ? photo::framedPhoto(*bytes, problem) : std::nullopt;
+        if (!bytes && problem.empty()) problem = "does not exist";
+        if (!shown) {
+            std::cerr << "xalvor: XALVOR_PLAYER_PHOTO " << path << ": " << problem
+                      << "; playing without a photo\n";
         } else {
             me.photo = *bytes;
+            me.shownPhoto = std::move(*shown);
         }
     }
     return me;

@@ -20,6 +20,9 @@ struct Identity {
     net::KeyPair key;
     std::string alias;  ///< the kept or preset alias; "" when the player has to choose one
     std::string photo;  ///< PNG file bytes, or empty
+    /// The photo as its owner is shown it: decoded within the service's limits and encoded
+    /// again at the player picture's size (photo::framedPhoto); empty when there is none.
+    std::string shownPhoto;
 };
 
 /// The key pair kept in `folder`, made and kept there the first time (mode 0600, written
@@ -49,8 +52,9 @@ std::string cleanedAlias(std::string name);
 std::string defaultAlias();
 
 /// The local player of this data folder: its key (made the first time), the kept alias, or
-/// XALVOR_PLAYER when set (it presets the alias), and XALVOR_PLAYER_PHOTO's photo. Nothing,
-/// with `error`, when the key cannot be had.
+/// XALVOR_PLAYER when set (it presets the alias), and XALVOR_PLAYER_PHOTO's photo (none, said
+/// in one line, when it is not a file of at most net::kMaxPhoto bytes that decodes within the
+/// service's limits). Nothing, with `error`, when the key cannot be had.
 std::optional<Identity> localIdentity(const std::string& folder, std::string& error);
 
 /// XALVOR_INVITE: the id of a player to invite in place of random matchmaking, or "".

@@ -12,7 +12,7 @@
 
 #include "platform/core/Resources.h"
 #include "platform/core/SafeRead.h"
-#include "platform/system/Png.h"
+#include "photo/Photo.h"
 
 namespace platform::sdl {
 
@@ -124,11 +124,11 @@ SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
     SDL_RWclose(rw);
     // A PNG is decoded by the game itself: libpng under SDL_image prints its own warnings
     // and errors, a dozen lines or more for one damaged picture.
-    const auto image = decodePng(*bytes, static_cast<int>(kPictureSideCap), problem);
+    auto image = photo::decodePhoto(*bytes, problem, {kPictureSideCap, kPicturePixelCap, "the picture"});
     if (!image) return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->rgba.data()),
-                                                           image->width, image->height, 32, image->width * 4,
-                                                           SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(image->rgba.data(), static_cast<int>(image->width),
+                                                           static_cast<int>(image->height), 32,
+                                                           static_cast<int>(image->width * 4), SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* surface = view ? SDL_DuplicateSurface(view) : nullptr;
     if (view) SDL_FreeSurface(view);
     if (!surface) problem = SDL_GetError();
