@@ -73,7 +73,10 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (ec) return;
     const std::string address = remote.address().to_string();
     const std::string source = sourceKey(remote.address());
-    const std::string refusal = admitGuest(source);
+    const Millis pause = struckOut_.left(source, Clock::now());
+    const std::string refusal =
+        pause.count() > 0 ? "too many refused requests from this address; try again in " + inSeconds(pause)
+                          : admitGuest(source);
     if (!refusal.empty()) {
         log("refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why; a TLS one just sees the close
@@ -156,6 +159,7 @@ void Hub::sweep(Clock::time_point now) {
         }
         return false;
     });
+    if (struckOut_.size() > 0) struckOut_.prune(now);
     sweepInvites(now);
     sweepSeekers(now);
     expireRegistrations(now);
@@ -172,13 +176,15 @@ void Hub::line(Connection& c, std::string_view text) {
                 logOnce(c, "protocol", why->error);
                 return c.close("protocol", why->error);
             }
-            if (!takeToken(c)) return refuse(c, why->rid, "rate", "too many requests; slow down");
-            if (why->reason == "protocol") strike(c);
-            return refuse(c, why->rid, why->reason, why->error);
+            // A request the game never sends costs its sender a strike, whatever it is: a
+            // flood of them ends with the connection instead of taking the others' turns.
+            if (!takeToken(c)) return refuseRate(c, why->rid);
+            refuse(c, why->rid, why->reason, why->error);
+            return strike(c);
         }
         const Request& r = std::get<Request>(decoded);
         if (r.op == Request::Op::Pong) return;
-        if (!takeToken(c)) return refuse(c, r.rid, "rate", "too many requests; slow down");
+        if (!takeToken(c)) return refuseRate(c, r.rid);
         if (r.op == Request::Op::Photo && c.session.signedIn && !photoDue) {
             return refuse(c, r.rid, "refused", "the photo comes first after sign-in");
         }
@@ -191,10 +197,16 @@ void Hub::line(Connection& c, std::string_view text) {
 
 bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }
 
+void Hub::refuseRate(Connection& c, const std::optional<std::int64_t>& rid) {
+    refuse(c, rid, "rate", "too many requests; slow down");
+    strike(c);
+}
+
 void Hub::strike(Connection& c) {
     if (++c.session.strikes >= limits::kStrikes) {
         logOnce(c, "limit", "too many failed or malformed requests");
         c.close("limit", "too many failed or malformed requests");
+        struckOut_.hold(c.session.source, Clock::now() + options_.strikeOutPause);
     }
 }
 

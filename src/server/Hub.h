@@ -76,6 +76,8 @@ private:
                 const std::string& error);
     void logOnce(Connection& c, const std::string& reason, const std::string& text);
     bool takeToken(Connection& c);
+    // Refuses a request past the connection's rate; a strike.
+    void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
     void strike(Connection& c);
     // Runs `job` on the storage thread and `done` back here if `c` is still open; reading from
     // `c` pauses while too many of its jobs wait.
@@ -161,6 +163,7 @@ private:
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;                              // inviter '\n' invitee
+    Cooldowns struckOut_;  // sources whose connection was closed for its strikes
     std::deque<Seeker> waiting_;                             // random seekers, oldest first
     std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
     Pairing pairing_;
