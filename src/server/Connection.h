@@ -99,6 +99,9 @@ private:
     void dropLater(std::string_view why);
     void shutdown();
     void beginClose(std::string_view why);
+    // close() with `why` kept for the owner's log.
+    void closeSaying(std::string_view reason, std::string_view error, std::string_view why);
+    void closeTooLong();
 
     asio::ip::tcp::socket socket_;
     std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;

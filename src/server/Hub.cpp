@@ -48,7 +48,8 @@ std::string who(const Connection& c) {
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
-      photos_(options.photos, limits::kRegistrationSources, Clock::now()), pairing_(options) {
+      photos_(options.photos, limits::kRegistrationSources, Clock::now()),
+      sourceLog_(options.logInterval, limits::kLoggedSources), pairing_(options) {
     budget_.limit = options_.totalMemory;
     budget_.guestLimit =
         static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
@@ -65,6 +66,10 @@ void Hub::log(const std::string& line) const {
     }
 }
 
+void Hub::logFrom(const std::string& source, std::string_view kind, const std::string& line) {
+    if (sourceLog_.admit(source, kind, Clock::now())) log(line);
+}
+
 // ---- connections -----------------------------------------------------------------------
 
 void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
@@ -78,7 +83,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
         pause.count() > 0 ? "too many refused requests from this address; try again in " + inSeconds(pause)
                           : admitGuest(source);
     if (!refusal.empty()) {
-        log("refused a connection from " + address + ": " + refusal);
+        logFrom(source, "refused a connection", "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why; a TLS one just sees the close
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
             socket.non_blocking(true, ec);
@@ -160,6 +165,7 @@ void Hub::sweep(Clock::time_point now) {
         return false;
     });
     if (struckOut_.size() > 0) struckOut_.prune(now);
+    sourceLog_.flush(now, [this](const std::string& line) { log(line); });
     sweepInvites(now);
     sweepSeekers(now);
     expireRegistrations(now);
@@ -259,7 +265,7 @@ void Hub::logOnce(Connection& c, const std::string& reason, const std::string& t
     const std::uint32_t bit = reasonBit(reason);
     if (c.session.logged & bit) return;
     c.session.logged |= bit;
-    log(who(c) + ": " + text);
+    logFrom(c.session.source, std::string_view(text).substr(0, text.find(':')), who(c) + ": " + text);
 }
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
@@ -344,7 +350,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         return c.close("limit", "the game network is full");
     }
     if (older) {
-        log(result.id + ": signed in again; the older connection is closed");
+        logFrom(s.source, "signed in again", result.id + ": signed in again; the older connection is closed");
         older->close("replaced", "signed in from another connection");
     }
     s.signedIn = true;
@@ -356,7 +362,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     s.lastPing = Clock::now();
     countSignedIn(c);
     players_[s.id] = &c;
-    log("sign-in " + s.id + " (" + s.alias + ") from " + c.address());
+    logFrom(s.source, "sign-in", "sign-in " + s.id + " (" + s.alias + ") from " + c.address());
     reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});
 }
 

@@ -17,6 +17,7 @@
 #include "server/Pairing.h"
 #include "server/Request.h"
 #include "server/Source.h"
+#include "server/SourceLog.h"
 #include "server/StorageWorker.h"
 
 namespace server {
@@ -41,6 +42,8 @@ public:
     const MemoryBudget& budget() const { return budget_; }
     /// Writes one log line.
     void log(const std::string& line) const;
+    /// Writes a log line of `kind` about `source`, or counts it for the source's summary.
+    void logFrom(const std::string& source, std::string_view kind, const std::string& line);
 
     void opened(Connection& c) override;
     void line(Connection& c, std::string_view text) override;
@@ -164,6 +167,7 @@ private:
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;                              // inviter '\n' invitee
     Cooldowns struckOut_;  // sources whose connection was closed for its strikes
+    SourceLog sourceLog_;
     std::deque<Seeker> waiting_;                             // random seekers, oldest first
     std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
     Pairing pairing_;
