@@ -143,10 +143,10 @@ void Hub::sweep(Clock::time_point now) {
     for (auto& c : due) {
         Session& s = c->session;
         if (!c->open()) continue;
-        if (!s.signedIn && !s.signingIn && now - s.opened > options_.handshake) {
+        if (!s.signedIn && !s.signingIn && now - s.opened - s.waited > options_.handshake) {
             logOnce(*c, "timeout", "no sign-in in time");
             c->close("timeout", "no sign-in in time");
-        } else if (now - s.lastInput > options_.idle) {
+        } else if (s.pendingWrites == 0 && now - s.lastInput > options_.idle) {
             logOnce(*c, "idle", "silent past the idle time-out");
             c->close("idle", "silent past the idle time-out");
         } else if (c->unsent() > 0 && now - c->lastWrite() > options_.stalledWrite) {
@@ -270,6 +270,7 @@ void Hub::logOnce(Connection& c, const std::string& reason, const std::string& t
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
     Session& s = c.session;
+    if (s.pendingWrites == 0) s.waitingSince = Clock::now();
     if (++s.pendingWrites >= limits::kPendingWrites && !s.held) {
         s.held = true;
         c.hold();
@@ -281,7 +282,10 @@ void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(St
             auto c = weak.lock();
             if (!c || !c->open()) return;
             Session& s = c->session;
-            --s.pendingWrites;
+            // The client's silence while it waits for the service is no idleness of its own.
+            const auto now = Clock::now();
+            if (--s.pendingWrites == 0) s.waited += now - s.waitingSince;
+            s.lastInput = std::max(s.lastInput, now);
             if (s.held && s.pendingWrites < limits::kPendingWrites) {
                 s.held = false;
                 c->release();

@@ -32,6 +32,8 @@ struct Session {
     TokenBucket requests;         // request rate
     Time opened{}, lastInput{}, lastPing{};
     std::size_t pendingWrites = 0;  // storage jobs waiting for their result
+    Time waitingSince{};            // when the oldest of them was posted
+    std::chrono::steady_clock::duration waited{};  // time spent waiting on them, in all
     bool held = false;              // reading held for pendingWrites
 };
 
