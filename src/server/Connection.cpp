@@ -93,7 +93,7 @@ void Connection::readPlain() {
                            if (rec == asio::error::would_block || rec == asio::error::try_again) {
                                return self->maybeRead();
                            }
-                           if (rec) return self->drop("");
+                           if (rec) return self->hangUp();
                            self->received(buffer, n);
                        });
 }
@@ -103,7 +103,7 @@ void Connection::readTls() {
                           [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
                               self->reading_ = false;
                               if (self->closing_) return;
-                              if (ec) return self->drop("");
+                              if (ec) return self->hangUp();
                               self->received(self->tlsBuffer_.get(), n);
                           });
 }
@@ -278,6 +278,11 @@ void Connection::drop(std::string_view why) {
         notify();
     }
     shutdown();
+}
+
+void Connection::hangUp() {
+    hungUp_ = !closing_;
+    drop("");
 }
 
 void Connection::shutdown() {

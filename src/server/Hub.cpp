@@ -107,6 +107,11 @@ void Hub::opened(Connection& c) {
 
 void Hub::closed(Connection& c) {
     if (!c.why().empty()) logOnce(c, "limit", "closed: " + c.why());
+    // A game of another protocol reads the welcome, tells its player to update and leaves.
+    if (c.hungUp() && !c.session.spoke && !c.session.nonce.empty()) {
+        logOnce(c, "protocol", "left after the welcome without a request: a game of another protocol than " +
+                                   std::to_string(net::kProtocol) + ", which must be updated, or no game");
+    }
     stopSeeking(c);
     leaveMatch(c);
     if (c.session.signedIn) {
@@ -174,6 +179,7 @@ void Hub::sweep(Clock::time_point now) {
 // ---- requests ----------------------------------------------------------------------------
 
 void Hub::line(Connection& c, std::string_view text) {
+    c.session.spoke = true;
     const bool photoDue = std::exchange(c.session.photoDue, false);
     try {
         auto decoded = decodeRequest(text);

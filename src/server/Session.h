@@ -22,6 +22,7 @@ struct Session {
     bool finished = false;        // the player has finished a match before
     bool registered = false;      // the player's key was registered by this sign-in
     bool photoDue = false;        // the next line may be the photo (the first after sign-in)
+    bool spoke = false;           // a line came from the client
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue

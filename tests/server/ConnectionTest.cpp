@@ -28,3 +28,20 @@ TEST_F(ServiceTest, WaitingForASlowSignInIsNotIdleness) {
     EXPECT_TRUE(c->ask({{"op", "cancel"}}).value("ok", false));
     EXPECT_EQ(logged("idle"), 0u);
 }
+
+// A game of another protocol reads the welcome (which names this one), tells its player to
+// update and leaves without a word: the service logs that once for the connection. A game that
+// signs in and leaves is not taken for one.
+TEST_F(ServiceTest, AGameThatLeavesAfterTheWelcomeIsLoggedAsNeedingAnUpdate) {
+    start();
+    {
+        auto old = connect();
+        const auto welcome = old->event("welcome");
+        ASSERT_TRUE(welcome);
+        EXPECT_EQ((*welcome)["proto"], 4);
+    }
+    EXPECT_TRUE(eventually([&] { return logged("which must be updated") == 1; }));
+    player("Ana").reset();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(logged("which must be updated"), 1u);
+}
