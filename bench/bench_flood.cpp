@@ -5,7 +5,12 @@
 // Prints the honest move round trip (A -> B -> A, p50 and p99) alone and under the flood, how
 // many times the flooders were closed, and how many log lines the service wrote.
 //
-// usage: bench_flood [--flooders N] [--seconds S]   (default 64 flooders, 10 s)
+// Then, for the log: one source opening connections that are refused (it holds all the
+// connections a source may have signing in) while one key signs in over and over from
+// another, printing the bytes the service logged and what that makes in an hour.
+//
+// usage: bench_flood [--flooders N] [--seconds S] [--log-interval-ms MS]
+//        (default 64 flooders, 10 s, the shipped log interval; 0 logs every line)
 
 #include <signal.h>
 
@@ -29,7 +34,7 @@ using servertest::RawClient;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> stopping{false};
-std::atomic<std::size_t> reconnects{0}, logLines{0};
+std::atomic<std::size_t> reconnects{0}, logLines{0}, logBytes{0};
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -69,6 +74,35 @@ void flood(std::uint16_t port, int index) {
     }
 }
 
+// Connections refused to one source and sign-ins of one key, for `seconds`; log bytes written.
+void logPhase(std::uint16_t port, double seconds) {
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (std::size_t i = 0; i < server::limits::kGuestsPerAddress; ++i) {
+        held.push_back(std::make_unique<RawClient>());
+        held.back()->connect(port, "127.0.3.1");
+    }
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> refused{0}, signIns{0};
+    std::thread signer([&] {
+        const auto key = net::generateKeyPair();
+        while (!done) {
+            RawClient c;
+            if (c.connect(port, "127.0.3.2") && c.signIn("Again", key).value("ok", false)) ++signIns;
+        }
+    });
+    const std::size_t before = logBytes;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        RawClient c;
+        if (c.connect(port, "127.0.3.1") && c.closedByPeer(std::chrono::seconds(1))) ++refused;
+    }
+    done = true;
+    signer.join();
+    const double bytes = static_cast<double>(logBytes - before);
+    std::printf("  log: %zu refused connections and %zu sign-ins in %.0f s wrote %.0f bytes (%.1f MB an hour)\n",
+                refused.load(), signIns.load(), seconds, bytes, bytes * 3600 / seconds / 1e6);
+}
+
 // Round trips of honest moves for `seconds`, in milliseconds.
 std::vector<double> relay(RawClient& a, RawClient& b, const std::string& match, double seconds) {
     std::vector<double> trips;
@@ -97,16 +131,23 @@ void print(const char* label, const std::vector<double>& trips) {
 int main(int argc, char** argv) {
     int flooders = 64;
     double seconds = 10;
+    server::Millis logInterval = server::limits::kLogInterval;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
         if (arg == "--flooders") std::from_chars(value.data(), value.data() + value.size(), flooders);
         if (arg == "--seconds") seconds = std::stod(value);
+        if (arg == "--log-interval-ms") logInterval = server::Millis(std::stol(value));
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-flood-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::perror("bench_flood: temporary folder"), 1;
     server::Options options;
     options.dataDir = pattern;
-    options.log = [](const std::string&) { ++logLines; };
+    options.logInterval = logInterval;
+    // Counted as the program would write them: "xalvor-network: LINE\n".
+    options.log = [](const std::string& line) {
+        ++logLines;
+        logBytes += line.size() + 17;
+    };
     int status = 0;
     {
         server::Service service(options);
@@ -141,6 +182,7 @@ int main(int argc, char** argv) {
                 for (auto& t : threads) t.join();
                 std::printf("  flooders closed and signed in again %zu times; %zu log lines in %.0f s\n",
                             reconnects.load(), lines, seconds);
+                logPhase(service.port(), std::min(seconds, 5.0));  // within the sign-in time-out
             }
         }
     }
