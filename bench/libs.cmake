@@ -11,3 +11,5 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json REQUIRED)
 set(XALVOR_BENCH_LIBS_network xalvor_net OpenSSL::SSL SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
+# The flood benchmark runs the service in-process and drives it with the tests' raw client.
+set(XALVOR_BENCH_LIBS_flood xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)

@@ -1,5 +1,5 @@
 #pragma once
-// Names and ranges of the game network's protocol (version 3) that both the game and the
+// Names and ranges of the game network's protocol (version 4) that both the game and the
 // service check: the leaderboard and achievement ids the game uses, the ranges of what it
 // reports, and the size limits of requests and answers.
 
@@ -10,8 +10,9 @@
 
 namespace net {
 
-/// Protocol version sent in the service's welcome.
-inline constexpr int kProtocol = 3;
+/// Protocol version sent in the service's welcome; a game of another version is told which
+/// side must be updated. 4: the photo comes after sign-in, not in `login`.
+inline constexpr int kProtocol = 4;
 /// The one leaderboard of the game.
 inline constexpr std::string_view kLeaderboard = "grp.classement";
 /// Highest score the leaderboard takes (scores are shown as 32-bit numbers); lowest is 0.

@@ -93,7 +93,7 @@ void Connection::readPlain() {
                            if (rec == asio::error::would_block || rec == asio::error::try_again) {
                                return self->maybeRead();
                            }
-                           if (rec) return self->drop("");
+                           if (rec) return self->hangUp();
                            self->received(buffer, n);
                        });
 }
@@ -103,7 +103,7 @@ void Connection::readTls() {
                           [self = shared_from_this()](const std::error_code& ec, std::size_t n) {
                               self->reading_ = false;
                               if (self->closing_) return;
-                              if (ec) return self->drop("");
+                              if (ec) return self->hangUp();
                               self->received(self->tlsBuffer_.get(), n);
                           });
 }
@@ -133,7 +133,7 @@ void Connection::processInput() {
             });
             break;
         }
-        if (end - inStart_ > lineLimit(session)) return close("size", "line too long");
+        if (end - inStart_ > lineLimit(session)) return closeTooLong();
         const std::string_view text(in_.data() + inStart_, end - inStart_);
         inStart_ = end + 1;
         owner_.line(*this, text);
@@ -145,7 +145,7 @@ void Connection::processInput() {
     // are measured when they are taken.
     const std::size_t lastEnd = in_.rfind('\n');
     const std::size_t tail = lastEnd == std::string::npos ? in_.size() : in_.size() - lastEnd - 1;
-    if (tail > lineLimit(session)) return close("size", "line too long");
+    if (tail > lineLimit(session)) return closeTooLong();
     if (in_.empty() && in_.capacity() > kKeepCapacity) std::string().swap(in_);
     account();
 }
@@ -249,12 +249,18 @@ void Connection::beginClose(std::string_view why) {
     notify();
 }
 
+void Connection::closeTooLong() { closeSaying("size", "line too long", "line too long"); }
+
 void Connection::close(std::string_view reason, std::string_view error) {
+    closeSaying(reason, error, "");  // the owner logs its own reasons for closing
+}
+
+void Connection::closeSaying(std::string_view reason, std::string_view error, std::string_view why) {
     if (closing_) return;
     const nlohmann::json bye{{"ev", "bye"}, {"reason", reason}, {"error", error}};
     pending_.append(bye.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     pending_.push_back('\n');
-    beginClose("");  // the owner logs its own reasons for closing
+    beginClose(why);
     flushThenClose_ = true;
     if (writing_.empty()) {
         if (opened_) {
@@ -272,6 +278,11 @@ void Connection::drop(std::string_view why) {
         notify();
     }
     shutdown();
+}
+
+void Connection::hangUp() {
+    hungUp_ = !closing_;
+    drop("");
 }
 
 void Connection::shutdown() {

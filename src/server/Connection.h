@@ -74,6 +74,8 @@ public:
     const std::string& address() const { return address_; }
     /// Why the connection closed ("" for the peer closing it or an I/O error).
     const std::string& why() const { return why_; }
+    /// True when the client closed the connection (or it failed) while it was open.
+    bool hungUp() const { return hungUp_; }
     /// Bytes waiting to be sent.
     std::size_t unsent() const { return pending_.size() + writing_.size(); }
     /// When the last write completed (or the connection opened).
@@ -99,6 +101,10 @@ private:
     void dropLater(std::string_view why);
     void shutdown();
     void beginClose(std::string_view why);
+    // close() with `why` kept for the owner's log.
+    void closeSaying(std::string_view reason, std::string_view error, std::string_view why);
+    void closeTooLong();
+    void hangUp();
 
     asio::ip::tcp::socket socket_;
     std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
@@ -116,6 +122,7 @@ private:
     bool reading_ = false, opened_ = false, closing_ = false, finished_ = false;
     bool notified_ = false, yielding_ = false;
     bool flushThenClose_ = false;
+    bool hungUp_ = false;
     Clock::time_point lastWrite_ = Clock::now(), closedAt_{};
 };
 

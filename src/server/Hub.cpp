@@ -35,7 +35,8 @@ std::string who(const Connection& c) {
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
-      photos_(options.photos, limits::kRegistrationSources, Clock::now()), pairing_(options) {
+      photos_(options.photos, limits::kRegistrationSources, Clock::now()),
+      sourceLog_(options.logInterval, limits::kLoggedSources), pairing_(options) {
     budget_.limit = options_.totalMemory;
     budget_.guestLimit =
         static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
@@ -52,6 +53,10 @@ void Hub::log(const std::string& line) const {
     }
 }
 
+void Hub::logFrom(const std::string& source, std::string_view kind, const std::string& line) {
+    if (sourceLog_.admit(source, kind, Clock::now())) log(line);
+}
+
 // ---- connections -----------------------------------------------------------------------
 
 void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
@@ -60,9 +65,12 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (ec) return;
     const std::string address = remote.address().to_string();
     const std::string source = sourceKey(remote.address());
-    const std::string refusal = admitGuest(source);
+    const Millis pause = struckOut_.left(source, Clock::now());
+    const std::string refusal =
+        pause.count() > 0 ? "too many refused requests from this address; try again in " + inSeconds(pause)
+                          : admitGuest(source);
     if (!refusal.empty()) {
-        log("refused a connection from " + address + ": " + refusal);
+        logFrom(source, "refused a connection", "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why; a TLS one just sees the close
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
             socket.non_blocking(true, ec);
@@ -87,6 +95,11 @@ void Hub::opened(Connection& c) {
 
 void Hub::closed(Connection& c) {
     if (!c.why().empty()) logOnce(c, "limit", "closed: " + c.why());
+    // A game of another protocol reads the welcome, tells its player to update and leaves.
+    if (c.hungUp() && !c.session.spoke && !c.session.nonce.empty()) {
+        logOnce(c, "protocol", "left after the welcome without a request: a game of another protocol than " +
+                                   std::to_string(net::kProtocol) + ", which must be updated, or no game");
+    }
     stopSeeking(c);
     leaveMatch(c);
     if (c.session.signedIn) {
@@ -123,10 +136,10 @@ void Hub::sweep(Clock::time_point now) {
     for (auto& c : due) {
         Session& s = c->session;
         if (!c->open()) continue;
-        if (!s.signedIn && !s.signingIn && now - s.opened > options_.handshake) {
+        if (!s.signedIn && !s.signingIn && now - s.opened - s.waited > options_.handshake) {
             logOnce(*c, "timeout", "no sign-in in time");
             c->close("timeout", "no sign-in in time");
-        } else if (now - s.lastInput > options_.idle) {
+        } else if (s.pendingWrites == 0 && now - s.lastInput > options_.idle) {
             logOnce(*c, "idle", "silent past the idle time-out");
             c->close("idle", "silent past the idle time-out");
         } else if (c->unsent() > 0 && now - c->lastWrite() > options_.stalledWrite) {
@@ -144,6 +157,8 @@ void Hub::sweep(Clock::time_point now) {
         }
         return false;
     });
+    if (struckOut_.size() > 0) struckOut_.prune(now);
+    sourceLog_.flush(now, [this](const std::string& line) { log(line); });
     sweepInvites(now);
     sweepSeekers(now);
     expireRegistrations(now);
@@ -152,6 +167,7 @@ void Hub::sweep(Clock::time_point now) {
 // ---- requests ----------------------------------------------------------------------------
 
 void Hub::line(Connection& c, std::string_view text) {
+    c.session.spoke = true;
     const bool photoDue = std::exchange(c.session.photoDue, false);
     try {
         auto decoded = decodeRequest(text);
@@ -160,13 +176,15 @@ void Hub::line(Connection& c, std::string_view text) {
                 logOnce(c, "protocol", why->error);
                 return c.close("protocol", why->error);
             }
-            if (!takeToken(c)) return refuse(c, why->rid, "rate", "too many requests; slow down");
-            if (why->reason == "protocol") strike(c);
-            return refuse(c, why->rid, why->reason, why->error);
+            // A request the game never sends costs its sender a strike, whatever it is: a
+            // flood of them ends with the connection instead of taking the others' turns.
+            if (!takeToken(c)) return refuseRate(c, why->rid);
+            refuse(c, why->rid, why->reason, why->error);
+            return strike(c);
         }
         const Request& r = std::get<Request>(decoded);
         if (r.op == Request::Op::Pong) return;
-        if (!takeToken(c)) return refuse(c, r.rid, "rate", "too many requests; slow down");
+        if (!takeToken(c)) return refuseRate(c, r.rid);
         if (r.op == Request::Op::Photo && c.session.signedIn && !photoDue) {
             return refuse(c, r.rid, "refused", "the photo comes first after sign-in");
         }
@@ -179,10 +197,16 @@ void Hub::line(Connection& c, std::string_view text) {
 
 bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }
 
+void Hub::refuseRate(Connection& c, const std::optional<std::int64_t>& rid) {
+    refuse(c, rid, "rate", "too many requests; slow down");
+    strike(c);
+}
+
 void Hub::strike(Connection& c) {
     if (++c.session.strikes >= limits::kStrikes) {
         logOnce(c, "limit", "too many failed or malformed requests");
         c.close("limit", "too many failed or malformed requests");
+        struckOut_.hold(c.session.source, Clock::now() + options_.strikeOutPause);
     }
 }
 
@@ -235,11 +259,12 @@ void Hub::logOnce(Connection& c, const std::string& reason, const std::string& t
     const std::uint32_t bit = reasonBit(reason);
     if (c.session.logged & bit) return;
     c.session.logged |= bit;
-    log(who(c) + ": " + text);
+    logFrom(c.session.source, std::string_view(text).substr(0, text.find(':')), who(c) + ": " + text);
 }
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
     Session& s = c.session;
+    if (s.pendingWrites == 0) s.waitingSince = Clock::now();
     if (++s.pendingWrites >= limits::kPendingWrites && !s.held) {
         s.held = true;
         c.hold();
@@ -251,7 +276,10 @@ void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(St
             auto c = weak.lock();
             if (!c || !c->open()) return;
             Session& s = c->session;
-            --s.pendingWrites;
+            // The client's silence while it waits for the service is no idleness of its own.
+            const auto now = Clock::now();
+            if (--s.pendingWrites == 0) s.waited += now - s.waitingSince;
+            s.lastInput = std::max(s.lastInput, now);
             if (s.held && s.pendingWrites < limits::kPendingWrites) {
                 s.held = false;
                 c->release();
@@ -320,7 +348,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         return c.close("limit", "the game network is full");
     }
     if (older) {
-        log(result.id + ": signed in again; the older connection is closed");
+        logFrom(s.source, "signed in again", result.id + ": signed in again; the older connection is closed");
         older->close("replaced", "signed in from another connection");
     }
     s.signedIn = true;
@@ -333,7 +361,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     s.lastPing = Clock::now();
     countSignedIn(c);
     players_[s.id] = &c;
-    log("sign-in " + s.id + " (" + s.alias + ") from " + c.address());
+    logFrom(s.source, "sign-in", "sign-in " + s.id + " (" + s.alias + ") from " + c.address());
     reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});
 }
 

@@ -17,6 +17,7 @@
 #include "server/Pairing.h"
 #include "server/Request.h"
 #include "server/Source.h"
+#include "server/SourceLog.h"
 #include "server/StorageWorker.h"
 
 namespace server {
@@ -41,6 +42,8 @@ public:
     const MemoryBudget& budget() const { return budget_; }
     /// Writes one log line.
     void log(const std::string& line) const;
+    /// Writes a log line of `kind` about `source`, or counts it for the source's summary.
+    void logFrom(const std::string& source, std::string_view kind, const std::string& line);
 
     void opened(Connection& c) override;
     void line(Connection& c, std::string_view text) override;
@@ -77,6 +80,8 @@ private:
                 const std::string& error);
     void logOnce(Connection& c, const std::string& reason, const std::string& text);
     bool takeToken(Connection& c);
+    // Refuses a request past the connection's rate; a strike.
+    void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
     void strike(Connection& c);
     // Runs `job` on the storage thread and `done` back here if `c` is still open; reading from
     // `c` pauses while too many of its jobs wait.
@@ -166,6 +171,8 @@ private:
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
+    Cooldowns struckOut_;  // sources whose connection was closed for its strikes
+    SourceLog sourceLog_;
     std::deque<Seeker> waiting_;                             // random seekers, oldest first
     std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
     Pairing pairing_;

@@ -24,6 +24,7 @@ struct Session {
     bool veteran = false;         // ... against a player of another network: a kept slot is its
     bool registered = false;      // the player's key was registered by this sign-in
     bool photoDue = false;        // the next line may be the photo (the first after sign-in)
+    bool spoke = false;           // a line came from the client
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue
@@ -34,6 +35,8 @@ struct Session {
     TokenBucket requests;         // request rate
     Time opened{}, lastInput{}, lastPing{};
     std::size_t pendingWrites = 0;  // storage jobs waiting for their result
+    Time waitingSince{};            // when the oldest of them was posted
+    std::chrono::steady_clock::duration waited{};  // time spent waiting on them, in all
     bool held = false;              // reading held for pendingWrites
 };
 

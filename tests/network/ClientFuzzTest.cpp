@@ -34,7 +34,7 @@ void decodeAll(const std::string& line) {
 }
 
 const char* const kSeeds[] = {
-    R"({"ev":"welcome","proto":3,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})",
+    R"({"ev":"welcome","proto":4,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})",
     R"({"ev":"reply","rid":1,"ok":true,"id":"me","alias":"Zoé"})",
     R"({"ev":"reply","rid":2,"ok":false,"reason":"alias-taken","error":"taken"})",
     R"({"ev":"reply","rid":3,"ok":true,"players":[{"id":"p1","alias":"a","photo":"UE5H"}]})",
@@ -127,7 +127,7 @@ TEST(ClientFuzz, EdgeInputs) {
         {"RidPastExactDoubles", R"({"ev":"reply","rid":9007199254740993,"ok":true})", Kind::Invalid, true},
         {"RidFloat", R"({"ev":"reply","rid":1.0,"ok":true})", Kind::Invalid, true},
         {"OkIsString", R"({"ev":"reply","rid":1,"ok":"true"})", Kind::Reply, true},
-        {"ProtoFloat", R"({"ev":"welcome","proto":3.0,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})",
+        {"ProtoFloat", R"({"ev":"welcome","proto":4.0,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})",
          Kind::Invalid, true},
         {"ProtoHuge", R"({"ev":"welcome","proto":18446744073709551615,"nonce":"bm5u"})", Kind::Invalid, true},
         {"DataOnlyPadding", R"({"ev":"data","match":"m","from":"p","data":"===="})", Kind::Invalid, true},

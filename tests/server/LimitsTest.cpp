@@ -210,3 +210,38 @@ TEST_F(ServiceTest, ShortRequestsArrivingTogetherAreAllTakenWhileALongTailStillC
     EXPECT_TRUE(ana->closedByPeer(3s, &bye));
     EXPECT_EQ(bye["reason"], "size");
 }
+
+// A connection that floods refused requests (unknown ones, or valid ones past its rate) is
+// closed after its strikes, and its source waits before connecting again; an honest pair's
+// match goes on meanwhile.
+TEST_F(ServiceTest, AFloodOfRefusedRequestsClosesItsConnectionWhileAMatchGoesOn) {
+    options_.burst = 4;
+    options_.strikeOutPause = 60s;
+    start();
+    auto a = player("Ana"), b = player("Bo");
+    const std::string match = pair(*a, *b);
+    const struct {
+        const char *request, *source, *alias;
+    } floods[] = {{R"({"op":"nope"})", "127.0.0.2", "Unknown"}, {R"({"op":"cancel"})", "127.0.0.3", "Rapid"}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.request);
+        auto flooder = connect(flood.source);
+        ASSERT_TRUE(flooder->signIn(flood.alias).value("ok", false));
+        std::string lines;
+        for (int i = 0; i < 4 + server::limits::kStrikes; ++i) lines += std::string(flood.request) + "\n";
+        flooder->sendRaw(lines);
+        json bye;
+        EXPECT_TRUE(flooder->closedByPeer(3s, &bye));
+        EXPECT_EQ(bye["reason"], "limit");
+        const std::string data = net::toBase64("move");
+        a->send({{"op", "send"}, {"match", match}, {"data", data}});
+        auto got = b->event("data");
+        ASSERT_TRUE(got);
+        EXPECT_EQ((*got)["data"], data);
+        // Its source is refused for a while, with the reason; others are not.
+        auto again = connect(flood.source);
+        EXPECT_TRUE(again->closedByPeer(3s, &bye));
+        EXPECT_NE(bye.value("error", "").find("too many refused requests"), std::string::npos);
+        EXPECT_TRUE(connect()->signIn(std::string("Honest") + flood.alias).value("ok", false));
+    }
+}

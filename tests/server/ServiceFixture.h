@@ -45,6 +45,9 @@ protected:
         // of fair pairing set these waits themselves.
         options_.leaveCooldown = Ms(0);
         options_.rematchGap = Ms(0);
+        // Tests count log lines per connection, all from one address; the tests of the
+        // summaries per source set an interval.
+        options_.logInterval = Ms(0);
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "net/Protocol.h"
 #include "net/Wire.h"
 #include "platform/network/Connection.h"
 #include "platform/network/MatchRoster.h"
@@ -152,6 +153,17 @@ struct Client::Impl {
         }, true);
     }
 
+    // What the player reads when the service speaks another version of the protocol.
+    std::string otherProtocol(int proto) const {
+        const std::string versions = " (protocol " + std::to_string(proto) + ", this game's is " +
+                                     std::to_string(::net::kProtocol) + ")";
+        if (proto > ::net::kProtocol) {
+            return "the game network at " + where.text() + " needs a newer version of this game" + versions +
+                   ": update the game";
+        }
+        return "the game network at " + where.text() + " runs an older version than this game" + versions;
+    }
+
     void onWelcome(const ServiceMessage& m) {
         welcomed = true;
         nonce = m.nonce;
@@ -162,6 +174,9 @@ struct Client::Impl {
     void handle(const std::string& line) {
         ServiceMessage m = decodeServiceLine(line);
         if (!welcomed) {
+            if (m.kind == ServiceMessage::Kind::Welcome && m.proto != ::net::kProtocol) {
+                return drop(otherProtocol(m.proto));
+            }
             if (m.kind == ServiceMessage::Kind::Welcome) return onWelcome(m);
             say(m.fault ? m.fault : "something other than a welcome first");
             return drop("the service at " + where.text() + " speaks a protocol this game does not know");

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kNotJson = "a message that is not a JSON object";
 constexpr const char* kTooDeep = "a message nested too deeply";
 constexpr const char* kUnknownKind = "a message of an unknown kind";
-constexpr const char* kBadWelcome = "a welcome that is not of this protocol with a 32-byte nonce";
+constexpr const char* kBadWelcome = "a welcome without a protocol number and a 32-byte nonce";
 constexpr const char* kBadRid = "a reply without a valid request number";
 constexpr const char* kBadOk = "a reply whose ok is not true or false";
 constexpr const char* kBadRefusal = "a refusal with a malformed reason or error";
@@ -145,8 +145,10 @@ ServiceMessage decode(std::string_view line) {
     ServiceMessage m;
     if (ev == "welcome") {
         std::int64_t proto = 0;
-        if (!integer(j, "proto", 0, 1 << 20, proto) || proto != ::net::kProtocol ||
-            !binary(j, "nonce", 32, m.nonce) || m.nonce.size() != 32) {
+        // Another protocol's welcome is still one: the client tells the player which side is
+        // older.
+        if (!integer(j, "proto", 0, 1 << 20, proto) || !binary(j, "nonce", 32, m.nonce) ||
+            m.nonce.size() != 32) {
             return invalid(kBadWelcome);
         }
         m.kind = ServiceMessage::Kind::Welcome;
