@@ -142,7 +142,7 @@ void Hub::expireRegistrations(Clock::time_point now) {
         photos_.prune(now);
     }
     if (options_.expireDays <= 0 || now < nextExpiry_) return;
-    nextExpiry_ = now + limits::kExpirySweep;
+    nextExpiry_ = now + options_.expirySweep;
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr)) -
                                 std::int64_t(options_.expireDays) * 24 * 3600;
     storage_.post([this, before](Storage& storage) {

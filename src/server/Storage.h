@@ -81,6 +81,10 @@ public:
         const std::string& id) = 0;
     /// Alias and photo of a player; nothing for an unknown one.
     virtual std::optional<PlayerCard> player(const std::string& id) = 0;
+
+    /// Does one bounded step of the work an upgrade of the stored data left to do while the
+    /// service serves; false once nothing is left.
+    virtual bool upgradeStep() { return false; }
 };
 
 }  // namespace server
