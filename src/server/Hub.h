@@ -104,6 +104,11 @@ private:
     void countClosed(Connection& c);
     // Marks the players of a match that ends as having finished one, when they played it.
     void matchEnded(Connection& leaver, const Match& match);
+    // A score reported after a match: that match ended with a result, so the reporter has
+    // finished one, however long it took.
+    void resultReported(Connection& c);
+    // Marks these players as having finished a match.
+    void finish(const std::vector<Connection*>& players);
     // Removes the registrations that expired, now and then.
     void expireRegistrations(Clock::time_point now);
     void find(Connection& c, const Request& r);

@@ -124,8 +124,16 @@ void Hub::matchEnded(Connection& leaver, const Match& match) {
         played.push_back(p);
     }
     if (played.size() < 2 || Clock::now() - match.began < options_.finishedMatch) return;
+    finish(played);
+}
+
+void Hub::resultReported(Connection& c) {
+    if (std::exchange(c.session.played, false)) finish({&c});
+}
+
+void Hub::finish(const std::vector<Connection*>& players) {
     std::vector<std::string> marked;
-    for (Connection* p : played) {
+    for (Connection* p : players) {
         if (p->session.finished) continue;
         p->session.finished = true;
         --newcomers_;
@@ -150,7 +158,7 @@ void Hub::expireRegistrations(Clock::time_point now) {
         if (gone == 0) return;
         asio::post(io_, [this, gone] {
             log("removed " + std::to_string(gone) +
-                " players who never finished a match and were not seen for " +
+                " players who never finished a match, held no score or achievement and were not seen for " +
                 std::to_string(options_.expireDays) + " days");
         });
     });

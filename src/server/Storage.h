@@ -43,7 +43,8 @@ public:
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
     /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
     /// A non-empty `alias` (with its comparison key `aliasKey`) replaces the player's alias
-    /// unless another player holds it. The sign-in's time is kept for expiry.
+    /// unless another player holds it. The sign-in's time is kept for expiry; a known key
+    /// whose sign-in cannot be written signs in all the same, under its stored alias.
     virtual SignIn signIn(const std::string& publicKey, const std::string& newId,
                           const std::string& alias, const std::string& aliasKey,
                           bool mayRegister) = 0;
@@ -58,8 +59,9 @@ public:
     virtual std::string photoDigest(const std::string& player) = 0;
     /// Marks the players as having finished a match.
     virtual bool markFinished(const std::vector<std::string>& players) = 0;
-    /// Removes the players who never finished a match and have not signed in since
-    /// `seenBefore` (seconds since the epoch), with their entries; how many went.
+    /// Removes the players who never finished a match, hold no leaderboard entry or
+    /// achievement, and have not signed in since `seenBefore` (seconds since the epoch); how
+    /// many went.
     virtual std::size_t expire(std::int64_t seenBefore) = 0;
 
     /// Keeps `value` as the player's entry on `board` when it beats the one there.
