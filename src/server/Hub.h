@@ -114,6 +114,12 @@ private:
     std::vector<Connection*> playedOut(Connection& leaver, const Match& match);
     // Marks the players of a match that ends as having finished one, when they played it.
     void matchEnded(Connection& leaver, const Match& match);
+    // A score reported after a match: that match ended with a result, so the reporter has
+    // finished one, however long it took.
+    void resultReported(Connection& c);
+    // Marks these players as having finished a match; `earnsSlot`: one against a player of
+    // another network, which earns a kept slot.
+    void finish(const std::vector<Connection*>& players, bool earnsSlot);
     // Removes the registrations that expired, now and then.
     void expireRegistrations(Clock::time_point now);
     void find(Connection& c, const Request& r);

@@ -106,6 +106,7 @@ void Hub::makeMatch(Connection& a, Connection& b, bool random) {
         me->session.invite.clear();
         me->session.match = id;
         me->session.matchSent = 0;
+        me->session.played = true;
         auto& seen = opponents_[me->session.id];
         if (seen.size() < 256) seen.insert(other->session.id);
         send(*me, {{"ev", "match"}, {"match", id}, {"players", {other->session.id}}, {"expected", 0}});

@@ -134,9 +134,17 @@ void Hub::matchEnded(Connection& leaver, const Match& match) {
     if (played.empty() || Clock::now() - match.began < options_.finishedMatch) return;
     // Only a match against a player of another network earns a kept slot: pairs of one
     // owner's keys cannot farm them.
-    const bool earnsSlot = !match.oneNetwork;
+    finish(played, !match.oneNetwork);
+}
+
+void Hub::resultReported(Connection& c) {
+    // The reporter alone says so: enough to keep it from expiring, not to earn a kept slot.
+    if (std::exchange(c.session.played, false)) finish({&c}, false);
+}
+
+void Hub::finish(const std::vector<Connection*>& players, bool earnsSlot) {
     std::vector<std::string> marked;
-    for (Connection* p : played) {
+    for (Connection* p : players) {
         Session& s = p->session;
         if (earnsSlot ? s.veteran : s.finished) continue;
         if (earnsSlot) {
@@ -159,7 +167,7 @@ void Hub::expireRegistrations(Clock::time_point now) {
         photos_.prune(now);
     }
     if (options_.expireDays <= 0 || now < nextExpiry_) return;
-    nextExpiry_ = now + limits::kExpirySweep;
+    nextExpiry_ = now + options_.expirySweep;
     const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr)) -
                                 std::int64_t(options_.expireDays) * 24 * 3600;
     storage_.post([this, before](Storage& storage) {
@@ -167,7 +175,7 @@ void Hub::expireRegistrations(Clock::time_point now) {
         if (gone == 0) return;
         asio::post(io_, [this, gone] {
             log("removed " + std::to_string(gone) +
-                " players who never finished a match and were not seen for " +
+                " players who never finished a match, held no score or achievement and were not seen for " +
                 std::to_string(options_.expireDays) + " days");
         });
     });

@@ -114,6 +114,7 @@ void Hub::scores(Connection& c, const Request& r) {
 }
 
 void Hub::report(Connection& c, const Request& r) {
+    resultReported(c);
     storeWrite(c, r.rid, "score", [board = r.board, me = c.session.id, value = r.value](Storage& s) {
         return s.report(board, me, value);
     });

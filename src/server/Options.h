@@ -183,6 +183,7 @@ struct Options {
                        limits::kPhotoBurst};
     std::size_t photoSpace = limits::kPhotoSpace;
     int expireDays = limits::kExpireDays;
+    Millis expirySweep = limits::kExpirySweep;
     double rate = limits::kRate;
     double burst = limits::kBurst;
     std::size_t outputMark = limits::kOutputMark;

@@ -30,6 +30,7 @@ struct Service::Impl {
     std::thread thread;
     std::mutex mutex;
     bool tornDown = false;
+    bool stopping = false;  // set by shutdown(): handlers that were due by then do nothing
     bool pausedLogged = false;
     std::optional<Clock::time_point> emptySince;
     tcp::endpoint bound;
@@ -43,7 +44,7 @@ struct Service::Impl {
 
     void acceptNext() {
         acceptor.async_accept([this](const std::error_code& ec, tcp::socket socket) {
-            if (!acceptor.is_open()) return;
+            if (stopping || !acceptor.is_open()) return;
             if (ec == asio::error::no_descriptors || ec.value() == ENFILE ||
                 ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
                 // Out of descriptors: wait a moment instead of retrying in a tight loop.
@@ -51,7 +52,7 @@ struct Service::Impl {
                 pausedLogged = true;
                 pause.expires_after(options.acceptPause);
                 pause.async_wait([this](const std::error_code& e) {
-                    if (!e) acceptNext();
+                    if (!e && !stopping) acceptNext();
                 });
                 return;
             }
@@ -65,8 +66,9 @@ struct Service::Impl {
 
     void onTick() {
         tick.expires_after(tickInterval());
+        // A tick whose timer fired before shutdown() cancelled it still comes, with no error.
         tick.async_wait([this](const std::error_code& ec) {
-            if (ec) return;
+            if (ec || stopping) return;
             const auto now = Clock::now();
             hub->sweep(now);
             if (options.idleExit.count() > 0) {
@@ -87,6 +89,7 @@ struct Service::Impl {
     // rather than waiting for it to run dry: one operation that never completes must not keep
     // a stop waiting. tearDown() runs what the closing made ready.
     void shutdown() {
+        stopping = true;
         std::error_code ec;
         acceptor.close(ec);
         tick.cancel();
@@ -95,15 +98,19 @@ struct Service::Impl {
         io.stop();
     }
 
-    // After the loop has ended: finish the storage work, run what is left of the loop's
-    // handlers (all cancelled), then let go of the connections.
+    // After the loop has ended: run the storage jobs already queued (the hub they report to
+    // still stands; a job posted from here on is refused), run what is left of the loop's
+    // handlers (cancelled, or due before the stop and doing nothing), then let go of the
+    // connections, and of the storage last.
     void tearDown() {
         if (tornDown) return;
         tornDown = true;
-        worker.reset();
+        stopping = true;
+        if (worker) worker->close();
         io.restart();
         io.poll();
         hub.reset();
+        worker.reset();
         lock.reset();
     }
 };
@@ -236,11 +243,15 @@ bool Service::start(std::string& error) {
 }
 
 void Service::stop() {
+    requestStop();
+    wait();
+}
+
+void Service::requestStop() {
     if (!impl_) return;
     asio::post(impl_->io, [raw = impl_.get()] {
-        if (raw->hub) raw->shutdown();
+        if (raw->hub && !raw->stopping) raw->shutdown();
     });
-    wait();
 }
 
 void Service::wait() {

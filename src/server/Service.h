@@ -24,8 +24,12 @@ public:
     /// Opens the database (importing the old network.json once), binds the address and starts
     /// serving; false with `error` set when it cannot (then nothing keeps running).
     bool start(std::string& error);
-    /// Closes every connection and stops. Safe to call twice, and from any thread.
+    /// Closes every connection and stops. Safe to call twice, and from any thread but the
+    /// service's own.
     void stop();
+    /// Asks the service to stop and returns at once; safe from any thread, the service's own
+    /// (a log callback) included. wait() waits for the stop.
+    void requestStop();
     /// Blocks until the service has stopped (by stop() or after its idle time-out).
     void wait();
     /// The port served (valid after a successful start).

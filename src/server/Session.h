@@ -30,6 +30,7 @@ struct Session {
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue
     std::string match;            // the current match
     int matchSent = 0;            // match messages sent in it
+    bool played = false;          // has been in a match since its last score report
     int strikes = 0;              // failed sign-ins and malformed requests
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
     TokenBucket requests;         // request rate

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -24,6 +25,14 @@ constexpr std::uint32_t kApplicationId = 0x58414C56;
 // of the upload their photo was made from. `finished` is 0 (never), 1 (against a player of
 // another network, or before networks were told apart) or 2 (only within its own network).
 constexpr int kSchemaVersion = 2;
+
+// Photos of a schema-1 file are encoded again in the background, while the service serves: at
+// most this many, or for about this long, per step and transaction, so a sign-in waits for one
+// step at most and a kill loses one step's work at most.
+constexpr std::size_t kUpgradePhotos = 16;
+constexpr std::chrono::milliseconds kUpgradeStep{25};
+// A photo of a schema-1 file not yet encoded again: the client's own bytes, never shown.
+constexpr const char* kOldPhoto = "photo IS NOT NULL AND upload IS NULL";
 
 // A prepared statement, reset when it goes out of scope.
 class Stmt {
@@ -161,7 +170,8 @@ std::unique_ptr<SqliteStorage> SqliteStorage::open(const std::string& path, std:
     if (!storage->exec("PRAGMA journal_mode = WAL") ||
         !storage->exec("PRAGMA synchronous = NORMAL") || !storage->exec("BEGIN IMMEDIATE") ||
         !storage->migrate() || !storage->exec(kSchema) || !storage->exec(mark.c_str()) ||
-        !storage->rekeyAliases() || !storage->exec("COMMIT") || !storage->countPhotos()) {
+        !storage->rekeyAliases() || !storage->exec("COMMIT") || !storage->countPhotos() ||
+        !storage->readUpgrade()) {
         error = path + ": " + sqlite3_errmsg(db);
         storage->exec("ROLLBACK");
         return nullptr;
@@ -184,19 +194,30 @@ bool SqliteStorage::rekeyAliases() {
         Stmt stored(db_, "SELECT value FROM meta WHERE key = 'alias-key'");
         if (stored.step() == SQLITE_ROW && stored.columnText(0) == version) return true;
     }
-    std::vector<std::pair<std::string, std::string>> players;  // id, alias
+    struct Rekeyed {
+        std::string id, norm;
+        std::optional<std::string> key;  // the new key; none when another player keeps it
+    };
+    std::vector<Rekeyed> players;
     {
-        Stmt list(db_, "SELECT id, alias FROM players WHERE norm IS NOT NULL ORDER BY rowid");
+        Stmt list(db_, "SELECT id, alias, norm FROM players WHERE norm IS NOT NULL ORDER BY rowid");
+        std::unordered_set<std::string> taken;
         int rc;
-        while ((rc = list.step()) == SQLITE_ROW) players.emplace_back(list.columnText(0), list.columnText(1));
+        while ((rc = list.step()) == SQLITE_ROW) {
+            auto key = net::aliasKey(list.columnText(1));
+            if (key && !taken.insert(*key).second) key.reset();
+            players.push_back({list.columnText(0), list.columnText(2), std::move(key)});
+        }
         if (rc != SQLITE_DONE) return false;
     }
-    if (!exec("UPDATE players SET norm = NULL WHERE norm IS NOT NULL")) return false;
-    std::unordered_set<std::string> taken;
-    for (const auto& [id, alias] : players) {
-        const auto key = net::aliasKey(alias);
-        if (!key || !taken.insert(*key).second) continue;
-        if (!Stmt(db_, "UPDATE players SET norm = ? WHERE id = ?").text(1, *key).text(2, id).run()) {
+    // Only the rows whose key changes are written (a row holding a photo is costly to write):
+    // cleared first, so that no new key meets an old one on its way.
+    std::erase_if(players, [](const Rekeyed& p) { return p.key == p.norm; });
+    for (const auto& p : players) {
+        if (!Stmt(db_, "UPDATE players SET norm = NULL WHERE id = ?").text(1, p.id).run()) return false;
+    }
+    for (const auto& p : players) {
+        if (p.key && !Stmt(db_, "UPDATE players SET norm = ? WHERE id = ?").text(1, *p.key).text(2, p.id).run()) {
             return false;
         }
     }
@@ -205,35 +226,76 @@ bool SqliteStorage::rekeyAliases() {
         .run();
 }
 
-// A file of schema 1 gains the columns of schema 2, inside the opening transaction. Its
-// players count as seen now (so none expires at once), players on a leaderboard as having
-// finished a match (scores come from online games), and its photos, stored as the clients
-// sent them, are encoded again as every photo now is (one that does not decode goes).
+// A file of schema 1 gains the columns of schema 2, inside the opening transaction, without
+// writing its rows (each may hold a large photo): its players keep seen 0, which counts as
+// seen at the upgrade (so none expires at once), and one on a leaderboard counts as having
+// finished a match at its next sign-in (scores come from online games). Its photos, stored as
+// the clients sent them, are encoded again in the background (upgradeStep).
 bool SqliteStorage::migrate() {
     Stmt had(db_, "SELECT count(*) FROM pragma_table_info('players') WHERE name = 'seen'");
     Stmt exists(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'players'");
     if (had.step() != SQLITE_ROW || exists.step() != SQLITE_ROW) return false;
     if (had.columnInt(0) > 0 || exists.columnInt(0) == 0) return true;
-    if (!exec("ALTER TABLE players ADD COLUMN seen INTEGER NOT NULL DEFAULT 0") ||
-        !exec("ALTER TABLE players ADD COLUMN finished INTEGER NOT NULL DEFAULT 0") ||
-        !exec("ALTER TABLE players ADD COLUMN upload BLOB") ||
-        !Stmt(db_, "UPDATE players SET seen = ?").integer(1, unixNow()).run() ||
-        !exec("UPDATE players SET finished = 1 WHERE id IN (SELECT player FROM scores)")) {
-        return false;
-    }
-    std::vector<std::pair<std::string, std::string>> photos;
+    return exec("ALTER TABLE players ADD COLUMN seen INTEGER NOT NULL DEFAULT 0") &&
+           exec("ALTER TABLE players ADD COLUMN finished INTEGER NOT NULL DEFAULT 0") &&
+           exec("ALTER TABLE players ADD COLUMN upload BLOB") &&
+           exec(kSchema) &&
+           Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('upgraded', ?)")
+               .integer(1, unixNow()).run() &&
+           exec("INSERT OR REPLACE INTO meta (key, value) VALUES ('old-photos', '1')");
+}
+
+bool SqliteStorage::readUpgrade() {
+    Stmt upgraded(db_, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'upgraded'");
+    int rc = upgraded.step();
+    if (rc == SQLITE_ROW) upgradedAt_ = upgraded.columnInt(0);
+    Stmt photos(db_, "SELECT 1 FROM meta WHERE key = 'old-photos'");
+    const int rc2 = photos.step();
+    oldPhotos_ = rc2 == SQLITE_ROW;
+    return (rc == SQLITE_ROW || rc == SQLITE_DONE) && (rc2 == SQLITE_ROW || rc2 == SQLITE_DONE);
+}
+
+bool SqliteStorage::upgradeStep() {
+    if (!oldPhotos_) return false;
+    const auto until = std::chrono::steady_clock::now() + kUpgradeStep;
+    std::vector<std::int64_t> rows;
     {
-        Stmt all(db_, "SELECT id, photo FROM players WHERE photo IS NOT NULL");
-        while (all.step() == SQLITE_ROW) photos.emplace_back(all.columnText(0), all.columnBlob(1));
+        const std::string sql = std::string("SELECT rowid FROM players WHERE rowid > ? AND ") + kOldPhoto +
+                                " ORDER BY rowid LIMIT ?";
+        Stmt next(db_, sql.c_str());
+        next.integer(1, upgradeCursor_).integer(2, static_cast<std::int64_t>(kUpgradePhotos));
+        int rc;
+        while ((rc = next.step()) == SQLITE_ROW) rows.push_back(next.columnInt(0));
+        if (rc != SQLITE_DONE) return oldPhotos_ = false;  // tried again at the next start
     }
-    for (const auto& [id, photo] : photos) {
-        std::string error;
-        const std::string again = reencodePhoto(photo, error).value_or("");
-        if (!Stmt(db_, "UPDATE players SET photo = ? WHERE id = ?").blob(1, again).text(2, id).run()) {
-            return false;
+    if (!exec("BEGIN IMMEDIATE")) return oldPhotos_ = false;
+    bool ok = true;
+    std::size_t bytes = photoBytes_;
+    for (const auto row : rows) {
+        if (std::chrono::steady_clock::now() > until) break;
+        std::string old;
+        {
+            Stmt read(db_, "SELECT photo FROM players WHERE rowid = ?");
+            read.integer(1, row);
+            if (read.step() == SQLITE_ROW) old = read.columnBlob(0);
         }
+        // The digest of the client's own upload: the same photo sent again is taken as it is.
+        // A photo that does not decode goes.
+        std::string error;
+        const std::string again = reencodePhoto(old, error).value_or("");
+        ok = Stmt(db_, "UPDATE players SET photo = ?, upload = ? WHERE rowid = ?")
+                 .blob(1, again).blob(2, again.empty() ? "" : server::photoDigest(old)).integer(3, row).run();
+        if (!ok) break;
+        bytes = bytes - std::min(bytes, old.size()) + again.size();
+        upgradeCursor_ = row;
     }
-    return true;
+    if (rows.empty()) ok = exec("DELETE FROM meta WHERE key = 'old-photos'");
+    if (!ok || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        return oldPhotos_ = false;
+    }
+    photoBytes_ = bytes;
+    return oldPhotos_ = !rows.empty();
 }
 
 bool SqliteStorage::countPhotos() {
@@ -275,32 +337,40 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
                                       const std::string& alias, const std::string& aliasKey,
                                       bool mayRegister) {
     SignIn out;
-    if (!exec("BEGIN IMMEDIATE")) return out;
-    std::string id = newId;
-    bool known = false;
+    const bool writable = exec("BEGIN IMMEDIATE");
+    // The key's player as stored; one of a schema-1 file that is on a leaderboard has
+    // finished a match, as before networks were told apart.
+    SignIn stored;
+    std::int64_t finished = 0;
     {
-        Stmt find(db_, "SELECT id, finished FROM players WHERE pubkey = ?");
+        Stmt find(db_, "SELECT id, alias, finished, seen = 0 AND EXISTS "
+                       "(SELECT 1 FROM scores WHERE player = players.id) FROM players WHERE pubkey = ?");
         find.blob(1, publicKey);
         if (find.step() == SQLITE_ROW) {
-            id = find.columnText(0);
-            out.finished = find.columnInt(1) != 0;
-            out.veteran = find.columnInt(1) == 1;
-            known = true;
+            stored.result = SignIn::Result::Ok;
+            stored.id = find.columnText(0);
+            stored.alias = find.columnText(1);
+            finished = find.columnInt(2);
+            if (finished == 0 && find.columnInt(3) != 0) finished = 1;
+            stored.finished = finished != 0;
+            stored.veteran = finished == 1;
         }
     }
+    const bool known = stored.result == SignIn::Result::Ok;
+    const std::string id = known ? stored.id : newId;
     Stmt holder(db_, "SELECT id FROM players WHERE norm = ? AND id <> ?");
     holder.text(1, aliasKey).text(2, id);
     const int held = holder.step();
-    bool ok = held == SQLITE_DONE;
-    if (held == SQLITE_ROW) out.result = SignIn::Result::AliasTaken;
-    if (ok && !known && !mayRegister) {
-        exec("ROLLBACK");
+    bool ok = writable && held == SQLITE_DONE;
+    if (held == SQLITE_ROW) {
+        out.result = SignIn::Result::AliasTaken;
+    } else if (!known && !mayRegister) {
         out.result = SignIn::Result::NotRegistered;
-        return out;
-    }
-    if (ok && known) {
-        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, seen = ? WHERE id = ?")
-                 .text(1, alias).text(2, aliasKey).integer(3, unixNow()).text(4, id).run();
+        ok = false;
+    } else if (ok && known) {
+        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, seen = ?, finished = ? WHERE id = ?")
+                 .text(1, alias).text(2, aliasKey).integer(3, unixNow())
+                 .integer(4, finished).text(5, id).run();
     } else if (ok) {
         ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, seen) VALUES (?, ?, ?, ?, ?)")
                  .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey)
@@ -310,10 +380,15 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
         out.result = SignIn::Result::Ok;
         out.id = id;
         out.alias = alias;
+        out.finished = stored.finished;
+        out.veteran = stored.veteran;
         out.registered = !known;
         return out;
     }
-    exec("ROLLBACK");
+    if (writable) exec("ROLLBACK");
+    // A known player whose sign-in cannot be written (a full disk, say) signs in all the same,
+    // under the alias stored; the time and the new alias wait for a sign-in that is written.
+    if (known && out.result == SignIn::Result::Failed) return stored;
     return out;
 }
 
@@ -352,22 +427,16 @@ bool SqliteStorage::markFinished(const std::vector<std::string>& players, bool a
 }
 
 std::size_t SqliteStorage::expire(std::int64_t seenBefore) {
-    static constexpr const char* kGone =
-        "SELECT id FROM players WHERE finished = 0 AND seen < ?1 AND pubkey IS NOT NULL";
-    if (!exec("BEGIN IMMEDIATE")) return 0;
-    const std::string scores = std::string("DELETE FROM scores WHERE player IN (") + kGone + ")";
-    const std::string achievements = std::string("DELETE FROM achievements WHERE player IN (") + kGone + ")";
-    const std::string players = std::string("DELETE FROM players WHERE id IN (") + kGone + ")";
-    bool ok = Stmt(db_, scores.c_str()).integer(1, seenBefore).run() &&
-              Stmt(db_, achievements.c_str()).integer(1, seenBefore).run() &&
-              Stmt(db_, players.c_str()).integer(1, seenBefore).run();
-    const auto gone = ok ? static_cast<std::size_t>(sqlite3_changes(db_)) : 0;
-    if (ok && exec("COMMIT")) {
-        countPhotos();
-        return gone;
-    }
-    exec("ROLLBACK");
-    return 0;
+    // Seen 0: a player of a schema-1 file not seen since the upgrade. A player with a
+    // leaderboard entry or an achievement stays, whatever else.
+    Stmt gone(db_, "DELETE FROM players WHERE finished = 0 AND seen < ?1 AND (seen > 0 OR ?2 < ?1) "
+                   "AND pubkey IS NOT NULL "
+                   "AND NOT EXISTS (SELECT 1 FROM scores WHERE player = players.id) "
+                   "AND NOT EXISTS (SELECT 1 FROM achievements WHERE player = players.id)");
+    if (!gone.integer(1, seenBefore).integer(2, upgradedAt_).run()) return 0;
+    const auto removed = static_cast<std::size_t>(sqlite3_changes(db_));
+    if (removed > 0) countPhotos();
+    return removed;
 }
 
 bool SqliteStorage::report(const std::string& board, const std::string& player,
@@ -428,14 +497,18 @@ bool SqliteStorage::onLeaderboard(const std::string& player) {
 
 std::optional<std::pair<std::string, std::size_t>> SqliteStorage::playerSize(
     const std::string& id) {
-    Stmt s(db_, "SELECT alias, length(photo) FROM players WHERE id = ?");
+    const std::string sql =
+        std::string("SELECT alias, CASE WHEN ") + kOldPhoto + " THEN 0 ELSE length(photo) END FROM players WHERE id = ?";
+    Stmt s(db_, sql.c_str());
     s.text(1, id);
     if (s.step() != SQLITE_ROW) return std::nullopt;
     return std::pair{s.columnText(0), static_cast<std::size_t>(s.columnInt(1))};
 }
 
 std::optional<PlayerCard> SqliteStorage::player(const std::string& id) {
-    Stmt s(db_, "SELECT alias, photo FROM players WHERE id = ?");
+    const std::string sql =
+        std::string("SELECT alias, CASE WHEN ") + kOldPhoto + " THEN NULL ELSE photo END FROM players WHERE id = ?";
+    Stmt s(db_, sql.c_str());
     s.text(1, id);
     if (s.step() != SQLITE_ROW) return std::nullopt;
     return PlayerCard{id, s.columnText(0), s.columnBlob(1)};

@@ -58,6 +58,9 @@ public:
     bool onLeaderboard(const std::string& player) override;
     std::optional<std::pair<std::string, std::size_t>> playerSize(const std::string& id) override;
     std::optional<PlayerCard> player(const std::string& id) override;
+    /// Encodes again a bounded batch of the photos a schema-1 file held as the clients sent
+    /// them, keeping the digest of each upload; false once none is left.
+    bool upgradeStep() override;
 
 private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
@@ -65,8 +68,12 @@ private:
     bool rekeyAliases();
     bool migrate();
     bool countPhotos();
+    bool readUpgrade();
     sqlite3* db_;
-    std::size_t photoBytes_ = 0;  // photos of all players together
+    std::size_t photoBytes_ = 0;      // photos of all players together
+    std::int64_t upgradedAt_ = 0;     // when a schema-1 file was upgraded (seconds), or 0
+    bool oldPhotos_ = false;          // photos of a schema-1 file wait to be encoded again
+    std::int64_t upgradeCursor_ = 0;  // the last row encoded again by this run
 };
 
 }  // namespace server

@@ -44,7 +44,8 @@ public:
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
     /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
     /// A non-empty `alias` (with its comparison key `aliasKey`) replaces the player's alias
-    /// unless another player holds it. The sign-in's time is kept for expiry.
+    /// unless another player holds it. The sign-in's time is kept for expiry; a known key
+    /// whose sign-in cannot be written signs in all the same, under its stored alias.
     virtual SignIn signIn(const std::string& publicKey, const std::string& newId,
                           const std::string& alias, const std::string& aliasKey,
                           bool mayRegister) = 0;
@@ -60,8 +61,9 @@ public:
     /// Marks the players as having finished a match; `acrossNetworks`: against a player of
     /// another network (what earns a kept slot).
     virtual bool markFinished(const std::vector<std::string>& players, bool acrossNetworks) = 0;
-    /// Removes the players who never finished a match and have not signed in since
-    /// `seenBefore` (seconds since the epoch), with their entries; how many went.
+    /// Removes the players who never finished a match, hold no leaderboard entry or
+    /// achievement, and have not signed in since `seenBefore` (seconds since the epoch); how
+    /// many went.
     virtual std::size_t expire(std::int64_t seenBefore) = 0;
 
     /// Keeps `value` as the player's entry on `board` when it beats the one there.
@@ -83,6 +85,10 @@ public:
         const std::string& id) = 0;
     /// Alias and photo of a player; nothing for an unknown one.
     virtual std::optional<PlayerCard> player(const std::string& id) = 0;
+
+    /// Does one bounded step of the work an upgrade of the stored data left to do while the
+    /// service serves; false once nothing is left.
+    virtual bool upgradeStep() { return false; }
 };
 
 }  // namespace server

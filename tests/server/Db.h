@@ -62,4 +62,19 @@ inline bool write(const std::string& db, const char* sql, const std::vector<std:
     return ok;
 }
 
+/// Makes `db` a file of the service's first layout (schema 1), with no player yet.
+inline bool writeFirstLayout(const std::string& db) {
+    return write(db, R"(PRAGMA application_id = 1480674390; PRAGMA user_version = 1;
+        CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+        CREATE TABLE players (id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL,
+                              norm TEXT UNIQUE, photo BLOB);
+        CREATE TABLE scores (board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL,
+                             PRIMARY KEY (board, player));
+        CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,
+                                   PRIMARY KEY (player, id));)");
+}
+
+/// Photos of a first-layout file that wait to be encoded again.
+inline const char* const kOldPhotos = "SELECT count(*) FROM players WHERE photo IS NOT NULL AND upload IS NULL";
+
 }  // namespace servertest

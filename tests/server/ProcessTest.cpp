@@ -1,6 +1,6 @@
-// The xalvor-network program run as a process: killed during a stream of reports, out of
-// descriptors, stopped by signals and by its idle time-out; and TLS with a certificate the
-// test makes.
+// The xalvor-network program run as a process: killed during a stream of reports and during
+// an upgrade, out of descriptors, stopped by signals and by its idle time-out; and TLS with a
+// certificate the test makes.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Db.h"
 #include "ServiceFixture.h"
+#include "TestPng.h"
 #include "net/Protocol.h"
 
 using namespace servertest;
@@ -175,6 +177,40 @@ TEST_F(ServiceTest, EveryAcknowledgedReportSurvivesKillNine) {
     ASSERT_TRUE(c.signIn("Ana", key).value("ok", false));
     const json read = c.ask({{"op", "scores"}, {"board", "grp.classement"}});
     EXPECT_GE(read["local"].value("value", 0), acknowledged);
+}
+
+TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
+    const std::string db = dir_.file("network.db");
+    ASSERT_TRUE(writeFirstLayout(db));
+    constexpr int kOld = 24;
+    // Small files that are slow to encode again: the upgrade takes a while.
+    ASSERT_TRUE(write(db, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24)
+        INSERT INTO players SELECT 'p' || i, randomblob(32), 'Old' || i, 'old' || i, ?1 FROM n)",
+                      {makePng(800, 800, false)}));
+    const auto ana = *net::generateKeyPair();
+    ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', NULL)", {ana.publicKey}));
+    ASSERT_TRUE(write(db, "INSERT INTO scores VALUES ('grp.classement', 'pana', 30)"));
+    auto served = [&](std::uint16_t port) {
+        RawClient c;
+        return c.connect(port) && c.signIn("Ana", ana).value("ok", false) &&
+               c.ask({{"op", "scores"}, {"board", "grp.classement"}})["local"].value("value", 0) == 30;
+    };
+    {
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
+        const std::uint16_t port = service.port();
+        ASSERT_NE(port, 0);
+        // It listens before the photos are done: the last is still as its player sent it.
+        EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'p24'")).first, 800u);
+        EXPECT_TRUE(served(port));
+        EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) < kOld; }, 20s));
+        service.signal(SIGKILL);
+        EXPECT_EQ(service.exitCode(), 128 + SIGKILL);
+    }
+    start();  // takes up the work where it was left
+    EXPECT_TRUE(served(port_));
+    EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) == 0; }, 20s));
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE length(upload) = 32"), kOld);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM meta WHERE key = 'old-photos'"), 0);
 }
 
 TEST_F(ServiceTest, OutOfDescriptorsPausesAcceptingAndRecovers) {

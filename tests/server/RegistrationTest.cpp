@@ -1,6 +1,7 @@
 // What a new key costs the service: registrations are limited per address, per network and
 // service-wide, photos are stored as the service's own small PNGs within a total, and
-// registrations that never finished a match expire and free their aliases.
+// registrations that never finished a match and hold nothing on record expire and free their
+// aliases.
 
 #include "Db.h"
 #include "ServiceFixture.h"
@@ -133,24 +134,50 @@ TEST_F(ServiceTest, NewPhotosAreDecodedAtABoundedRateAndAnUnchangedOneIsTakenAsI
     EXPECT_TRUE(play(*cy, *di));
 }
 
-TEST_F(ServiceTest, RegistrationsThatNeverFinishedAMatchExpireAndFreeTheirAlias) {
-    options_.finishedMatch = 0ms;
-    options_.expireDays = 10;
+TEST_F(ServiceTest, ExpiryTakesOnlyRegistrationsWithNoFinishedMatchAndNothingOnRecord) {
+    options_.expireDays = 10;  // matches below last far less than options_.finishedMatch
     start();
+    const json score{{"op", "report"}, {"board", "grp.classement"}, {"value", 5}};
+    const auto winnerKey = *net::generateKeyPair();
     {
         auto idle = player("Idle");
-        EXPECT_TRUE(idle->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 5}}).value("ok", false));
-        auto a = player("Vet1"), b = player("Vet2");
+        auto scorer = player("Scorer");
+        EXPECT_TRUE(scorer->ask(score).value("ok", false));
+        auto achiever = player("Achiever");
+        EXPECT_TRUE(achiever->ask({{"op", "achieve"}, {"id", "grp.online1"}, {"percent", 100}}).value("ok", false));
+        // A match won by forfeit at once: the winner reports its result, the quitter nothing.
+        auto winner = connect();
+        ASSERT_TRUE(winner->signIn("Winner", winnerKey).value("ok", false));
+        auto quitter = player("Quitter");
+        const std::string match = pair(*winner, *quitter);
+        EXPECT_TRUE(quitter->ask({{"op", "leave"}, {"match", match}}).value("ok", false));
+        EXPECT_TRUE(winner->event("state"));
+        EXPECT_TRUE(winner->ask(score).value("ok", false));
+        // A short match played out, each side reporting.
+        auto a = player("Short1"), b = player("Short2");
         EXPECT_TRUE(play(*a, *b));
+        EXPECT_TRUE(a->ask(score).value("ok", false));
+        EXPECT_TRUE(b->ask(score).value("ok", false));
     }
     service_.reset();
     const std::string db = dir_.file("network.db");
-    ASSERT_EQ(count(db, "SELECT count(*) FROM players WHERE finished <> 0"), 2);
-    // All three were last seen eleven days ago.
+    // A match that ended with a result is finished for whoever reported it, however short
+    // (within one network: all the players here come from one address).
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE finished <> 0"), 3);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE finished <> 0 AND alias IN ('Winner', 'Short1', 'Short2')"), 3);
+    // All were last seen eleven days ago; only those with nothing to keep go.
     ASSERT_TRUE(write(db, "UPDATE players SET seen = seen - 11 * 86400"));
     start();
-    EXPECT_TRUE(eventually([&] { return logged("removed 1 players") == 1; }));
-    EXPECT_TRUE(connect()->signIn("Idle").value("ok", false));  // by another key
-    EXPECT_EQ(count(db, "SELECT count(*) FROM scores"), 0);
-    EXPECT_EQ(connect()->signIn("Vet1")["reason"], "alias-taken");
+    EXPECT_TRUE(eventually([&] { return logged("removed 2 players") == 1; })) << count(db, "SELECT count(*) FROM players");
+    for (const char* gone : {"Idle", "Quitter"}) {
+        EXPECT_TRUE(connect()->signIn(gone).value("ok", false)) << gone;  // by another key
+    }
+    for (const char* kept : {"Scorer", "Achiever", "Winner", "Short1", "Short2"}) {
+        EXPECT_EQ(connect()->signIn(kept)["reason"], "alias-taken") << kept;
+    }
+    EXPECT_EQ(count(db, "SELECT count(*) FROM scores"), 4);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM achievements"), 1);
+    auto winner = connect();
+    ASSERT_TRUE(winner->signIn("Winner", winnerKey).value("ok", false));
+    EXPECT_EQ(winner->ask({{"op", "scores"}, {"board", "grp.classement"}})["local"]["value"], 5);
 }

@@ -1,5 +1,9 @@
 // Sign-in with a key: the right signature, a wrong one, aliases taken in another case or
-// normal form, and the same key signing in again.
+// normal form, the same key signing in again, and signing in on a full disk.
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "ServiceFixture.h"
 
@@ -128,4 +132,52 @@ TEST_F(ServiceTest, SmallOrderAndNonCanonicalKeysCannotSignIn) {
     const std::string match = pair(*c, *bo);
     ASSERT_TRUE(c->ask({{"op", "send"}, {"match", match}, {"data", net::toBase64("move")}}).value("ok", false));
     EXPECT_TRUE(bo->event("data"));
+}
+
+namespace {
+
+// While alive, every write into a file past its first byte fails, as on a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit full{1, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, AReturningPlayerSignsInOnAFullDiskAndANewOneHearsWhy) {
+    start();
+    const json report{{"op", "report"}, {"board", "grp.classement"}, {"value", 9}};
+    const auto anaKey = *net::generateKeyPair();
+    ASSERT_TRUE(connect()->signIn("Ana", anaKey).value("ok", false));
+    auto bo = player("Bo");
+    {
+        FullDisk full;
+        // The new alias cannot be written: Ana plays under the one stored.
+        auto ana = connect();
+        const json again = ana->signIn("Anabel", anaKey);
+        EXPECT_TRUE(again.value("ok", false)) << again;
+        EXPECT_EQ(again["alias"], "Ana");
+        EXPECT_EQ(connect()->signIn("Cy")["reason"], "refused");
+        EXPECT_EQ(bo->ask(report)["reason"], "refused");
+        EXPECT_TRUE(play(*ana, *bo));
+    }
+    // With room again, writes go through.
+    EXPECT_TRUE(bo->ask(report).value("ok", false));
+    auto ana = connect();
+    EXPECT_EQ(ana->signIn("Anabel", anaKey)["alias"], "Anabel");
 }

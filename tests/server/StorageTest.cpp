@@ -153,31 +153,27 @@ TEST_F(ServiceTest, DamagedOldStateFilesAreSkippedWithoutHangingTheStart) {
 
 TEST_F(ServiceTest, AFileOfTheFirstLayoutGainsWhatPlayersNeedWithNothingLost) {
     const std::string db = dir_.file("network.db");
-    ASSERT_TRUE(write(db, R"(PRAGMA application_id = 1480674390; PRAGMA user_version = 1;
-        CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-        CREATE TABLE players (id TEXT PRIMARY KEY, pubkey BLOB UNIQUE, alias TEXT NOT NULL,
-                              norm TEXT UNIQUE, photo BLOB);
-        CREATE TABLE scores (board TEXT NOT NULL, player TEXT NOT NULL, value INTEGER NOT NULL,
-                             PRIMARY KEY (board, player));
-        CREATE TABLE achievements (player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL,
-                                   PRIMARY KEY (player, id));
-        INSERT INTO scores VALUES ('grp.classement', 'pana', 30);)"));
+    ASSERT_TRUE(writeFirstLayout(db));
+    ASSERT_TRUE(write(db, "INSERT INTO scores VALUES ('grp.classement', 'pana', 30)"));
     const auto ana = *net::generateKeyPair();
-    ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', ?2)",
-                      {ana.publicKey, makePng(600, 600, false)}));
+    const std::string anaPhoto = makePng(600, 600, false);
+    ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', ?2)", {ana.publicKey, anaPhoto}));
     ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pbo', ?1, 'Bo', 'bo', ?2)",
                       {std::string(32, 'b'), std::string("\x89PNG\r\n\x1a\n", 8) + "junk"}));
+    options_.photos = {1e-6, 0, 1e-6, 0};  // no photo is decoded for a client
     start();
     EXPECT_EQ(count(db, "PRAGMA user_version"), 2);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE seen > 0"), 2);
-    // A player on the leaderboard has played online; the photos are the service's own now.
-    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pana'"), 1);
-    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pbo'"), 0);
+    // The photos are encoded again while the service serves; one that does not decode goes.
+    EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) == 0; }, 20s));
     EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'pana'")),
               std::pair(unsigned(server::limits::kPhotoSide), unsigned(server::limits::kPhotoSide)));
     EXPECT_EQ(count(db, "SELECT photo IS NULL FROM players WHERE id = 'pbo'"), 1);
+    // A player on the leaderboard has played online; its unchanged upload is taken as it is.
     auto a = connect();
-    const json signIn = a->signIn("Ana", ana);
+    const json signIn = a->signIn("Ana", ana, anaPhoto);
     EXPECT_EQ(signIn["id"], "pana");
+    EXPECT_TRUE(a->photoReply.value("ok", false)) << a->photoReply;
     EXPECT_EQ(a->ask(kBoard)["local"]["value"], 30);
+    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pana'"), 1);
+    EXPECT_EQ(count(db, "SELECT finished FROM players WHERE id = 'pbo'"), 0);
 }
