@@ -10,6 +10,7 @@
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
 #include "net/Wire.h"
+#include "photo/Photo.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/network/Identity.h"
@@ -36,17 +37,19 @@ bool isSearchPanel(const platform::Alert& a) {
     return a.title == kPanelTitle && a.buttons == std::vector<std::string>{"Cancel"};
 }
 
-bool isPng(const std::string& bytes) {
-    return bytes.size() <= net::kMaxPhoto && bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0;
-}
-
-// Replaces a photo file with the bytes of a PNG; anything else writes nothing.
-void savePhoto(const char* name, const std::string& bytes) {
-    if (!isPng(bytes)) return;
-    const std::string path = platform::dataFile(name);
-    if (!path.empty() && !platform::writeFileAtomic(path, bytes)) {
-        std::cerr << "xalvor: could not write " << path << '\n';
+// The opponent's photo, framed at the player picture's size as one's own is, so that a small
+// one fills the picture's place; without a usable one the file goes, so that no earlier
+// opponent's face is shown for this one.
+void saveOpponentPhoto(const std::string& bytes) {
+    const std::string path = platform::dataFile("PhotoAdversaire.png");
+    if (path.empty()) return;
+    std::string problem;
+    const auto framed = bytes.empty() || bytes.size() > net::kMaxPhoto ? std::nullopt : photo::framedPhoto(bytes, problem);
+    if (!framed) {
+        platform::removeFile(path);
+        return;
     }
+    if (!platform::writeFileAtomic(path, *framed)) std::cerr << "xalvor: could not write " << path << '\n';
 }
 
 }  // namespace
@@ -228,7 +231,7 @@ void NetworkGameNetwork::playersLoaded(
         return;
     }
     for (const auto& p : players) {
-        savePhoto("PhotoAdversaire.png", p.photo);
+        saveOpponentPhoto(p.photo);
         IdAdversaire_ = p.id;
         Nom2 = platform::network::cleanedAlias(p.alias);
         Flag2 = 0;

@@ -209,6 +209,8 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     EXPECT_EQ(servertest::pngSize(platform::readFile((a.dir / "PhotoMe.png").string()).value_or("")),
               std::pair(280u, 187u));
     EXPECT_FALSE(fs::exists(b.dir / "PhotoMe.png"));
+    // An earlier opponent's photo is not shown for one without a photo.
+    ASSERT_TRUE(platform::writeFileAtomic((a.dir / "PhotoAdversaire.png").string(), kPng));
 
     matchFromOnlineButtons(a, b);
     EXPECT_EQ(a.net->match(), b.net->match());
@@ -235,7 +237,8 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     EXPECT_FALSE(fs::exists(a.dir / "PhotoAdversaire.png"));
     auto photo = platform::readFile((b.dir / "PhotoAdversaire.png").string());
     ASSERT_TRUE(photo);
-    EXPECT_EQ(servertest::pngSize(*photo), std::pair(24u, 16u));  // as the service encoded it
+    // The service keeps it small (24 x 16); the game frames it at the player picture's size.
+    EXPECT_EQ(servertest::pngSize(*photo), std::pair(280u, 187u));
 }
 
 TEST_F(GameNetworkTest, MoveCodesTravelAsEightByteMessagesIntoTheOtherRecord) {
