@@ -83,6 +83,9 @@ public:
 
     /// Runs what the network has delivered since the last call, and a due sign-in retry.
     void poll();
+    /// Reads the local player's leaderboard entry into the online-match record (Flag1 set once
+    /// the service has answered, after every request sent before).
+    void retrieveMyScore();
 
     /// Whether the network may be used (false after a failed sign-in or a lost service).
     bool enableGameCenter() const { return enableGameCenter_; }
@@ -135,7 +138,6 @@ private:
                        std::optional<std::vector<platform::network::PlayerInfo>> result);
     void opponentEntry(const std::string& match, const std::string& opponent,
                        const std::optional<platform::network::LeaderboardRead>& read);
-    void retrieveMyScore();
     void opponentDisconnected();
     void endMatch();
     void leaveFinishedMatch();

@@ -115,6 +115,15 @@ protected:
         }, done);
     }
 
+    // Waits until the service has handled every request `d` sent so far, polling `d` alone: a
+    // leaderboard read sent after them is answered only once they have been.
+    void served(Device& d) {
+        const store::Multi before = d.record();
+        ASSERT_TRUE(store::Store(d.dir).MAJMultijoueurOnline1(0, 0, 0, before.Nom1));
+        as(d, [&] { d.net->retrieveMyScore(); });
+        ASSERT_TRUE(pumpUntil([&] { as(d, [&] { d.net->poll(); }); }, [&] { return d.record().Flag1 == 1; }));
+    }
+
     void signIn(Device& d) {
         as(d, [&] { d.net->authenticateLocalPlayer(); });
         ASSERT_TRUE(pump([&] { return d.net->authenticated() || !d.net->enableGameCenter(); }));
@@ -398,8 +407,7 @@ TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
 
     // A match found closes the panel by itself, without releasing anything. (The cancel is
     // let reach the service first: a match made from the cancelled search would be taken.)
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    pump([&] { return std::chrono::steady_clock::now() > settle; });
+    served(a);
     a.posted.clear();
     as(a, [&] { a.host->playerAuthenticated(); });
     as(b, [&] { b.host->playerAuthenticated(); });
@@ -498,9 +506,7 @@ TEST_F(GameNetworkTest, AWithdrawnInvitationClosesItsAlertAndALateAcceptSaysWhy)
     as(c, [&] { c.host->playerAuthenticated(); });
     ASSERT_TRUE(pump(invited));
     as(c, [&] { viewC.answerAlert(0); });
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    pumpUntil([&] { as(c, [&] { c.net->poll(); }); },
-              [&] { return std::chrono::steady_clock::now() > settled; });
+    served(c);
     as(b, [&] { viewB.answerAlert(1); });
     ASSERT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
     as(b, [&] { b.host->playerAuthenticated(); });  // the host asks for the match
