@@ -90,8 +90,8 @@ inline constexpr double kPhotos = 4;
 inline constexpr double kPhotoBurst = 64;
 /// All stored photos together, in bytes (some 40,000 photos at their largest).
 inline constexpr std::size_t kPhotoSpace = 2048ull * 1024u * 1024u;
-/// Players who never finished a match and have not signed in for this many days are removed,
-/// freeing their aliases; 0 keeps them.
+/// Players who never finished a match, hold no leaderboard entry or achievement and have not
+/// signed in for this many days are removed, freeing their aliases; 0 keeps them.
 inline constexpr int kExpireDays = 30;
 /// How often the expiry runs.
 inline constexpr Millis kExpirySweep{3'600'000};

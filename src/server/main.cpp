@@ -33,8 +33,9 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --rate N               requests per second per connection (default 20)
   --registrations N      new players per hour, the whole service (default 1800)
   --photo-space MIB      all stored photos together (default 2048)
-  --expire-days N        remove players who never finished a match and were not seen for
-                         N days, freeing their aliases; 0 keeps them (default 30)
+  --expire-days N        remove players who never finished a match, hold no score or
+                         achievement and were not seen for N days, freeing their aliases;
+                         0 keeps them (default 30)
   --version              the program's version and the protocol version it speaks
   --help                 this text
 )";
