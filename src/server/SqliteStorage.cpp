@@ -78,6 +78,7 @@ public:
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : "";
     }
     std::int64_t columnInt(int i) { return sqlite3_column_int64(stmt_, i); }
+    bool isNull(int i) { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
     double columnReal(int i) { return sqlite3_column_double(stmt_, i); }
 
 private:
@@ -137,6 +138,7 @@ CREATE INDEX IF NOT EXISTS scores_player ON scores (player);
 CREATE INDEX IF NOT EXISTS players_unfinished ON players (seen) WHERE finished = 0;
 CREATE TABLE IF NOT EXISTS achievements (
   player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL, PRIMARY KEY (player, id));
+CREATE TABLE IF NOT EXISTS alias_rekey (id TEXT PRIMARY KEY, norm TEXT UNIQUE);
 INSERT OR IGNORE INTO meta (key, value) VALUES ('owner', 'xalvor-network');
 )";
 
@@ -188,42 +190,39 @@ bool SqliteStorage::exec(const char* sql) {
 // Recomputes the players' alias keys when they were made by other rules (an older service,
 // or other Unicode data). Where two aliases now share a key, the player who registered first
 // keeps it; the other keeps its alias but must choose another at its next sign-in.
+// The new keys of the players whose key changes wait in alias_rekey, a table of small rows,
+// and count in place of the keys their rows hold: writing a row rewrites its photo too, so
+// the rows take their new keys in the background (upgradeStep) or at their next sign-in.
 bool SqliteStorage::rekeyAliases() {
     const std::string version = net::aliasKeyVersion();
     {
         Stmt stored(db_, "SELECT value FROM meta WHERE key = 'alias-key'");
         if (stored.step() == SQLITE_ROW && stored.columnText(0) == version) return true;
     }
-    struct Rekeyed {
-        std::string id, norm;
-        std::optional<std::string> key;  // the new key; none when another player keeps it
-    };
-    std::vector<Rekeyed> players;
-    {
-        Stmt list(db_, "SELECT id, alias, norm FROM players WHERE norm IS NOT NULL ORDER BY rowid");
-        std::unordered_set<std::string> taken;
-        int rc;
-        while ((rc = list.step()) == SQLITE_ROW) {
-            auto key = net::aliasKey(list.columnText(1));
-            if (key && !taken.insert(*key).second) key.reset();
-            players.push_back({list.columnText(0), list.columnText(2), std::move(key)});
-        }
-        if (rc != SQLITE_DONE) return false;
+    // Remade from the rows' own keys, whatever another pass left.
+    if (!exec("DELETE FROM alias_rekey")) return false;
+    Stmt list(db_, "SELECT id, alias, norm FROM players WHERE norm IS NOT NULL ORDER BY rowid");
+    std::unordered_set<std::string> taken;
+    int rc;
+    while ((rc = list.step()) == SQLITE_ROW) {
+        auto key = net::aliasKey(list.columnText(1));
+        if (key && !taken.insert(*key).second) key.reset();
+        if (key == list.columnText(2)) continue;
+        Stmt pending(db_, "INSERT INTO alias_rekey (id, norm) VALUES (?, ?)");
+        pending.text(1, list.columnText(0));
+        if (key) pending.text(2, *key);  // none: another player keeps it
+        if (!pending.run()) return false;
     }
-    // Only the rows whose key changes are written (a row holding a photo is costly to write):
-    // cleared first, so that no new key meets an old one on its way.
-    std::erase_if(players, [](const Rekeyed& p) { return p.key == p.norm; });
-    for (const auto& p : players) {
-        if (!Stmt(db_, "UPDATE players SET norm = NULL WHERE id = ?").text(1, p.id).run()) return false;
-    }
-    for (const auto& p : players) {
-        if (p.key && !Stmt(db_, "UPDATE players SET norm = ? WHERE id = ?").text(1, *p.key).text(2, p.id).run()) {
-            return false;
-        }
-    }
-    return Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('alias-key', ?)")
-        .text(1, version)
-        .run();
+    return rc == SQLITE_DONE &&
+           Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('alias-key', ?)").text(1, version).run();
+}
+
+// A player whose row still holds its key by older rules may hold `key` there although its
+// own key is another: the row lets go of it before `key` is written to another row.
+bool SqliteStorage::freeStaleKey(const std::string& key, const std::string& id) {
+    return Stmt(db_, "UPDATE players SET norm = NULL WHERE norm = ? AND id <> ? "
+                     "AND id IN (SELECT id FROM alias_rekey)")
+        .text(1, key).text(2, id).run();
 }
 
 // A file of schema 1 gains the columns of schema 2, inside the opening transaction, without
@@ -252,50 +251,78 @@ bool SqliteStorage::readUpgrade() {
     Stmt photos(db_, "SELECT 1 FROM meta WHERE key = 'old-photos'");
     const int rc2 = photos.step();
     oldPhotos_ = rc2 == SQLITE_ROW;
-    return (rc == SQLITE_ROW || rc == SQLITE_DONE) && (rc2 == SQLITE_ROW || rc2 == SQLITE_DONE);
+    Stmt keys(db_, "SELECT 1 FROM alias_rekey LIMIT 1");
+    const int rc3 = keys.step();
+    staleKeys_ = rc3 == SQLITE_ROW;
+    auto read = [](int code) { return code == SQLITE_ROW || code == SQLITE_DONE; };
+    return read(rc) && read(rc2) && read(rc3);
 }
 
 bool SqliteStorage::upgradeStep() {
-    if (!oldPhotos_) return false;
+    if (!oldPhotos_ && !staleKeys_) return false;
     const auto until = std::chrono::steady_clock::now() + kUpgradeStep;
     std::vector<std::int64_t> rows;
     {
-        const std::string sql = std::string("SELECT rowid FROM players WHERE rowid > ? AND ") + kOldPhoto +
-                                " ORDER BY rowid LIMIT ?";
+        const std::string sql = std::string("SELECT rowid FROM players WHERE rowid > ? AND ((? AND ") + kOldPhoto +
+                                ") OR id IN (SELECT id FROM alias_rekey)) ORDER BY rowid LIMIT ?";
         Stmt next(db_, sql.c_str());
-        next.integer(1, upgradeCursor_).integer(2, static_cast<std::int64_t>(kUpgradePhotos));
+        next.integer(1, upgradeCursor_).integer(2, oldPhotos_).integer(3, static_cast<std::int64_t>(kUpgradePhotos));
         int rc;
         while ((rc = next.step()) == SQLITE_ROW) rows.push_back(next.columnInt(0));
-        if (rc != SQLITE_DONE) return oldPhotos_ = false;  // tried again at the next start
+        if (rc != SQLITE_DONE) return stopUpgrade();  // tried again at the next start
     }
-    if (!exec("BEGIN IMMEDIATE")) return oldPhotos_ = false;
+    if (!exec("BEGIN IMMEDIATE")) return stopUpgrade();
     bool ok = true;
     std::size_t bytes = photoBytes_;
     for (const auto row : rows) {
         if (std::chrono::steady_clock::now() > until) break;
-        std::string old;
+        // The row's photo when it is as the client sent it, and its new key when it waits for one.
+        std::string id, old;
+        bool oldPhoto = false, staleKey = false;
+        std::optional<std::string> key;
         {
-            Stmt read(db_, "SELECT photo FROM players WHERE rowid = ?");
+            const std::string sql = std::string("SELECT id, ") + kOldPhoto + ", CASE WHEN " + kOldPhoto +
+                                    " THEN photo END, r.id IS NOT NULL, r.norm FROM players "
+                                    "LEFT JOIN alias_rekey r USING (id) WHERE players.rowid = ?";
+            Stmt read(db_, sql.c_str());
             read.integer(1, row);
-            if (read.step() == SQLITE_ROW) old = read.columnBlob(0);
+            if (read.step() != SQLITE_ROW) continue;
+            id = read.columnText(0);
+            oldPhoto = oldPhotos_ && read.columnInt(1) != 0;
+            old = read.columnBlob(2);
+            staleKey = read.columnInt(3) != 0;
+            if (!read.isNull(4)) key = read.columnText(4);
         }
         // The digest of the client's own upload: the same photo sent again is taken as it is.
         // A photo that does not decode goes.
         std::string error;
-        const std::string again = reencodePhoto(old, error).value_or("");
-        ok = Stmt(db_, "UPDATE players SET photo = ?, upload = ? WHERE rowid = ?")
-                 .blob(1, again).blob(2, again.empty() ? "" : server::photoDigest(old)).integer(3, row).run();
+        const std::string again = oldPhoto ? reencodePhoto(old, error).value_or("") : "";
+        Stmt write(db_, "UPDATE players SET photo = CASE WHEN ?1 THEN ?2 ELSE photo END, "
+                        "upload = CASE WHEN ?1 THEN ?3 ELSE upload END, "
+                        "norm = CASE WHEN ?4 THEN ?5 ELSE norm END WHERE rowid = ?6");
+        write.integer(1, oldPhoto).blob(2, again).blob(3, again.empty() ? "" : server::photoDigest(old));
+        write.integer(4, staleKey).integer(6, row);
+        if (key) write.text(5, *key);
+        ok = (!key || freeStaleKey(*key, id)) && write.run() &&
+             (!staleKey || Stmt(db_, "DELETE FROM alias_rekey WHERE id = ?").text(1, id).run());
         if (!ok) break;
-        bytes = bytes - std::min(bytes, old.size()) + again.size();
+        if (oldPhoto) bytes = bytes - std::min(bytes, old.size()) + again.size();
         upgradeCursor_ = row;
     }
-    if (rows.empty()) ok = exec("DELETE FROM meta WHERE key = 'old-photos'");
+    // Done: keys left waiting belong to players gone meanwhile.
+    if (rows.empty()) ok = exec("DELETE FROM meta WHERE key = 'old-photos'") && exec("DELETE FROM alias_rekey");
     if (!ok || !exec("COMMIT")) {
         exec("ROLLBACK");
-        return oldPhotos_ = false;
+        return stopUpgrade();
     }
     photoBytes_ = bytes;
-    return oldPhotos_ = !rows.empty();
+    if (rows.empty()) oldPhotos_ = staleKeys_ = false;
+    return !rows.empty();
+}
+
+bool SqliteStorage::stopUpgrade() {
+    oldPhotos_ = staleKeys_ = false;
+    return false;
 }
 
 bool SqliteStorage::countPhotos() {
@@ -358,10 +385,12 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
     }
     const bool known = stored.result == SignIn::Result::Ok;
     const std::string id = known ? stored.id : newId;
-    Stmt holder(db_, "SELECT id FROM players WHERE norm = ? AND id <> ?");
+    // A player's key is the one waiting in alias_rekey, when there is one, else its row's.
+    Stmt holder(db_, "SELECT id FROM players WHERE norm = ?1 AND id <> ?2 AND id NOT IN (SELECT id FROM alias_rekey) "
+                     "UNION ALL SELECT id FROM alias_rekey WHERE norm = ?1 AND id <> ?2");
     holder.text(1, aliasKey).text(2, id);
     const int held = holder.step();
-    bool ok = writable && held == SQLITE_DONE;
+    bool ok = writable && held == SQLITE_DONE && freeStaleKey(aliasKey, id);
     if (held == SQLITE_ROW) {
         out.result = SignIn::Result::AliasTaken;
     } else if (!known && !mayRegister) {
@@ -370,7 +399,8 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
     } else if (ok && known) {
         ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, seen = ?, finished = ? WHERE id = ?")
                  .text(1, alias).text(2, aliasKey).integer(3, unixNow())
-                 .integer(4, finished).text(5, id).run();
+                 .integer(4, finished).text(5, id).run() &&
+             Stmt(db_, "DELETE FROM alias_rekey WHERE id = ?").text(1, id).run();
     } else if (ok) {
         ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, seen) VALUES (?, ?, ?, ?, ?)")
                  .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey)
@@ -435,6 +465,7 @@ std::size_t SqliteStorage::expire(std::int64_t seenBefore) {
                    "AND NOT EXISTS (SELECT 1 FROM achievements WHERE player = players.id)");
     if (!gone.integer(1, seenBefore).integer(2, upgradedAt_).run()) return 0;
     const auto removed = static_cast<std::size_t>(sqlite3_changes(db_));
+    if (removed > 0) exec("DELETE FROM alias_rekey WHERE id NOT IN (SELECT id FROM players)");
     if (removed > 0) countPhotos();
     return removed;
 }

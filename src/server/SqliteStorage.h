@@ -59,13 +59,16 @@ public:
     std::optional<std::pair<std::string, std::size_t>> playerSize(const std::string& id) override;
     std::optional<PlayerCard> player(const std::string& id) override;
     /// Encodes again a bounded batch of the photos a schema-1 file held as the clients sent
-    /// them, keeping the digest of each upload; false once none is left.
+    /// them, keeping the digest of each upload, and writes the alias keys remade at the start
+    /// into their rows; false once none is left.
     bool upgradeStep() override;
 
 private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     bool exec(const char* sql);
     bool rekeyAliases();
+    bool freeStaleKey(const std::string& key, const std::string& id);
+    bool stopUpgrade();
     bool migrate();
     bool countPhotos();
     bool readUpgrade();
@@ -73,6 +76,7 @@ private:
     std::size_t photoBytes_ = 0;      // photos of all players together
     std::int64_t upgradedAt_ = 0;     // when a schema-1 file was upgraded (seconds), or 0
     bool oldPhotos_ = false;          // photos of a schema-1 file wait to be encoded again
+    bool staleKeys_ = false;          // alias keys remade at the start wait in alias_rekey
     std::int64_t upgradeCursor_ = 0;  // the last row encoded again by this run
 };
 

@@ -15,6 +15,7 @@
 #include "Db.h"
 #include "ServiceFixture.h"
 #include "TestPng.h"
+#include "net/Alias.h"
 #include "net/Protocol.h"
 
 using namespace servertest;
@@ -183,10 +184,15 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
     const std::string db = dir_.file("network.db");
     ASSERT_TRUE(writeFirstLayout(db));
     constexpr int kOld = 24;
-    // Small files that are slow to encode again: the upgrade takes a while.
+    // Small files that are slow to encode again: the upgrade takes a while. Alias keys as older
+    // rules made them, none what the current rules make; the last player's is the current key
+    // of another alias.
     ASSERT_TRUE(write(db, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24)
-        INSERT INTO players SELECT 'p' || i, randomblob(32), 'Old' || i, 'old' || i, ?1 FROM n)",
+        INSERT INTO players SELECT 'p' || i, randomblob(32), 'Old' || i, 'older:' || i, ?1 FROM n)",
                       {makePng(800, 800, false)}));
+    const std::string newcomerKey = *net::aliasKey("Newcomer");
+    const std::string lastHolds = "SELECT count(*) FROM players WHERE id = 'p24' AND norm = '" + newcomerKey + "'";
+    ASSERT_TRUE(write(db, ("UPDATE players SET norm = '" + newcomerKey + "' WHERE id = 'p24'").c_str()));
     const auto ana = *net::generateKeyPair();
     ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', NULL)", {ana.publicKey}));
     ASSERT_TRUE(write(db, "INSERT INTO scores VALUES ('grp.classement', 'pana', 30)"));
@@ -199,9 +205,16 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
         Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
         const std::uint16_t port = service.port();
         ASSERT_NE(port, 0);
-        // It listens before the photos are done: the last is still as its player sent it.
+        // It listens before the rows are done: the last is still as its player sent it, key
+        // included. Meanwhile its alias is taken by the current rules and the key it holds
+        // by the older ones is free.
         EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'p24'")).first, 800u);
+        EXPECT_EQ(count(db, lastHolds.c_str()), 1);
         EXPECT_TRUE(served(port));
+        RawClient late, newcomer;
+        ASSERT_TRUE(late.connect(port) && newcomer.connect(port));
+        EXPECT_EQ(late.signIn("OLD24")["reason"], "alias-taken");
+        EXPECT_TRUE(newcomer.signIn("Newcomer").value("ok", false));
         EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) < kOld; }, 20s));
         service.signal(SIGKILL);
         EXPECT_EQ(service.exitCode(), 128 + SIGKILL);
@@ -211,6 +224,11 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
     EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) == 0; }, 20s));
     EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE length(upload) = 32"), kOld);
     EXPECT_EQ(count(db, "SELECT count(*) FROM meta WHERE key = 'old-photos'"), 0);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE norm LIKE 'older:%'"), 0);
+    EXPECT_EQ(count(db, ("SELECT count(*) FROM players WHERE id = 'p24' AND norm = '" + *net::aliasKey("Old24") + "'").c_str()), 1);
+    RawClient late;
+    ASSERT_TRUE(late.connect(port_));
+    EXPECT_EQ(late.signIn("0ld24")["reason"], "alias-taken");
 }
 
 TEST_F(ServiceTest, OutOfDescriptorsPausesAcceptingAndRecovers) {
