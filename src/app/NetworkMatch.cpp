@@ -389,6 +389,11 @@ void NetworkGameNetwork::onEvent(const Event& e) {
         platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
         return searchFailed();
     case Event::Kind::Lost: return lost(e.error, e.reason);
+    case Event::Kind::PhotoRefused:
+        // What the opponents will see in its place: the default picture.
+        me_.shownPhoto.clear();
+        platform::removeFile(platform::dataFile("PhotoMe.png"));
+        return;
     }
 }
 

@@ -250,6 +250,20 @@ TEST_F(GameNetworkTest, OnlineButtonsOnTwoDevicesLoadTheMatchAndDrawOppositeSide
     EXPECT_EQ(servertest::pngSize(*photo), std::pair(280u, 187u));
 }
 
+// A photo the service does not take (here for want of room) is not shown to its owner either:
+// its opponents will see the default picture.
+TEST_F(GameNetworkTest, APhotoTheServiceRefusesIsNotShownToItsOwner) {
+    stopService();
+    serviceOptions_.photoSpace = 0;
+    startService();
+    Device& a = device("Ana", kPng);
+    testing::internal::CaptureStderr();
+    signIn(a);
+    ASSERT_TRUE(pump([&] { return !fs::exists(a.dir / "PhotoMe.png"); }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("did not take the photo"), std::string::npos) << said;
+}
+
 TEST_F(GameNetworkTest, MoveCodesTravelAsEightByteMessagesIntoTheOtherRecord) {
     Device& a = device("Ana");
     Device& b = device("Bo");

@@ -147,9 +147,16 @@ struct Client::Impl {
         request({{"op", "photo"}, {"photo", ::net::toBase64(photo)}}, [this](const ServiceMessage* m) {
             if (!m || (m->ok && !m->fault)) return;
             if (m->fault) return say(m->fault);
-            if (photoRefusalSaid) return;
-            photoRefusalSaid = true;
-            std::cerr << "xalvor: the game network did not take the photo: " << m->error << '\n';
+            if (!photoRefusalSaid) {
+                photoRefusalSaid = true;
+                std::cerr << "xalvor: the game network did not take the photo: " << m->error << '\n';
+            }
+            // Opponents will not see it: the game stops showing it to its owner too.
+            Event e;
+            e.kind = Event::Kind::PhotoRefused;
+            e.error = m->error;
+            e.reason = m->reason;
+            if (onEvent) onEvent(e);
         }, true);
     }
 

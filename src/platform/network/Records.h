@@ -61,6 +61,7 @@ struct Event {
                               ///< unanswered: `reason` ("cancelled", "timeout", "gone")
         Lost,         ///< the connection to the service is gone: `error`, and in `reason` a
                       ///< shorter form for the player when there is one (a refused certificate)
+        PhotoRefused, ///< the service did not take the local player's photo: `error`, `reason`
     };
     Kind kind = Kind::Lost;
     std::string match;
