@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uversion.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "net/Alias.h"
@@ -47,6 +48,20 @@ icu::UnicodeString skeleton(const icu::UnicodeString& text, UErrorCode& status) 
     return out;
 }
 
+// Marks under or through a letter (a dot or comma below, a cedilla, an ogonek, an overlay) are
+// hardly seen at a name's size: "Alicẹ" reads as "Alice". The key, decomposed, goes without
+// them; marks above a letter, and the marks of scripts that write them inside, stay.
+icu::UnicodeString marksBelowDropped(const icu::UnicodeString& text) {
+    icu::UnicodeString out;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        const std::uint8_t place = u_getCombiningClass(c);
+        const bool below = place == 1 || place == 202 || place == 218 || place == 220 || place == 222;
+        if (!below) out.append(c);
+    }
+    return out;
+}
+
 // Runs of white space become one space; none is left at either end.
 icu::UnicodeString spacesCollapsed(const icu::UnicodeString& text) {
     icu::UnicodeString out;
@@ -83,7 +98,7 @@ std::optional<std::string> aliasKey(std::string_view alias) {
         if (next == key) break;
         key = std::move(next);
     }
-    key = spacesCollapsed(key);
+    key = spacesCollapsed(marksBelowDropped(key));
     if (U_FAILURE(status) || key.isEmpty()) return std::nullopt;
     std::string out;
     key.toUTF8String(out);
@@ -97,7 +112,7 @@ std::string aliasKeyVersion() {
     u_getUnicodeVersion(unicodeData);
     u_versionToString(icu, icuText);
     u_versionToString(unicodeData, unicodeText);
-    return std::string("fold-capitals-skeleton-settled, spaces collapsed; ICU ") + icuText + "; Unicode " +
+    return std::string("fold-capitals-skeleton-settled, marks below dropped, spaces collapsed; ICU ") + icuText + "; Unicode " +
            unicodeText;
 }
 

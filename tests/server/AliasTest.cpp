@@ -95,7 +95,8 @@ TEST_F(ServiceTest, ALookAlikeOfATakenAliasIsTaken) {
           "\u1d2c\u1d38\u1d35\u1d9c\u1d31",                // superscript ᴬᴸᴵᶜᴱ
           "\u1d00\u029f\u026a\u1d04\u1d07",                // small capitals ᴀʟɪᴄᴇ
           "\u13aa\u13de\u13c6\u13df\u13ac",                // all-Cherokee ᎪᏞᏆᏟᎬ
-          "Al\u00a1ce"}},                                  // inverted exclamation for i
+          "Al\u00a1ce",                                    // inverted exclamation for i
+          "Alice\u0323", "Ali\u00e7e"}},                   // dot below the e (ẹ), cedilla (ç)
         {"Tim", {"TIM", "tim", "T1m"}},
         {"\u0391\u0398\u0397\u039d\u0391", {"\u03b1\u03b8\u03b7\u03bd\u03b1"}},  // ΑΘΗΝΑ, αθηνα
         {"\u041c\u043e\u0441\u043a\u0432\u0430", {"\u043c\u043e\u0441\u043a\u0432\u0430", "\u041c\u041e\u0421\u041a\u0412\u0410"}},  // Москва
