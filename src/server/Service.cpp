@@ -231,9 +231,11 @@ bool Service::start(std::string& error) {
                 ec.message();
         return false;
     }
+    const bool upgrading = storage->upgradePending();
     impl->worker = std::make_unique<StorageWorker>(std::move(storage));
     impl->hub = std::make_unique<Hub>(impl->io, options_, *impl->worker);
     if (!note.empty()) impl->hub->log(note);
+    if (upgrading) impl->hub->log("upgrading the players of an older database while serving");
     impl->acceptNext();
     impl->onTick();
     Impl* raw = impl.get();

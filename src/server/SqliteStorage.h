@@ -62,6 +62,7 @@ public:
     /// them, keeping the digest of each upload, and writes the alias keys remade at the start
     /// into their rows; false once none is left.
     bool upgradeStep() override;
+    bool upgradePending() const override { return oldPhotos_ || staleKeys_; }
 
 private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}

@@ -89,6 +89,8 @@ public:
     /// Does one bounded step of the work an upgrade of the stored data left to do while the
     /// service serves; false once nothing is left.
     virtual bool upgradeStep() { return false; }
+    /// Whether an upgrade of the stored data left work for upgradeStep.
+    virtual bool upgradePending() const { return false; }
 };
 
 }  // namespace server

@@ -2,6 +2,7 @@
 // an upgrade, out of descriptors, stopped by signals and by its idle time-out; and TLS with a
 // certificate the test makes.
 
+#include <algorithm>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -191,7 +192,6 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
         INSERT INTO players SELECT 'p' || i, randomblob(32), 'Old' || i, 'older:' || i, ?1 FROM n)",
                       {makePng(800, 800, false)}));
     const std::string newcomerKey = *net::aliasKey("Newcomer");
-    const std::string lastHolds = "SELECT count(*) FROM players WHERE id = 'p24' AND norm = '" + newcomerKey + "'";
     ASSERT_TRUE(write(db, ("UPDATE players SET norm = '" + newcomerKey + "' WHERE id = 'p24'").c_str()));
     const auto ana = *net::generateKeyPair();
     ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', NULL)", {ana.publicKey}));
@@ -202,14 +202,17 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
                c.ask({{"op", "scores"}, {"board", "grp.classement"}})["local"].value("value", 0) == 30;
     };
     {
-        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
+        const std::string errors = dir_.file("upgrade.err");
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path}, 0, errors);
         const std::uint16_t port = service.port();
         ASSERT_NE(port, 0);
-        // It listens before the rows are done: the last is still as its player sent it, key
-        // included. Meanwhile its alias is taken by the current rules and the key it holds
-        // by the older ones is free.
-        EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'p24'")).first, 800u);
-        EXPECT_EQ(count(db, lastHolds.c_str()), 1);
+        // It listens with the rows still to do (the pass runs meanwhile, so how far it got is
+        // not for the test to say). Whether or not the last row is done, its alias is taken by
+        // the current rules and the key it held by the older ones is free.
+        const auto said = lines(errors);
+        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& line) {
+                      return line.find("upgrading the players of an older database while serving") != std::string::npos;
+                  }), 1);
         EXPECT_TRUE(served(port));
         RawClient late, newcomer;
         ASSERT_TRUE(late.connect(port) && newcomer.connect(port));
