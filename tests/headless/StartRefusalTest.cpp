@@ -192,7 +192,7 @@ TEST_F(StartRefusal, ASignalEndsAStartThatWaitsOnTheDisplay) {
     const int number = silentDisplayNumber();
     SilentListener x11(abstractX11Socket(number));
     ASSERT_TRUE(x11.ok());
-    for (const int answered : {0, 2}) {
+    for (const int answered : {0, 1}) {
         for (const int sig : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::to_string(answered) + " answered, signal " + std::to_string(sig));
             auto game = start({"--data", (dir_ / "data").string()},

@@ -154,9 +154,9 @@ TEST_F(DataFolderTest, SavedFilesFollowTheUmask) {
     }
 }
 
-// Temporary copies a killed save left behind go at the next start; a save that may still be
-// in progress, other files' copies and look-alikes stay.
-TEST_F(DataFolderTest, StaleTemporaryCopiesOfTheScheduleAreCleared) {
+// Temporary copies a killed save left behind go at the next start, whichever file they copy; a
+// save that may still be in progress, look-alikes and folders stay.
+TEST_F(DataFolderTest, StaleTemporaryCopiesAreCleared) {
     const fs::path data = dataFolder();
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     auto make = [&](const std::string& name, bool stale) {
@@ -169,11 +169,11 @@ TEST_F(DataFolderTest, StaleTemporaryCopiesOfTheScheduleAreCleared) {
     make("held-reports.json.tmpAb3xYz", true);
     fs::create_directory(data / "notifications.json.tmpFolder");
     fs::last_write_time(data / "notifications.json.tmpFolder", old);
-    LocalNotifications::removeStaleTemporaries();
+    removeStaleDataTemporaries();
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(data)) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"notifications.json.tmpRecent", "notifications.json.tmp12",
-                                           "held-reports.json.tmpAb3xYz", "notifications.json.tmpFolder"}));
+                                           "notifications.json.tmpFolder"}));
 }
 
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {

@@ -36,7 +36,8 @@ int runWindow(const AppOptions& options, const WindowSettings& settings = {});
 
 /// True when the display the environment names answers (or a video driver was chosen by
 /// hand); otherwise says in one line on stderr that there is none, naming --headless. Waits
-/// a few seconds at most for a display that accepts and does not answer.
+/// a few seconds at most for a display that accepts and does not answer. The next runWindow
+/// on the same display takes this answer rather than asking again.
 bool displayUsable();
 
 /// Called once when the window is closed, while the view still exists: the application's

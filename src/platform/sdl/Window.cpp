@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/core/Redraw.h"
 #include "platform/core/SceneRegistry.h"
@@ -217,15 +219,48 @@ void requestQuit() {
     SDL_PushEvent(&e);
 }
 
+namespace {
+
+// The display that displayUsable() found answering, kept for the window opened next on that
+// same display, so that a start asks it once.
+struct KeptProbe {
+    std::string display;
+    DisplayProbe probe;
+};
+std::optional<KeptProbe>& keptProbe() {
+    static std::optional<KeptProbe> kept;
+    return kept;
+}
+
+// The environment's display names, which a kept probe must match.
+std::string displayNames() {
+    std::string names;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        names += std::string(v ? v : "") + '\n';
+    }
+    return names;
+}
+
+// The kept probe when it is of the display named now, else a new one.
+DisplayProbe probeOnce() {
+    auto kept = std::exchange(keptProbe(), std::nullopt);
+    if (kept && kept->display == displayNames()) return kept->probe;
+    return probeDisplay();
+}
+
+}  // namespace
+
 bool displayUsable() {
     const DisplayProbe probe = probeDisplay();
     if (!probe.usable) sayNoDisplay(probe.problem);
+    keptProbe() = probe.usable ? std::optional(KeptProbe{displayNames(), probe}) : std::nullopt;
     return probe.usable;
 }
 
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
     QuitSignals signals;
-    const DisplayProbe probe = probeDisplay();
+    const DisplayProbe probe = probeOnce();
     if (!probe.usable) {
         sayNoDisplay(probe.problem);
         return 1;

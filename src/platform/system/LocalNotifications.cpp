@@ -118,7 +118,6 @@ void LocalNotifications::setDelivery(std::shared_ptr<NotificationDelivery> d) { 
 
 std::string LocalNotifications::file() { return dataFile(kFile); }
 
-void LocalNotifications::removeStaleTemporaries() { platform::removeStaleTemporaries(file()); }
 
 int LocalNotifications::badgeNumber() { return load().value("badge", 0); }
 

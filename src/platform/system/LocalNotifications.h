@@ -53,8 +53,6 @@ public:
     static void setDelivery(std::shared_ptr<NotificationDelivery> delivery);
     /// The file's path.
     static std::string file();
-    /// Removes the temporary copies of the file that a run killed while saving left behind.
-    static void removeStaleTemporaries();
     /// "day" etc. as stored in the file.
     static std::string repeatName(LocalNotification::Repeat r);
 };
