@@ -9,9 +9,20 @@
 // connections a source may have signing in) while one key signs in over and over from
 // another, printing the bytes the service logged and what that makes in an hour.
 //
-// usage: bench_flood [--flooders N] [--seconds S] [--log-interval-ms MS]
-//        (default 64 flooders, 10 s, the shipped log interval; 0 logs every line)
+// Last, clients from ever new addresses, each reading the welcome and leaving at once, as a
+// game of another protocol or a scanner does, for --visit-seconds: the bytes logged and what
+// that makes in an hour. --visit-from says where they come from: an IPv4 "A.B" spreads them
+// over the 256 /24s of A.B.0.0/16; an IPv6 prefix of whole groups takes the next group from
+// a counter ("fd00:1:2": a fresh /64 of the /48 each time; "fd00:1": a fresh /48). IPv6
+// sources need the prefix routed to this machine ("ip -6 route add local fd00:1::/32 dev lo");
+// the service then listens on every address (::).
+//
+// usage: bench_flood [--flooders N] [--seconds S] [--log-interval-ms MS] [--log-budget N]
+//                    [--visit-seconds S] [--visit-from PREFIX]
+//        (default 64 flooders, 10 s, the shipped log interval and budget (0 logs every
+//        line), 5 s of visits from 127.20)
 
+#include <netinet/in.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -103,6 +114,80 @@ void logPhase(std::uint16_t port, double seconds) {
                 refused.load(), signIns.load(), seconds, bytes, bytes * 3600 / seconds / 1e6);
 }
 
+// The `index`th address of `prefix` (see the usage above), for `port`.
+bool visitAddress(const std::string& prefix, std::size_t index, sockaddr_storage& out, socklen_t& size) {
+    out = {};
+    if (prefix.find(':') == std::string::npos) {
+        auto& a = reinterpret_cast<sockaddr_in&>(out);
+        a.sin_family = AF_INET;
+        size = sizeof a;
+        const std::string text = prefix + "." + std::to_string(index % 256) + "." + std::to_string(1 + index / 256 % 254);
+        return ::inet_pton(AF_INET, text.c_str(), &a.sin_addr) == 1;
+    }
+    auto& a = reinterpret_cast<sockaddr_in6&>(out);
+    a.sin6_family = AF_INET6;
+    size = sizeof a;
+    char group[8];
+    std::snprintf(group, sizeof group, "%zx", index % 65536);
+    return ::inet_pton(AF_INET6, (prefix + ":" + group + "::1").c_str(), &a.sin6_addr) == 1;
+}
+
+// Connects from the `index`th address of `prefix`, reads the welcome and closes; true when
+// the welcome came.
+bool visit(std::uint16_t port, const std::string& prefix, std::size_t index) {
+    sockaddr_storage from, to{};
+    socklen_t size = 0;
+    if (!visitAddress(prefix, index, from, size)) return false;
+    const int fd = ::socket(from.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int on = 1;
+    if (from.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_FREEBIND, &on, sizeof on);
+    if (from.ss_family == AF_INET6) {
+        auto& a = reinterpret_cast<sockaddr_in6&>(to);
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(port);
+        a.sin6_addr = in6addr_loopback;
+    } else {
+        auto& a = reinterpret_cast<sockaddr_in&>(to);
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    bool welcomed = false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), size) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), size) == 0) {
+        char buffer[512];
+        std::string in;
+        pollfd p{fd, POLLIN, 0};
+        while (in.find('\n') == std::string::npos && ::poll(&p, 1, 3000) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            in.append(buffer, static_cast<std::size_t>(n));
+        }
+        welcomed = in.find("\"welcome\"") != std::string::npos;
+    }
+    ::close(fd);
+    return welcomed;
+}
+
+// Visits from ever new addresses of `prefix` for `seconds`, from a few threads.
+void visitPhase(std::uint16_t port, const std::string& prefix, double seconds) {
+    std::atomic<std::size_t> next{0}, welcomed{0};
+    const std::size_t linesBefore = logLines, bytesBefore = logBytes;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            while (Clock::now() < end && !stopping) welcomed += visit(port, prefix, next++);
+        });
+    }
+    for (auto& t : threads) t.join();
+    const double bytes = static_cast<double>(logBytes - bytesBefore);
+    std::printf("  visits from %s: %zu welcomed of %zu in %.0f s wrote %zu lines, %.0f bytes (%.2f MB an hour)\n",
+                prefix.c_str(), welcomed.load(), next.load(), seconds, logLines - linesBefore, bytes,
+                bytes * 3600 / seconds / 1e6);
+}
+
 // Round trips of honest moves for `seconds`, in milliseconds.
 std::vector<double> relay(RawClient& a, RawClient& b, const std::string& match, double seconds) {
     std::vector<double> trips;
@@ -132,17 +217,30 @@ int main(int argc, char** argv) {
     int flooders = 64;
     double seconds = 10;
     server::Millis logInterval = server::limits::kLogInterval;
+    std::size_t logBudget = server::limits::kLogBudget;
+    double visitSeconds = 5;
+    std::string visitFrom = "127.20";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
         if (arg == "--flooders") std::from_chars(value.data(), value.data() + value.size(), flooders);
         if (arg == "--seconds") seconds = std::stod(value);
         if (arg == "--log-interval-ms") logInterval = server::Millis(std::stol(value));
+        if (arg == "--log-budget") logBudget = std::stoul(value);
+        if (arg == "--visit-seconds") visitSeconds = std::stod(value);
+        if (arg == "--visit-from") visitFrom = value;
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-flood-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::perror("bench_flood: temporary folder"), 1;
     server::Options options;
     options.dataDir = pattern;
     options.logInterval = logInterval;
+    options.logBudget = logBudget;
+    if (visitFrom.find(':') != std::string::npos) {
+        // IPv6 visitors reach ::1 and the other phases' clients 127.0.0.1: both are served on
+        // every address, for the time of the run.
+        options.host = "::";
+        options.insecure = true;
+    }
     // Counted as the program would write them: "xalvor-network: LINE\n".
     options.log = [](const std::string& line) {
         ++logLines;
@@ -183,6 +281,7 @@ int main(int argc, char** argv) {
                 std::printf("  flooders closed and signed in again %zu times; %zu log lines in %.0f s\n",
                             reconnects.load(), lines, seconds);
                 logPhase(service.port(), std::min(seconds, 5.0));  // within the sign-in time-out
+                visitPhase(service.port(), visitFrom, visitSeconds);
             }
         }
     }

@@ -47,7 +47,7 @@ void Connection::start() {
     tls_->async_handshake(asio::ssl::stream_base::server,
                           [self = shared_from_this()](const std::error_code& ec) {
                               if (self->closing_) return;
-                              if (ec) return self->drop("");
+                              if (ec) return self->drop("the TLS handshake failed (" + ec.message() + ")");
                               self->opened_ = true;
                               self->tlsBuffer_ = std::make_unique<char[]>(kTlsBuffer);
                               self->owner_.opened(*self);

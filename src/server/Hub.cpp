@@ -36,7 +36,8 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()),
-      sourceLog_(options.logInterval, limits::kLoggedSources), pairing_(options) {
+      sourceLog_(options.logInterval, limits::kLoggedSources),
+      logBudget_(options.logBudget, limits::kLogBudgetWindow), pairing_(options) {
     budget_.limit = options_.totalMemory;
     budget_.guestLimit =
         static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
@@ -53,8 +54,14 @@ void Hub::log(const std::string& line) const {
     }
 }
 
-void Hub::logFrom(const std::string& source, std::string_view kind, const std::string& line) {
-    if (sourceLog_.admit(source, kind, Clock::now())) log(line);
+void Hub::logLimited(const std::string& line) {
+    const auto now = Clock::now();
+    logBudget_.flush(now, [this](const std::string& said) { log(said); });
+    if (logBudget_.admit(now)) log(line);
+}
+
+void Hub::logFrom(const std::string& network, std::string_view kind, const std::string& line) {
+    if (sourceLog_.admit(network, kind, Clock::now())) logLimited(line);
 }
 
 // ---- connections -----------------------------------------------------------------------
@@ -70,7 +77,8 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
         pause.count() > 0 ? "too many refused requests from this address; try again in " + inSeconds(pause)
                           : admitGuest(source);
     if (!refusal.empty()) {
-        logFrom(source, "refused a connection", "refused a connection from " + address + ": " + refusal);
+        logFrom(networkKey(remote.address()), "refused a connection",
+                "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why; a TLS one just sees the close
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
             socket.non_blocking(true, ec);
@@ -95,10 +103,12 @@ void Hub::opened(Connection& c) {
 
 void Hub::closed(Connection& c) {
     if (!c.why().empty()) logOnce(c, "limit", "closed: " + c.why());
-    // A game of another protocol reads the welcome, tells its player to update and leaves.
+    // Only what was seen: a game of another protocol leaves here, and so does one that gave up
+    // waiting for the welcome, or anything else that connects and goes.
     if (c.hungUp() && !c.session.spoke && !c.session.nonce.empty()) {
-        logOnce(c, "protocol", "left after the welcome without a request: a game of another protocol than " +
-                                   std::to_string(net::kProtocol) + ", which must be updated, or no game");
+        const auto ms = std::chrono::duration_cast<Millis>(Clock::now() - c.session.opened).count();
+        logOnce(c, "protocol", "closed before its first request: the client closed the connection " +
+                                   std::to_string(ms) + " ms after it connected, after the welcome was sent");
     }
     stopSeeking(c);
     leaveMatch(c);
@@ -158,7 +168,8 @@ void Hub::sweep(Clock::time_point now) {
         return false;
     });
     if (struckOut_.size() > 0) struckOut_.prune(now);
-    sourceLog_.flush(now, [this](const std::string& line) { log(line); });
+    sourceLog_.flush(now, [this](const std::string& line) { logLimited(line); });
+    logBudget_.flush(now, [this](const std::string& line) { log(line); });
     sweepInvites(now);
     sweepSeekers(now);
     expireRegistrations(now);
@@ -179,18 +190,17 @@ void Hub::line(Connection& c, std::string_view text) {
             // A request the game never sends costs its sender a strike, whatever it is: a
             // flood of them ends with the connection instead of taking the others' turns.
             if (!takeToken(c)) return refuseRate(c, why->rid);
-            refuse(c, why->rid, why->reason, why->error);
-            return strike(c);
+            return refuseStrike(c, why->rid, why->reason, why->error);
         }
         const Request& r = std::get<Request>(decoded);
         if (r.op == Request::Op::Pong) return;
         if (!takeToken(c)) return refuseRate(c, r.rid);
         if (r.op == Request::Op::Photo && c.session.signedIn && !photoDue) {
-            return refuse(c, r.rid, "refused", "the photo comes first after sign-in");
+            return refuseStrike(c, r.rid, "refused", "the photo comes first after sign-in");
         }
         handle(c, r);
     } catch (const std::exception& e) {
-        log("error on the connection of " + who(c) + ": " + e.what());
+        logLimited("error on the connection of " + who(c) + ": " + e.what());
         c.close("protocol", "internal error");
     }
 }
@@ -198,11 +208,12 @@ void Hub::line(Connection& c, std::string_view text) {
 bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }
 
 void Hub::refuseRate(Connection& c, const std::optional<std::int64_t>& rid) {
-    refuse(c, rid, "rate", "too many requests; slow down");
-    strike(c);
+    refuseStrike(c, rid, "rate", "too many requests; slow down");
 }
 
-void Hub::strike(Connection& c) {
+void Hub::refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
+                       const std::string& error) {
+    refuse(c, rid, reason, error);
     if (++c.session.strikes >= limits::kStrikes) {
         logOnce(c, "limit", "too many failed or malformed requests");
         c.close("limit", "too many failed or malformed requests");
@@ -259,7 +270,7 @@ void Hub::logOnce(Connection& c, const std::string& reason, const std::string& t
     const std::uint32_t bit = reasonBit(reason);
     if (c.session.logged & bit) return;
     c.session.logged |= bit;
-    logFrom(c.session.source, std::string_view(text).substr(0, text.find(':')), who(c) + ": " + text);
+    logFrom(c.session.network, std::string_view(text).substr(0, text.find(':')), who(c) + ": " + text);
 }
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
@@ -293,20 +304,20 @@ void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(St
 
 void Hub::login(Connection& c, const Request& r) {
     Session& s = c.session;
-    if (s.signedIn || s.signingIn) return refuse(c, r.rid, "refused", "already signed in");
+    // The game waits for the answer to its sign-in and never signs in twice on a connection.
+    if (s.signedIn || s.signingIn) return refuseStrike(c, r.rid, "refused", "already signed in");
     if (!net::acceptablePublicKey(r.key)) {
-        strike(c);
-        return refuse(c, r.rid, "bad-key", "this key cannot name a player");
+        return refuseStrike(c, r.rid, "bad-key", "this key cannot name a player");
     }
     if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
-        strike(c);
-        return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
+        return refuseStrike(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
+    // The game refuses an alias that breaks a rule before sending it, under the same rules.
     const auto why = net::aliasProblem(r.alias);
     const auto key = why ? std::nullopt : net::aliasKey(r.alias);
     if (!key) {
-        strike(c);
-        return refuse(c, r.rid, "bad-alias", why ? net::aliasProblemText(*why) : "this alias cannot be used");
+        return refuseStrike(c, r.rid, "bad-alias",
+                            why ? net::aliasProblemText(*why) : "this alias cannot be used");
     }
     // A new key is registered only while the registration buckets and the newcomers' slots
     // allow; a known key always signs in.
@@ -333,12 +344,12 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     Session& s = c.session;
     s.signingIn = false;
     c.release();
+    // A player may well pick an alias that is taken: no strike.
     if (result.result == Storage::SignIn::Result::AliasTaken) {
-        strike(c);
         return refuse(c, r.rid, "alias-taken", "the alias " + r.alias + " is taken");
     }
     if (result.result != Storage::SignIn::Result::Ok) {
-        log("error: a sign-in could not be stored");
+        logLimited("error: a sign-in could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
     if (result.registered) registrations_.take(s.source, Clock::now(), s.network);
@@ -348,7 +359,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         return c.close("limit", "the game network is full");
     }
     if (older) {
-        logFrom(s.source, "signed in again", result.id + ": signed in again; the older connection is closed");
+        logFrom(s.network, "signed in again", result.id + ": signed in again; the older connection is closed");
         older->close("replaced", "signed in from another connection");
     }
     s.signedIn = true;
@@ -361,7 +372,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     s.lastPing = Clock::now();
     countSignedIn(c);
     players_[s.id] = &c;
-    logFrom(s.source, "sign-in", "sign-in " + s.id + " (" + s.alias + ") from " + c.address());
+    logFrom(s.network, "sign-in", "sign-in " + s.id + " (" + s.alias + ") from " + c.address());
     reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Connection.h"
+#include "server/LogBudget.h"
 #include "server/Pairing.h"
 #include "server/Request.h"
 #include "server/Source.h"
@@ -40,10 +41,14 @@ public:
     std::size_t signedIn() const { return players_.size(); }
     /// Bytes buffered by the connections.
     const MemoryBudget& budget() const { return budget_; }
-    /// Writes one log line.
+    /// Writes one log line of the service's own (start, stop, running out of descriptors).
     void log(const std::string& line) const;
-    /// Writes a log line of `kind` about `source`, or counts it for the source's summary.
-    void logFrom(const std::string& source, std::string_view kind, const std::string& line);
+    /// Writes a log line about clients, or counts it when the log's budget for the minute is
+    /// spent.
+    void logLimited(const std::string& line);
+    /// Writes a log line of `kind` about `network` (Session::network), or counts it for the
+    /// network's summary.
+    void logFrom(const std::string& network, std::string_view kind, const std::string& line);
 
     void opened(Connection& c) override;
     void line(Connection& c, std::string_view text) override;
@@ -82,7 +87,10 @@ private:
     bool takeToken(Connection& c);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
-    void strike(Connection& c);
+    // Refuses a request that the game never sends, and counts it against the connection: the
+    // strikes' last closes it.
+    void refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
+                      const std::string& error);
     // Runs `job` on the storage thread and `done` back here if `c` is still open; reading from
     // `c` pauses while too many of its jobs wait.
     void store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job);
@@ -178,7 +186,8 @@ private:
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
     Cooldowns struckOut_;  // sources whose connection was closed for its strikes
-    SourceLog sourceLog_;
+    SourceLog sourceLog_;  // by network
+    LogBudget logBudget_;
     std::deque<Seeker> waiting_;                             // random seekers, oldest first
     std::vector<Seeker> cooling_;                            // seekers waiting out a cool-down
     Pairing pairing_;

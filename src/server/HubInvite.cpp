@@ -15,7 +15,7 @@ void Hub::invite(Connection& c, const Request& r) {
     Session& s = c.session;
     Connection* other = player(r.to);
     if (!other) return refuse(c, r.rid, "unknown", "that player is not signed in");
-    if (other == &c) return refuse(c, r.rid, "range", "a player cannot invite itself");
+    if (other == &c) return refuseStrike(c, r.rid, "range", "a player cannot invite itself");
     if (inMatch(*other) || inviteTo_.count(r.to)) {
         return refuse(c, r.rid, "busy", other->session.alias + " is busy");
     }

@@ -111,7 +111,7 @@ void Hub::makeMatch(Connection& a, Connection& b, bool random) {
         if (seen.size() < 256) seen.insert(other->session.id);
         send(*me, {{"ev", "match"}, {"match", id}, {"players", {other->session.id}}, {"expected", 0}});
     }
-    logFrom(a.session.source, "match", "match " + id + ": " + a.session.id + " and " + b.session.id);
+    logFrom(a.session.network, "match", "match " + id + ": " + a.session.id + " and " + b.session.id);
 }
 
 void Hub::leaveMatch(Connection& c) {

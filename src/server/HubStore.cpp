@@ -80,12 +80,13 @@ void Hub::photo(Connection& c, const Request& r) {
         const auto result =
             stored ? storage.setPhoto(me, *stored, digest, space) : Storage::PhotoResult::Failed;
         return [this, rid, result, error](Connection& c) {
-            if (!error.empty()) return refuse(c, rid, "bad-photo", error);
+            // The game sends only a photo that decodes within these limits.
+            if (!error.empty()) return refuseStrike(c, rid, "bad-photo", error);
             if (result == Storage::PhotoResult::Ok) return reply(c, rid);
             if (result == Storage::PhotoResult::NoRoom) {
                 return refuse(c, rid, "limit", "the game network has no room for more photos");
             }
-            log("error: a photo of " + c.session.id + " could not be stored");
+            logLimited("error: a photo of " + c.session.id + " could not be stored");
             refuse(c, rid, "refused", "the photo could not be stored");
         };
     });
@@ -97,7 +98,7 @@ void Hub::scores(Connection& c, const Request& r) {
         std::optional<ScoreEntry> own;
         if (!storage.scores(board, me, net::kMaxScores, top, own)) {
             return [this, rid](Connection& c) {
-                log("error: a leaderboard could not be read");
+                logLimited("error: a leaderboard could not be read");
                 refuse(c, rid, "refused", "the leaderboard could not be read");
             };
         }
@@ -133,7 +134,7 @@ void Hub::storeWrite(Connection& c, const std::optional<std::int64_t>& rid, cons
         // Acknowledged only once committed.
         return [this, ok, rid, what](Connection& c) {
             if (ok) return reply(c, rid);
-            log(std::string("error: a ") + what + " of " + c.session.id + " could not be stored");
+            logLimited(std::string("error: a ") + what + " of " + c.session.id + " could not be stored");
             refuse(c, rid, "refused", std::string("the ") + what + " could not be stored");
         };
     });

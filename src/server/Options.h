@@ -128,18 +128,24 @@ inline constexpr std::size_t kPhotoLine = (net::kMaxPhoto + 2) / 3 * 4 + 1024u;
 inline constexpr std::size_t kMaxAnswer = 768u * 1024u;
 /// Storage requests of one connection waiting for their commit before reading pauses.
 inline constexpr std::size_t kPendingWrites = 8;
-/// Failed sign-ins and refused requests that the game never sends (malformed, unknown, out of
-/// range, past the request rate) on one connection before it is closed.
+/// Refused requests that the game never sends (malformed, unknown, out of range, past the
+/// request rate, a sign-in with a bad key, signature or alias, a second sign-in, a photo not
+/// first or that does not decode, inviting oneself) on one connection before it is closed.
 inline constexpr int kStrikes = 16;
 /// A source whose connection was closed for its strikes opens no new connection for this long,
 /// so that signing in again and again to keep flooding costs it the wait, not the others.
 inline constexpr Millis kStrikeOutPause{10'000};
-/// Log lines of one kind about one source (refused connections, sign-ins, refusals, closings,
-/// matches): the first in this interval is written, the others are summed up in one line when
-/// it ends; 0 writes them all.
+/// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
+/// them: refused connections, sign-ins, refusals, closings, matches): the first in this
+/// interval is written, the others are summed up in one line when it ends; 0 writes them all.
 inline constexpr Millis kLogInterval{60'000};
-/// Sources and kinds whose log lines are counted at once (past it, new ones count together).
+/// Networks and kinds whose log lines are counted at once (past it, new ones count together).
 inline constexpr std::size_t kLoggedSources = 65'536;
+/// Lines about clients written in one kLogBudgetWindow, whatever their networks; the rest are
+/// counted and said in one line when the window ends. At some 150 bytes a line, the log grows
+/// by at most about 3 MB an hour, however many networks a flood comes from; 0 writes them all.
+inline constexpr std::size_t kLogBudget = 300;
+inline constexpr Millis kLogBudgetWindow{60'000};
 /// Largest network.json of the old service that is imported.
 inline constexpr std::size_t kMaxImport = 64u * 1024u * 1024u;
 }  // namespace limits
@@ -170,6 +176,7 @@ struct Options {
     Millis inviteCooldown = limits::kInviteCooldown;
     Millis strikeOutPause = limits::kStrikeOutPause;
     Millis logInterval = limits::kLogInterval;
+    std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;
     std::size_t maxPerAddress = limits::kPerAddress;
     std::size_t guestsPerAddress = limits::kGuestsPerAddress;

@@ -31,7 +31,7 @@ struct Session {
     std::string match;            // the current match
     int matchSent = 0;            // match messages sent in it
     bool played = false;          // has been in a match since its last score report
-    int strikes = 0;              // failed sign-ins and malformed requests
+    int strikes = 0;              // refused requests that the game never sends
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
     TokenBucket requests;         // request rate
     Time opened{}, lastInput{}, lastPing{};

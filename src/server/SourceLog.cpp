@@ -5,7 +5,7 @@
 namespace server {
 
 namespace {
-constexpr std::string_view kOthers = "other sources";
+constexpr std::string_view kOthers = "other networks";
 // How often the summaries are looked for (or each interval, when shorter): a summary comes at
 // most this late.
 constexpr std::chrono::milliseconds kFlushEvery{1000};

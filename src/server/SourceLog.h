@@ -1,8 +1,9 @@
 #pragma once
-// Log lines about one source, kept to a bounded number: the first line of each kind from a
-// source is written, the next ones within the interval are only counted, and when the interval
-// ends one line says how many there were. A source that keeps at it writes one line of each
-// kind per interval, however fast it goes.
+// Log lines about one source of clients, kept to a bounded number: the first line of each kind
+// from a source is written, the next ones within the interval are only counted, and when the
+// interval ends one line says how many there were. A source that keeps at it writes one line
+// of each kind per interval, however fast it goes. The service's sources here are networks
+// (an IPv4 /24, an IPv6 /48), so fresh addresses of one network are no fresh sources.
 
 #include <chrono>
 #include <cstddef>
@@ -18,7 +19,7 @@ class SourceLog {
 public:
     using Clock = std::chrono::steady_clock;
     /// `interval` 0 writes every line. Past `maxKeys` sources and kinds tracked at once, new
-    /// ones are counted together under "other sources".
+    /// ones are counted together under "other networks".
     SourceLog(std::chrono::milliseconds interval, std::size_t maxKeys);
     /// True when a line of `kind` about `source` is to be written now; false when it is only
     /// counted for the summary.

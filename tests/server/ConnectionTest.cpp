@@ -1,5 +1,5 @@
 // A connection's clocks and greeting: time spent waiting on the service is not the client's
-// idleness, and a game of another protocol hears that it must be updated.
+// idleness, and a client that leaves after the welcome is logged as what it did.
 
 #include <sqlite3.h>
 
@@ -29,10 +29,11 @@ TEST_F(ServiceTest, WaitingForASlowSignInIsNotIdleness) {
     EXPECT_EQ(logged("idle"), 0u);
 }
 
-// A game of another protocol reads the welcome (which names this one), tells its player to
-// update and leaves without a word: the service logs that once for the connection. A game that
-// signs in and leaves is not taken for one.
-TEST_F(ServiceTest, AGameThatLeavesAfterTheWelcomeIsLoggedAsNeedingAnUpdate) {
+// A client that reads the welcome and closes without a request, as a game of another protocol
+// does and as one that gave up waiting for the welcome does: the service logs what it saw,
+// once for the connection, and guesses no reason. A game that signs in and leaves is not
+// logged so.
+TEST_F(ServiceTest, AClientThatLeavesAfterTheWelcomeIsLoggedAsSeen) {
     start();
     {
         auto old = connect();
@@ -40,8 +41,9 @@ TEST_F(ServiceTest, AGameThatLeavesAfterTheWelcomeIsLoggedAsNeedingAnUpdate) {
         ASSERT_TRUE(welcome);
         EXPECT_EQ((*welcome)["proto"], 4);
     }
-    EXPECT_TRUE(eventually([&] { return logged("which must be updated") == 1; }));
+    EXPECT_TRUE(eventually([&] { return logged("closed before its first request") == 1; }));
     player("Ana").reset();
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(logged("which must be updated"), 1u);
+    EXPECT_EQ(logged("closed before its first request"), 1u);
+    EXPECT_EQ(logged("protocol than"), 0u);
 }

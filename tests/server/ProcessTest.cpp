@@ -288,6 +288,8 @@ TEST_F(ServiceTest, TlsClientSignsInWithTheTestsOwnCertificate) {
     EXPECT_TRUE(tls.ask({{"op", "achievements"}}).value("ok", false));
     auto plain = connect();  // plain text on a TLS port gets no welcome
     EXPECT_FALSE(plain->event("welcome", 300ms));
+    plain.reset();
+    EXPECT_TRUE(eventually([&] { return logged("closed: the TLS handshake failed") == 1; }));
 
     server::Options wide = options_;
     wide.host = "0.0.0.0";

@@ -46,8 +46,9 @@ protected:
         options_.leaveCooldown = Ms(0);
         options_.rematchGap = Ms(0);
         // Tests count log lines per connection, all from one address; the tests of the
-        // summaries per source set an interval.
+        // summaries per network and of the log's budget set them.
         options_.logInterval = Ms(0);
+        options_.logBudget = 0;
         options_.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
