@@ -13,8 +13,8 @@
 // game of another protocol or a scanner does, for --visit-seconds: the bytes logged and what
 // that makes in an hour. --visit-from says where they come from: an IPv4 "A.B" spreads them
 // over the 256 /24s of A.B.0.0/16; an IPv6 prefix of whole groups takes the next group from
-// a counter ("fd00:1:2": a fresh /64 of the /48 each time; "fd00:1": a fresh /48). IPv6
-// sources need the prefix routed to this machine ("ip -6 route add local fd00:1::/32 dev lo");
+// a counter ("fd58:7a1e:1": a fresh /64 of the /48 each time; "fd58:7a1e": a fresh /48). IPv6
+// sources need the prefix routed to this machine ("ip -6 route add local fd58:7a1e::/32 dev lo");
 // the service then listens on every address (::).
 //
 // usage: bench_flood [--flooders N] [--seconds S] [--log-interval-ms MS] [--log-budget N]
@@ -178,7 +178,7 @@ void visitPhase(std::uint16_t port, const std::string& prefix, double seconds) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
-            while (Clock::now() < end && !stopping) welcomed += visit(port, prefix, next++);
+            while (Clock::now() < end) welcomed += visit(port, prefix, next++);
         });
     }
     for (auto& t : threads) t.join();

@@ -107,8 +107,8 @@ void Hub::closed(Connection& c) {
     // waiting for the welcome, or anything else that connects and goes.
     if (c.hungUp() && !c.session.spoke && !c.session.nonce.empty()) {
         const auto ms = std::chrono::duration_cast<Millis>(Clock::now() - c.session.opened).count();
-        logOnce(c, "protocol", "closed before its first request: the client closed the connection " +
-                                   std::to_string(ms) + " ms after it connected, after the welcome was sent");
+        logOnce(c, "protocol", "closed before its first request: the client closed the connection after the "
+                               "welcome, " + std::to_string(ms) + " ms after it connected");
     }
     stopSeeking(c);
     leaveMatch(c);

@@ -7,15 +7,17 @@ LogBudget::LogBudget(std::size_t lines, std::chrono::milliseconds window)
 
 bool LogBudget::admit(Clock::time_point now) {
     if (lines_ == 0) return true;
-    if (!started_ || now >= end_) {
-        // A window begins with its first line; one that ended with lines left out waits for
-        // flush() to say so first.
-        if (started_ && leftOut_ > 0) return ++leftOut_, false;
+    // A window begins with its first line, once the count of the last one's lines left out
+    // has been written.
+    if (!started_ || (now >= end_ && leftOut_ == 0)) {
         started_ = true;
         written_ = 0;
         end_ = now + window_;
     }
-    if (written_ < lines_) return ++written_, true;
+    if (written_ < lines_) {
+        ++written_;
+        return true;
+    }
     ++leftOut_;
     return false;
 }
