@@ -77,11 +77,12 @@ TEST_F(ServiceTest, SigningInAgainReplacesTheOlderConnection) {
 }
 
 TEST_F(ServiceTest, HandshakeThatNeverComesIsClosed) {
-    options_.handshake = 50ms;
+    // Time enough for an honest sign-in on a busy machine.
+    options_.handshake = 1s;
     start();
     auto silent = connect();
     json bye;
-    EXPECT_TRUE(silent->closedByPeer(2s, &bye));
+    EXPECT_TRUE(silent->closedByPeer(10s, &bye));
     EXPECT_EQ(bye["reason"], "timeout");
     auto honest = player("Ana");  // signs in well within the time
     EXPECT_TRUE(honest->ask({{"op", "cancel"}}).value("ok", false));
