@@ -73,7 +73,7 @@ TEST_F(ServiceTest, InvitationsAreOnePerPlayerAndNoneToABusyOne) {
 }
 
 TEST_F(ServiceTest, UnansweredInvitationExpiresAndAGoneInviteeFailsIt) {
-    options_.invitation = 50ms;
+    options_.invitation = 500ms;  // the second invitation comes within it on a busy machine
     options_.inviteCooldown = 0ms;
     start();
     auto a = player("Ana"), b = player("Bo");
@@ -82,7 +82,7 @@ TEST_F(ServiceTest, UnansweredInvitationExpiresAndAGoneInviteeFailsIt) {
     EXPECT_EQ(b->event("withdrawn").value_or(json())["reason"], "timeout");
     // Left unanswered, the same player may be invited again after the invitation's own time.
     EXPECT_EQ(a->ask({{"op", "find"}, {"to", b->id}})["reason"], "rate");
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(600ms);
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     b.reset();
     EXPECT_EQ(a->event("findfailed").value_or(json())["reason"], "gone");
