@@ -2,6 +2,7 @@
 // JPEG pictures decoded through libjpeg itself, which, unlike the loader in SDL_image, says
 // when a picture's data ends before its last row instead of filling the rest with grey.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
