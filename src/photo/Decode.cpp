@@ -1,11 +1,13 @@
-// Decoding a photo through libpng's full interface, which, unlike the simplified one, lets
-// every allocation be bounded: a chunk header may claim up to 2 GiB that libpng would
-// otherwise allocate and zero before finding the bytes missing.
+// Decoding a photo through libpng's progressive interface, which, unlike the simplified one,
+// lets every allocation be bounded (a chunk header may claim up to 2 GiB that libpng would
+// otherwise allocate and zero before finding the bytes missing), and, unlike the sequential
+// one, stops once the last row is in: the sequential reader goes on inflating whatever data
+// follows the rows, gigabytes from a small file, before it returns.
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstring>
 
 #include "photo/Photo.h"
 
@@ -19,34 +21,55 @@ constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
 // colour profile (compressed too), suggested palettes and Exif. They are skipped unread.
 constexpr png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
 
+// The bytes given to libpng at a time: once the last row is in, at most this much more of
+// the file is looked at.
+constexpr std::size_t kFeed = 4096;
+
 std::uint32_t bigEndian(const unsigned char* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-struct Input {
-    std::string_view bytes;
-    std::size_t at = 0;
-    const char* failure = nullptr;
+// What the callbacks share. `rows` point into the caller's pixels, made before libpng runs.
+struct Progress {
+    std::vector<png_bytep>& rows;
+    std::size_t stride;
+    int passes = 1;
+    bool done = false;
 };
 
-void readInput(png_structp png, png_bytep out, png_size_t count) {
-    auto* in = static_cast<Input*>(png_get_io_ptr(png));
-    if (count > in->bytes.size() - in->at) png_error(png, "the photo ends early");
-    std::memcpy(out, in->bytes.data() + in->at, count);
-    in->at += count;
-}
-
-void onError(png_structp png, png_const_charp message) {
-    static_cast<Input*>(png_get_error_ptr(png))->failure = message;
-    png_longjmp(png, 1);
-}
+void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void onWarning(png_structp, png_const_charp) {}
 
+void onInfo(png_structp png, png_infop info) {
+    auto* progress = static_cast<Progress*>(png_get_progressive_ptr(png));
+    // Any depth, palette or grey to 8-bit RGBA, in sRGB as far as the file says its gamma.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    if (double gamma = 0; png_get_gAMA(png, info, &gamma) && gamma > 0) {
+        png_set_gamma(png, PNG_DEFAULT_sRGB, gamma);
+    }
+    progress->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_image_height(png, info) != progress->rows.size() || png_get_rowbytes(png, info) != progress->stride) {
+        png_error(png, "unexpected row size");
+    }
+}
+
+// Rows come pass after pass; the last pass ends with a call for the last row.
+void onRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
+    auto* progress = static_cast<Progress*>(png_get_progressive_ptr(png));
+    if (y >= progress->rows.size()) png_error(png, "row out of the picture");
+    png_progressive_combine_row(png, progress->rows[y], row);
+    if (y + 1 == progress->rows.size() && pass + 1 == progress->passes) progress->done = true;
+}
+
 // The libpng part: only trivially destructible locals live here, since an error longjmps
-// back to this frame. `out` and `rows` belong to the caller.
-bool readPng(Input& in, Pixels& out, std::vector<png_bytep>& rows, unsigned maxSide) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &in, onError, onWarning);
+// back to this frame. True once every row is in, whatever follows them in `bytes`.
+bool readPng(std::string_view bytes, Progress& progress, unsigned maxSide) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -57,35 +80,18 @@ bool readPng(Input& in, Pixels& out, std::vector<png_bytep>& rows, unsigned maxS
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_set_read_fn(png, &in, readInput);
+    png_set_progressive_read_fn(png, &progress, onInfo, onRow, nullptr);
     png_set_user_limits(png, maxSide, maxSide);
-    png_set_chunk_malloc_max(png, in.bytes.size());
+    png_set_chunk_malloc_max(png, bytes.size());
     png_set_chunk_cache_max(png, 64);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, sizeof kSkipped / 5);
-    png_read_info(png, info);
-
-    // Any depth, palette or grey to 8-bit RGBA, in sRGB as far as the file says its gamma.
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
-    if (double gamma = 0; png_get_gAMA(png, info, &gamma) && gamma > 0) {
-        png_set_gamma(png, PNG_DEFAULT_sRGB, gamma);
+    for (std::size_t at = 0; at < bytes.size() && !progress.done; at += kFeed) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+        png_process_data(png, info, const_cast<png_bytep>(data), std::min(kFeed, bytes.size() - at));
     }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-
-    out.width = png_get_image_width(png, info);
-    out.height = png_get_image_height(png, info);
-    const std::size_t stride = std::size_t(out.width) * 4;
-    if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
-    out.rgba.resize(stride * out.height);
-    rows.resize(out.height);
-    for (unsigned y = 0; y < out.height; ++y) rows[y] = out.rgba.data() + y * stride;
-    png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return progress.done;
 }
 
 }  // namespace
@@ -104,10 +110,12 @@ std::optional<Pixels> decodePhoto(std::string_view png, std::string& error, cons
         error = std::string(limits.what) + " has too many pixels";
         return std::nullopt;
     }
-    Input in{png};
-    Pixels out;
-    std::vector<png_bytep> rows;
-    if (!readPng(in, out, rows, limits.side) || out.width != width || out.height != height) {
+    // Always 8-bit RGBA: the pixels are made here, once, at the size the header says.
+    Pixels out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    std::vector<png_bytep> rows(height);
+    for (unsigned y = 0; y < height; ++y) rows[y] = out.rgba.data() + std::size_t(y) * width * 4;
+    Progress progress{rows, std::size_t(width) * 4};
+    if (!readPng(png, progress, limits.side)) {
         error = std::string(limits.what) + " does not decode";
         return std::nullopt;
     }

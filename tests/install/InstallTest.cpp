@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -124,6 +125,35 @@ TEST_F(InstallTest, InstallsProgramsAssetsIconAndDesktopEntryWhereTheDesktopLook
     EXPECT_EQ(game.status, 0) << game.err;
     EXPECT_EQ(game.err.find("not found"), std::string::npos) << game.err;
     EXPECT_NE(game.out.find("\"scene\":\"Menu\""), std::string::npos) << game.out.substr(0, 200);
+}
+
+// A program copied away from its assets, or pointed at a folder that is not there, says so
+// in one line (which folder, and how to name the right one), not once for every picture and
+// sound, and plays on without them.
+TEST_F(InstallTest, AProgramWithoutItsAssetsSaysSoOnceAndPlaysOn) {
+    fs::create_directories(root_ / "bin");
+    fs::copy_file(XALVOR_PROGRAM, root_ / "bin/xalvor");
+    const struct {
+        const char* name;
+        std::string assets;  // XALVOR_ASSETS, unset when empty
+        std::string says;
+    } cases[] = {
+        {"moved", "", "no assets folder found (looked for " + (root_ / "share/games/xalvor/assets").string()},
+        {"named wrong", (root_ / "nowhere").string(),
+         "the assets folder \"" + (root_ / "nowhere").string() + "\" (XALVOR_ASSETS) is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string env = c.assets.empty() ? "env -u XALVOR_ASSETS" : "env XALVOR_ASSETS=" + q(c.assets);
+        const Outcome game = run("cd " + q(root_) + " && printf 'frames 1\\ndump\\n' | " + env + " " +
+                                 q(root_ / "bin/xalvor") + " --headless --data " + q(root_ / "data"));
+        EXPECT_EQ(game.status, 0) << game.err;
+        EXPECT_EQ(std::count(game.err.begin(), game.err.end(), '\n'), 1) << game.err;
+        EXPECT_EQ(game.err.find("xalvor: " + c.says), 0u) << game.err;
+        EXPECT_NE(game.err.find("set XALVOR_ASSETS to the folder of the game's pictures and sounds"), std::string::npos)
+            << game.err;
+        EXPECT_NE(game.out.find("\"scene\":\"Menu\""), std::string::npos) << game.out.substr(0, 200);
+    }
 }
 
 TEST_F(InstallTest, RemindShowsTheScheduledReminderOnTheSessionBus) {

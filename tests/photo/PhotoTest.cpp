@@ -1,14 +1,17 @@
-// Player photos: every PNG kind decodes to the same RGBA, and resampling keeps colours apart
-// from transparent pixels.
+// Player photos: every PNG kind decodes to the same RGBA, a PNG costs what its header says
+// whatever data follows its rows, and resampling keeps colours apart from transparent pixels.
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "photo/Photo.h"
+#include "support/HangGuard.h"
 
 namespace {
 
@@ -50,6 +53,67 @@ std::string interlaced(std::uint8_t grey) {
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += char(v >> shift & 0xff);
+    };
+    be32(std::uint32_t(data.size()));
+    const std::string body = type + data;
+    png += body;
+    be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A 16 x 16 black grey PNG whose one IDAT chunk inflates to `megabytes` MiB of zeros: the
+// rows, then far more. Made of one raw deflate run of 1 MiB of zeros, self-contained after a
+// full flush, repeated, so that it costs a few milliseconds to make.
+std::string inflatingPng(int megabytes) {
+    const std::string zeros(1 << 20, '\0');
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string block(deflateBound(&z, uLong(zeros.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = uInt(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(block.data());
+    z.avail_out = uInt(block.size());
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    EXPECT_EQ(z.avail_in, 0u);
+    block.resize(block.size() - z.avail_out);
+    deflateEnd(&z);
+    std::string idat = "\x78\x01";
+    uLong adler = adler32(0, nullptr, 0), one = adler32(adler, reinterpret_cast<const Bytef*>(zeros.data()), uInt(zeros.size()));
+    for (int i = 0; i < megabytes; ++i) {
+        idat += block;
+        adler = adler32_combine(adler, one, z_off_t(zeros.size()));
+    }
+    idat += std::string("\x03\x00", 2);  // the last block: empty
+    for (int shift = 24; shift >= 0; shift -= 8) idat += char(adler >> shift & 0xff);
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    appendChunk(png, "IHDR", std::string("\0\0\0\x10\0\0\0\x10\x08\0\0\0\0", 13));
+    appendChunk(png, "IDAT", idat);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+TEST(PhotoDecode, APngCostsWhatItsHeaderSaysWhateverFollowsItsRows) {
+    // The decoder stops at the last row: it neither inflates nor reads what follows, so the
+    // same file cut in the middle of that data decodes all the same.
+    const std::string whole = inflatingPng(200);
+    ASSERT_LT(whole.size(), 512u * 1024u);
+    testsupport::HangGuard guard("decoding a PNG that inflates to 200 MiB", std::chrono::seconds(60));
+    for (const auto& [name, png] : {std::pair{"whole", whole}, std::pair{"cut after its rows", whole.substr(0, whole.size() / 2)}}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        const auto pixels = photo::decodePhoto(png, error);
+        ASSERT_TRUE(pixels) << error;
+        EXPECT_EQ(pixels->width, 16u);
+        EXPECT_EQ(pixels->height, 16u);
+        for (std::size_t i = 0; i < pixels->rgba.size(); ++i) {
+            ASSERT_EQ(pixels->rgba[i], i % 4 == 3 ? 255 : 0) << "at byte " << i;
+        }
+    }
 }
 
 TEST(PhotoDecode, EveryKindOfPngGivesEightBitRgba) {

@@ -20,6 +20,7 @@
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/Fonts.h"
+#include "PictureFiles.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -190,33 +191,31 @@ TEST_F(Screenshot, AScaledPictureLooksTheSameOnLaterFrames) {
     EXPECT_LT(differing, 60) << "of " << frames[0]->rgba.size() << " channel values";
 }
 
-TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
+TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedOnceEachAndDrawNothing) {
     const fs::path dir = fs::temp_directory_path() / ("xalvor-assets-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    {
-        // A PNG header that promises a 10 x 10 picture, then garbage.
-        std::ofstream out(dir / "Broken.png", std::ios::binary);
-        const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                        'I', 'H', 'D', 'R', 0, 0, 0, 10, 0, 0, 0, 10};
-        out.write(reinterpret_cast<const char*>(head), 24);
-        out << "not a picture at all";
-    }
-    {
+    const std::string jpeg = testpictures::jpeg(64, 64, JCS_RGB, {10, 200, 30});
+    // A JPEG frame header of 30000 x 100 after a short APP0 to step over.
+    const std::string wide("\xFF\xD8\xFF\xE0\0\x04\0\0\xFF\xC0\0\x0B\x08\0\x64\x75\x30\x01\x01\x11\0", 21);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* line;  // what the one line about it says after its name
+    } cases[] = {
+        {"Broken.png", testpictures::pngHeader(10, 10) + "not a picture at all", "the picture does not decode"},
         // Headers of pictures too large to decode: each would take gigabytes before a pixel.
-        std::ofstream png(dir / "Huge.png", std::ios::binary);
-        const unsigned char head[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,   0,    13,
-                                        'I',  'H', 'D', 'R', 0,    0,    0x3E, 0x80, 0, 0, 0x3E, 0x80};
-        png.write(reinterpret_cast<const char*>(head), 24);
-        png << std::string(4096, '\0');
-        std::ofstream jpeg(dir / "Wide.jpg", std::ios::binary);
-        const unsigned char jfif[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0,  // a short APP0 to step over
-                                      0xFF, 0xC0, 0, 11, 8, 0, 100, 0x75, 0x30, 1, 1, 0x11, 0};
-        jpeg.write(reinterpret_cast<const char*>(jfif), sizeof jfif);
-    }
+        {"Huge.png", testpictures::pngHeader(16000, 16000) + std::string(4096, '\0'), "16000x16000 pixels"},
+        {"Wide.jpg", wide, "30000x100 pixels"},
+        {"Cut.jpg", jpeg.substr(0, jpeg.size() / 2), "the file ends before its last row"},
+        {"Short.jpg", testpictures::withJpegSize(jpeg, 640, 640), "its data ends before its last row"},
+        {"Empty.png", testpictures::pngHeader(0, 0) + std::string(64, '\0'), "0x0 pixels"},
+    };
+    for (const auto& c : cases) std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
     Resources::setAssetsFolder(dir.string());
     testing::internal::CaptureStderr();
-    for (const char* name : {"Broken", "Huge", "Wide"}) {
-        auto picture = SpriteNode::create(name);
+    for (const auto& c : cases) {
+        auto picture = SpriteNode::create(fs::path(c.file).stem().string());
+        picture->setSize({50, 50});
         picture->setPosition(100, 150);
         scene_->addChild(picture);
     }
@@ -225,15 +224,18 @@ TEST_F(Screenshot, MissingOrBrokenPicturesAreReportedAndDrawNothing) {
     missing->setPosition(100, 150);
     scene_->addChild(missing);
     shoot();
+    shoot();
     const std::string err = testing::internal::GetCapturedStderr();
     Resources::setAssetsFolder(XALVOR_ASSETS_DIR);
     fs::remove_all(dir);
     EXPECT_NE(err.find("NoSuchPicture"), std::string::npos) << err;
-    EXPECT_NE(err.find("Broken"), std::string::npos) << err;
-    EXPECT_NE(err.find("Huge.png\": 16000x16000 pixels"), std::string::npos) << err;
-    EXPECT_NE(err.find("Wide.jpg\": 30000x100 pixels"), std::string::npos) << err;
-    // One line of the game's own for each, none from the decoder.
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
+    // One line of the game's own for each, none from the decoders.
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.file) + "\": " + c.line;
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+        EXPECT_EQ(err.find(c.file), err.rfind(c.file)) << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), std::size(cases) + 1) << err;
     EXPECT_EQ(err.find("libpng"), std::string::npos) << err;
     EXPECT_GT(at(100, 150).b, 200) << "nothing drawn in their place";
 }

@@ -30,6 +30,8 @@ struct State {
     std::map<std::string, std::vector<std::string>> byBase;  // base name -> files
     std::map<std::string, Size> sizes;
     std::set<std::string> reported;
+    std::vector<std::string> looked;  // the folders tried when none was set
+    bool present = false;             // the folder is there
 };
 
 State& state() {
@@ -47,7 +49,8 @@ bool isDir(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-std::string findFolder(const State& s) {
+std::string findFolder(State& s) {
+    s.looked.clear();
     if (const char* env = std::getenv("XALVOR_ASSETS"); env && *env) return env;
     // Beside the program: installed (bin/ -> share/games/xalvor/assets) or in the build tree
     // (bin/ -> assets/); then ./assets.
@@ -62,9 +65,28 @@ std::string findFolder(const State& s) {
         candidates.push_back(folder / ".." / "assets");
     }
     candidates.push_back(fs::current_path(ec) / "assets");
-    for (auto& c : candidates)
+    for (auto& c : candidates) {
         if (isDir(c)) return fs::weakly_canonical(c, ec).string();
+        const std::string tried = c.lexically_normal().string();
+        if (std::find(s.looked.begin(), s.looked.end(), tried) == s.looked.end()) s.looked.push_back(tried);
+    }
     return {};
+}
+
+// Without a folder every picture and sound is missing: that is said once, not once for each.
+void reportMissingFolder(State& s) {
+    if (!s.reported.insert("folder").second) return;
+    std::cerr << "xalvor: ";
+    if (s.folder.empty()) {
+        std::cerr << "no assets folder found (looked for";
+        for (std::size_t i = 0; i < s.looked.size(); ++i) std::cerr << (i ? ", " : " ") << s.looked[i];
+        std::cerr << ")";
+    } else {
+        const char* env = std::getenv("XALVOR_ASSETS");
+        std::cerr << "the assets folder \"" << s.folder << "\""
+                  << (env && s.folder == env ? " (XALVOR_ASSETS)" : "") << " is missing";
+    }
+    std::cerr << "; set XALVOR_ASSETS to the folder of the game's pictures and sounds; going on without them\n";
 }
 
 void index(State& s) {
@@ -72,7 +94,8 @@ void index(State& s) {
     s.resolved = true;
     if (s.folder.empty()) s.folder = findFolder(s);
     s.byBase.clear();
-    if (s.folder.empty() || !isDir(s.folder)) return;
+    s.present = !s.folder.empty() && isDir(s.folder);
+    if (!s.present) return;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(s.folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
@@ -90,6 +113,10 @@ void index(State& s) {
 std::string find(const std::string& name, const std::vector<std::string>& extensions, const char* what) {
     State& s = state();
     index(s);
+    if (!s.present) {
+        reportMissingFolder(s);
+        return {};
+    }
     auto it = s.byBase.find(Resources::baseName(name));
     if (it != s.byBase.end()) {
         for (const auto& ext : extensions)
@@ -98,8 +125,7 @@ std::string find(const std::string& name, const std::vector<std::string>& extens
     }
     std::string key = std::string(what) + ":" + name;
     if (s.reported.insert(key).second) {
-        std::cerr << "xalvor: " << what << " \"" << name << "\" not found in "
-                  << (s.folder.empty() ? std::string("(no assets folder)") : s.folder) << '\n';
+        std::cerr << "xalvor: " << what << " \"" << name << "\" not found in " << s.folder << '\n';
     }
     return {};
 }
@@ -127,6 +153,26 @@ bool readJpegSize(std::istream& in, int& w, int& h) {
         }
         in.seekg(len - 2, std::ios::cur);
     }
+    return false;
+}
+
+// The pixel size a PNG or JPEG file's header declares; false when it is neither.
+bool sizeFromHeader(const std::string& bytes, int& width, int& height) {
+    std::istringstream in(bytes);
+    std::array<unsigned char, 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), 4)) return false;
+    static constexpr unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (head[0] == 0x89) {
+        if (!in.read(reinterpret_cast<char*>(head.data()) + 4, 20)) return false;
+        if (!std::equal(std::begin(png), std::end(png), head.begin())) return false;
+        if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return false;
+        std::uint32_t w = be32(&head[16]), h = be32(&head[20]);
+        if (w > 1u << 20 || h > 1u << 20) return false;
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        return true;
+    }
+    if (head[0] == 0xFF && head[1] == 0xD8) return readJpegSize(in, width, height);
     return false;
 }
 
@@ -163,25 +209,27 @@ std::string Resources::soundPath(const std::string& name) {
     return find(name, {".wav", ".ogg", ".mp3", ".flac"}, "sound");
 }
 
-bool Resources::readImageSize(const std::string& path, int& width, int& height) {
-    const auto bytes = readFile(path, Resources::kAssetFileCap);
-    if (!bytes) return false;
-    std::istringstream in(*bytes);
-    std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), 4)) return false;
-    static constexpr unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (head[0] == 0x89) {
-        if (!in.read(reinterpret_cast<char*>(head.data()) + 4, 20)) return false;
-        if (!std::equal(std::begin(png), std::end(png), head.begin())) return false;
-        if (head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') return false;
-        std::uint32_t w = be32(&head[16]), h = be32(&head[20]);
-        if (w == 0 || h == 0 || w > 1u << 20 || h > 1u << 20) return false;
-        width = static_cast<int>(w);
-        height = static_cast<int>(h);
-        return true;
+bool Resources::readImageSize(const std::string& path, int& width, int& height, std::string* problem) {
+    std::string why;
+    const auto bytes = readFile(path, Resources::kAssetFileCap, &why);
+    if (!bytes) {
+        if (problem) *problem = why.empty() ? "no such file" : why;
+        return false;
     }
-    if (head[0] == 0xFF && head[1] == 0xD8) return readJpegSize(in, width, height);
-    return false;
+    if (!sizeFromHeader(*bytes, width, height)) {
+        if (problem) *problem = "not a PNG or JPEG picture";
+        return false;
+    }
+    if (width == 0 || height == 0) {
+        if (problem) *problem = std::to_string(width) + "x" + std::to_string(height) + " pixels: no picture";
+        return false;
+    }
+    return true;
+}
+
+void Resources::reportUnreadable(const std::string& path, const std::string& problem) {
+    if (state().reported.insert("unreadable:" + path).second)
+        std::cerr << "xalvor: cannot read picture \"" << path << "\": " << problem << '\n';
 }
 
 Size Resources::imageSize(const std::string& name) {
@@ -191,10 +239,10 @@ Size Resources::imageSize(const std::string& name) {
     std::string path = imagePath(name);
     int w = 0, h = 0;
     if (!path.empty()) {
-        if (readImageSize(path, w, h))
+        if (std::string problem; readImageSize(path, w, h, &problem))
             size = {static_cast<double>(w), static_cast<double>(h)};
-        else if (s.reported.insert("unreadable:" + path).second)
-            std::cerr << "xalvor: image \"" << path << "\" is not a readable PNG or JPEG file\n";
+        else
+            reportUnreadable(path, problem);
     }
     s.sizes[name] = size;
     return size;

@@ -27,8 +27,12 @@ public:
     static Size imageSize(const std::string& name);
     /// Largest picture or sound file read from the assets.
     static constexpr std::size_t kAssetFileCap = 32u * 1024u * 1024u;
-    /// Reads the pixel size of a PNG or JPEG file from its header; false when unreadable.
-    static bool readImageSize(const std::string& path, int& width, int& height);
+    /// Reads the pixel size of a PNG or JPEG file from its header; false when unreadable or
+    /// without pixels, with the reason in `problem` when given.
+    static bool readImageSize(const std::string& path, int& width, int& height, std::string* problem = nullptr);
+    /// Says on stderr that the picture at `path` cannot be read and why, once per file
+    /// whoever asks (its size, then its pixels): one line for one broken picture.
+    static void reportUnreadable(const std::string& path, const std::string& problem);
     /// "Menu2.jpg" -> "Menu2".
     static std::string baseName(const std::string& name);
 };

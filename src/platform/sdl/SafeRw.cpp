@@ -8,10 +8,9 @@
 
 #include <unistd.h>
 
-#include <SDL_image.h>
-
 #include "platform/core/Resources.h"
 #include "platform/core/SafeRead.h"
+#include "platform/sdl/Jpeg.h"
 #include "photo/Photo.h"
 
 namespace platform::sdl {
@@ -100,33 +99,32 @@ SDL_Surface* loadPicture(const std::string& path, std::string& problem) {
         return nullptr;
     }
     const auto header = readPictureHeader(rw);
+    SDL_RWclose(rw);
     if (!header) {
         problem = "not a PNG or JPEG picture";
-        SDL_RWclose(rw);
         return nullptr;
     }
     // Decoding allocates width x height x 4 bytes first: the size is checked before.
     const std::uint64_t pixels = std::uint64_t{header->width} * header->height;
-    if (header->width == 0 || header->height == 0 || header->width > kPictureSideCap ||
-        header->height > kPictureSideCap || pixels > kPicturePixelCap) {
+    if (header->width == 0 || header->height == 0) {
+        problem = std::to_string(header->width) + "x" + std::to_string(header->height) + " pixels: no picture";
+        return nullptr;
+    }
+    if (header->width > kPictureSideCap || header->height > kPictureSideCap || pixels > kPicturePixelCap) {
         problem = std::to_string(header->width) + "x" + std::to_string(header->height) + " pixels, more than " +
                   std::to_string(kPictureSideCap) + " on a side or " + std::to_string(kPicturePixelCap / 1000000) +
                   " million in all";
-        SDL_RWclose(rw);
         return nullptr;
     }
-    if (header->type == PictureHeader::Jpeg) {
-        SDL_Surface* surface = IMG_LoadJPG_RW(rw);
-        SDL_RWclose(rw);
-        if (!surface) problem = IMG_GetError();
-        return surface;
-    }
-    SDL_RWclose(rw);
-    // A PNG is decoded by the game itself: libpng under SDL_image prints its own warnings
-    // and errors, a dozen lines or more for one damaged picture.
-    auto image = photo::decodePhoto(*bytes, problem, {kPictureSideCap, kPicturePixelCap, "the picture"});
+    // Both kinds are decoded by the game itself: libpng under SDL_image prints its own warnings
+    // and errors, a dozen lines or more for one damaged picture, and its JPEG loader shows a
+    // picture cut short with grey in place of the missing rows.
+    const auto image = header->type == PictureHeader::Jpeg
+                           ? decodeJpeg(*bytes, header->width, header->height, problem)
+                           : photo::decodePhoto(*bytes, problem, {kPictureSideCap, kPicturePixelCap, "the picture"});
     if (!image) return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(image->rgba.data(), static_cast<int>(image->width),
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->rgba.data()),
+                                                           static_cast<int>(image->width),
                                                            static_cast<int>(image->height), 32,
                                                            static_cast<int>(image->width * 4), SDL_PIXELFORMAT_RGBA32);
     SDL_Surface* surface = view ? SDL_DuplicateSurface(view) : nullptr;

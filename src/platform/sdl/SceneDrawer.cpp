@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
-#include <set>
 
 #include "platform/core/Alert.h"
 #include "platform/core/LabelNode.h"
@@ -25,11 +23,6 @@ namespace {
 constexpr std::uint64_t kKeepFrames = 90;
 
 Uint8 byte(double v) { return std::isfinite(v) ? static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)) : 0; }
-
-bool reportOnce(const std::string& key) {
-    static std::set<std::string> seen;
-    return seen.insert(key).second;
-}
 
 // A copy in ARGB8888; the decoder's usual RGB24 and RGBA32 are converted by hand, many
 // times faster than SDL's general converter.
@@ -121,8 +114,7 @@ SceneDrawer::Picture SceneDrawer::imageTexture(const std::string& name) {
         std::string problem;
         SDL_Surface* s = loadPicture(drawn.string(), problem);
         if (!s) s = loadPicture(path, problem);
-        if (!s && reportOnce("image:" + path))
-            std::cerr << "xalvor: cannot read picture \"" << path << "\": " << problem << '\n';
+        if (!s) Resources::reportUnreadable(path, problem);
         picture.texture = upload(s, &picture.pixels);
     }
     images_[name] = picture;
