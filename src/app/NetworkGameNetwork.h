@@ -2,10 +2,11 @@
 // The game-network object on the game's own network service: signs the local player in with
 // its key (asking for an alias the first time, in the sign-in panel), signs in again by
 // itself when the service comes back (not when the same player signed in from another game:
-// then only when its player asks for the network), takes in invitations, finds a two-player match, loads
-// the opponent (alias, photo, leaderboard entry) into the online-match record, passes the
-// match's messages and events to the host, and reports scores and achievements, holding
-// those it could not deliver until the next sign-in.
+// then only when its player asks for the network), takes in invitations, finds a two-player
+// match, loads the opponent (alias, photo, leaderboard entry) into the online-match record,
+// passes the match's messages and events to the host, tells the player how an invitation it
+// sent ended, and reports scores and achievements, holding those it could not deliver until
+// the next sign-in.
 
 #include <chrono>
 #include <cstdint>
