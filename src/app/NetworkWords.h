@@ -2,8 +2,6 @@
 // What the game network's alerts say beyond the game's text table, in each language of that
 // table: how an invitation the player sent ended, and that its sign-in went to another game.
 
-#include <string>
-
 namespace app {
 
 /// The network alerts' own words in one language. The first three follow the invited
