@@ -1,5 +1,6 @@
 // The game-network object's sign-in: the panel the first time, the answer, and signing in
-// again by itself (with a growing wait) when the service goes away and comes back.
+// again by itself (with a growing wait) when the service goes away and comes back, but only
+// when its player asks once the same player has signed in from another game.
 
 #include "app/NetworkGameNetwork.h"
 
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/NetworkWords.h"
 #include "app/Requests.h"
 #include "app/SignInPanel.h"
 #include "app/SignInStatus.h"
@@ -201,19 +203,7 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 // again by itself, sooner at first when it has just started the service.
 void NetworkGameNetwork::lost(const std::string& error, const std::string& brief) {
     const bool wasSignedIn = authenticated_;
-    if (stage_ != Stage::Declined) setNotSignedInReason(brief.empty() ? error : brief);
-    authenticated_ = false;
-    enableGameCenter_ = false;
-    searchFailed();
-    if (!match_.empty() && !ended_) {
-        if (matchStarted_) {
-            opponentDisconnected();
-        } else {
-            endMatch();  // its players will not load now: the waiting menu lets go
-            post(request::Online);
-        }
-    }
-    runWaiting(false);
+    endOnline(brief.empty() ? error : brief);
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
     // loss, or one while the player chooses an alias or plays offline, changes nothing but
     // the reason shown (the client's Lost event can say it more briefly than the sign-in did).
@@ -250,10 +240,44 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
         return;
     }
     stage_ = Stage::Away;
-    // A connection that held for a while starts the waits afresh; one lost at once (another
-    // copy of the game signing in with the same key, say) keeps them growing.
+    // A connection that held for a while starts the waits afresh; one lost at once (a service
+    // that drops each connection soon after the sign-in, say) keeps them growing.
     if (wasSignedIn && Clock::now() - signedInAt_ >= kStable) retryDelay_ = options_.firstRetry;
     scheduleRetry();
+}
+
+// What ran on the network ends: the search, the match and the requests waiting.
+void NetworkGameNetwork::endOnline(const std::string& reason) {
+    if (stage_ != Stage::Declined) setNotSignedInReason(reason);
+    authenticated_ = false;
+    enableGameCenter_ = false;
+    searchFailed();
+    if (!match_.empty() && !ended_) {
+        if (matchStarted_) {
+            opponentDisconnected();
+        } else {
+            endMatch();  // its players will not load now: the waiting menu lets go
+            post(request::Online);
+        }
+    }
+    runWaiting(false);
+}
+
+// The same player signed in from another game (a copy of this data folder): that game keeps
+// the sign-in. Signing in again by itself would take it back, and the two would knock each
+// other off for good; this game says so once and waits for its player.
+void NetworkGameNetwork::replaced(const std::string& error) {
+    if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return lost(error);
+    endOnline(error);
+    stage_ = Stage::Replaced;
+    retryAt_.reset();
+    std::cerr << "xalvor: this player signed in from another game (" << error
+              << "); this game stays offline until its player chooses Online, the leaderboard or "
+                 "the achievements\n";
+    if (view_) {
+        const int langage = store::Store(platform::dataFolder()).Parametre().Langage;
+        view_->presentAlert({"Online", networkWords(langage).replaced, {"OK"}, {}});
+    }
 }
 
 void NetworkGameNetwork::scheduleRetry() {
@@ -270,10 +294,24 @@ void NetworkGameNetwork::scheduleRetry() {
 
 bool NetworkGameNetwork::usable() const { return enableGameCenter_ && authenticated_; }
 
+// A player who has signed in before, or is signing in, gets the reports made meanwhile
+// delivered later; one who never chose to sign in leaves no trace. (SignedIn: the loss is
+// being handled, and the report came of it.)
+bool NetworkGameNetwork::holdsReports() const {
+    return stage_ == Stage::Away || stage_ == Stage::Answering || stage_ == Stage::SignedIn ||
+           stage_ == Stage::Replaced;
+}
+
 // A request made before the sign-in has answered waits for the answer; any other runs now.
 void NetworkGameNetwork::afterSignIn(std::function<void(bool ok)> action) {
     if (stage_ == Stage::Answering || (stage_ == Stage::Idle && !me_.alias.empty())) {
         waiting_.push_back(std::move(action));
+        return;
+    }
+    if (stage_ == Stage::Replaced) {
+        // The player asks for the network again: this game signs in, taking the sign-in back.
+        waiting_.push_back(std::move(action));
+        signIn();
         return;
     }
     if (stage_ == Stage::Declined && view_) {

@@ -1,10 +1,12 @@
 #pragma once
 // The game-network object on the game's own network service: signs the local player in with
 // its key (asking for an alias the first time, in the sign-in panel), signs in again by
-// itself when the service comes back, takes in invitations, finds a two-player match, loads
-// the opponent (alias, photo, leaderboard entry) into the online-match record, passes the
-// match's messages and events to the host, and reports scores and achievements, holding
-// those it could not deliver until the next sign-in.
+// itself when the service comes back (not when the same player signed in from another game:
+// then only when its player asks for the network), takes in invitations, finds a two-player
+// match, loads the opponent (alias, photo, leaderboard entry) into the online-match record,
+// passes the match's messages and events to the host, tells the player how an invitation it
+// sent ended, and reports scores and achievements, holding those it could not deliver until
+// the next sign-in.
 
 #include <chrono>
 #include <cstdint>
@@ -107,7 +109,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Stage { Idle, Choosing, Answering, SignedIn, Away, Declined, Refused };
+    // Replaced: the same player signed in from another game; signed in again only when the
+    // player asks for the network.
+    enum class Stage { Idle, Choosing, Answering, SignedIn, Away, Declined, Refused, Replaced };
 
     // The opponent's starting-side draw did not come in time: the match ends.
     void drawTimedOut();
@@ -120,6 +124,9 @@ private:
     void signedIn(const platform::network::SignIn& answer);
     // `brief`: a shorter reason for the window, when the client has one.
     void lost(const std::string& error, const std::string& brief = "");
+    void replaced(const std::string& error);
+    void endOnline(const std::string& reason);
+    bool holdsReports() const;
     void scheduleRetry();
     void afterSignIn(std::function<void(bool ok)> action);
     void whenSignedIn(const char* release, std::function<void()> action);
@@ -144,6 +151,9 @@ private:
     void matchmakingPanel(bool show, const std::string& message = "");
     // The panel of search `search`, an invitation to player `id`, names that player by alias.
     void nameInvitedPlayer(std::uint64_t search, const std::string& id);
+    // The invitation the player sent ended for `reason` (the service's code): an alert says
+    // which, naming the invited player.
+    void invitationEnded(const std::string& reason);
     void searchFailed();
     void matchEvent(const platform::network::Event& e);
     void writeOpponentEntry();
@@ -192,6 +202,9 @@ private:
     std::weak_ptr<int> inviteAlert_;  // alive while an invitation alert is open
     std::string inviteShown_;         // the invitation that alert asks about
     std::uint64_t panelShown_ = 0;    // the matchmaking panel shown, 0 when none
+    std::string invited_;             // the player the running search invites, or ""
+    std::string invitedAlias_;        // that player's alias (its id when none), "" until known
+    std::string untold_;              // how the invitation ended, told once the alias is known
     std::vector<std::vector<std::uint8_t>> early_;  // data that came before the players
     std::optional<std::uint32_t> myDraw_;           // the starting-side number sent
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/NetworkGameNetwork.h"
+#include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
 #include "net/Wire.h"
@@ -85,12 +86,16 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
     const std::string& to = options_.recipient;
     const bool inviting = invite.empty() && !to.empty();
     searching_ = true;
+    invited_ = inviting ? to : std::string();
+    invitedAlias_.clear();
+    untold_.clear();
     matchmakingPanel(true, inviting ? "Waiting for your opponent ..." : "Looking for an opponent ...");
     // Only the answer to this search counts: a late failure of an earlier one (cancelled
     // meanwhile) must not end it.
     const std::uint64_t search = ++search_;
     client_->findMatch(invite, invite.empty() ? to : std::string(),
-                       [this, search, answered = !invite.empty()](bool ok, const std::string& error) {
+                       [this, search, answered = !invite.empty()](bool ok, const std::string& error,
+                                                                  const std::string& reason) {
                            if (ok || search != search_) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
@@ -98,6 +103,7 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            if (answered && view_) {
                                view_->presentAlert({kInvitationTitle, error, {"OK"}, {}});
                            }
+                           invitationEnded(reason);  // one the player sent: said the same way
                        });
     if (inviting) nameInvitedPlayer(search, to);  // asked after the invitation: then allowed
 }
@@ -136,18 +142,40 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
 }
 
 // The player names the invited player by id; the panel shows the alias once the service has
-// told it, as long as that search still waits.
+// told it, as long as that search still waits. An end of the invitation that came first is
+// told then, by alias (by id when the service names no alias).
 void NetworkGameNetwork::nameInvitedPlayer(std::uint64_t search, const std::string& id) {
     client_->lookupPlayers({id}, [this, search, id](auto result) {
-        if (!result || search != search_ || !searching_ || panelShown_ == 0 || !view_) return;
-        for (const auto& p : *result) {
-            const std::string alias = platform::network::cleanedAlias(p.alias);
-            if (p.id != id || alias.empty()) continue;
-            matchmakingPanel(false);
-            matchmakingPanel(true, "Waiting for " + alias + " ...");
-            return;
+        if (search != search_) return;
+        std::string alias;
+        for (const auto& p : result ? *result : std::vector<platform::network::PlayerInfo>{}) {
+            if (p.id == id && alias.empty()) alias = platform::network::cleanedAlias(p.alias);
         }
+        invitedAlias_ = alias.empty() ? id : alias;
+        if (!untold_.empty()) return invitationEnded(std::exchange(untold_, std::string()));
+        if (alias.empty() || !searching_ || panelShown_ == 0 || !view_) return;
+        matchmakingPanel(false);
+        matchmakingPanel(true, "Waiting for " + alias + " ...");
     });
+}
+
+void NetworkGameNetwork::invitationEnded(const std::string& reason) {
+    if (invited_.empty() || !view_) return;
+    if (invitedAlias_.empty()) {
+        untold_ = reason;  // told once the alias is known
+        return;
+    }
+    const store::Store b = base();
+    const int langage = b.Parametre().Langage;
+    const NetworkWords& words = networkWords(langage);
+    std::string said;
+    if (reason == "declined") said = words.declined;
+    if (reason == "busy") said = words.busy;
+    if (reason == "timeout") said = words.noAnswer;
+    // Gone, or not signed in when invited: the words the game uses for an opponent gone.
+    if (reason == "gone" || reason == "unknown") said = b.Texte(langage)(71);
+    if (said.empty()) return;
+    view_->presentAlert({kInvitationTitle, invitedAlias_ + " " + said, {"OK"}, {}});
 }
 
 // ---- invitations ----------------------------------------------------------------------
@@ -387,8 +415,10 @@ void NetworkGameNetwork::onEvent(const Event& e) {
     case Event::Kind::InvitationWithdrawn: return inviteWithdrawn(e);
     case Event::Kind::FindFailed:
         platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
+        if (searching_) invitationEnded(e.reason);
         return searchFailed();
     case Event::Kind::Lost: return lost(e.error, e.reason);
+    case Event::Kind::Replaced: return replaced(e.error);
     case Event::Kind::PhotoRefused:
         // What the opponents will see in its place: the default picture.
         me_.shownPhoto.clear();

@@ -60,11 +60,7 @@ void NetworkGameNetwork::sendHeldReports() {
 void NetworkGameNetwork::reportHighScore(std::int64_t score) {
     const HeldReport report{HeldReport::Kind::Score, kClassement, score, 0};
     if (authenticated_) return sendReport(report);
-    // A player who has signed in before, or is signing in, gets it delivered later; one who
-    // never chose to sign in leaves no trace.
-    if (stage_ == Stage::Away || stage_ == Stage::Answering || stage_ == Stage::SignedIn) {
-        held_.add(report);  // SignedIn: the loss is being handled, and this report came of it
-    }
+    if (holdsReports()) held_.add(report);
 }
 
 void NetworkGameNetwork::reportAchievement(const std::string& request) {
@@ -72,9 +68,7 @@ void NetworkGameNetwork::reportAchievement(const std::string& request) {
     if (!id) return;
     const HeldReport report{HeldReport::Kind::Achievement, id, 0, 100.0};
     if (authenticated_) return sendReport(report);
-    if (stage_ == Stage::Away || stage_ == Stage::Answering || stage_ == Stage::SignedIn) {
-        held_.add(report);  // SignedIn: the loss is being handled, and this report came of it
-    }
+    if (holdsReports()) held_.add(report);
 }
 
 // ---- views ------------------------------------------------------------------------------

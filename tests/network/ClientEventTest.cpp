@@ -141,6 +141,7 @@ struct ProtocolBreak {
     bool welcome;       // the service greets first
     std::string lines;  // then sends these
     const char* error;  // part of the Lost event's text
+    Event::Kind told = Event::Kind::Lost;  // Replaced: the same player signed in elsewhere
 };
 
 const ProtocolBreak kBreaks[] = {
@@ -155,6 +156,8 @@ const ProtocolBreak kBreaks[] = {
      "protocol this game does not know"},
     {"Bye", true, R"({"ev":"bye","reason":"shutdown","error":"going down"})" "\n", "going down"},
     {"ByeWithMalformedText", true, R"({"ev":"bye","reason":5,"error":[1]})" "\n", "closed the connection"},
+    {"ByeReplaced", true, R"({"ev":"bye","reason":"replaced","error":"signed in from another connection"})" "\n",
+     "signed in from another connection", Event::Kind::Replaced},
     {"LineTooLong", true, std::string(::net::kMaxLine + 10, 'x'), "line longer than"},
 };
 
@@ -165,7 +168,8 @@ class ProtocolBreaks : public ::testing::TestWithParam<ProtocolBreak> {};
 }  // namespace
 
 // A service that speaks no known protocol, says goodbye or sends an endless line is left: one
-// Lost event, the sign-in fails as unreachable, and the client can connect again.
+// Lost event (Replaced when the service says the same player signed in on another
+// connection), the sign-in fails as unreachable, and the client can connect again.
 TEST_P(ProtocolBreaks, CloseWithOneLostEvent) {
     const ProtocolBreak& c = GetParam();
     ScriptedService::Options options;
@@ -176,9 +180,10 @@ TEST_P(ProtocolBreaks, CloseWithOneLostEvent) {
     h.connect(service.port());
     std::optional<SignIn> signIn;
     h.client.authenticate(h.key, "Zoé", "", [&](const SignIn& s) { signIn = s; });
-    ASSERT_TRUE(h.until([&] { return h.count(Event::Kind::Lost) > 0; }));
+    ASSERT_TRUE(h.until([&] { return h.count(c.told) > 0; }));
     for (int i = 0; i < 20; ++i) h.poll();
-    EXPECT_EQ(h.count(Event::Kind::Lost), 1u);
+    EXPECT_EQ(h.count(c.told), 1u);
+    EXPECT_EQ(h.count(Event::Kind::Lost) + h.count(Event::Kind::Replaced), 1u);
     EXPECT_NE(h.events.back().error.find(c.error), std::string::npos) << h.events.back().error;
     EXPECT_FALSE(h.client.connected());
     ASSERT_TRUE(signIn) << "the sign-in never finished";

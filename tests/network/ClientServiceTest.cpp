@@ -53,8 +53,8 @@ TEST_F(ClientAndService, PlayAWholeSession) {
     EXPECT_EQ(a.alias, "Ana");
 
     bool looking = false;
-    ana.client.findMatch("", "", [&](bool ok, const std::string&) { looking = ok; });
-    bo.client.findMatch("", "", [](bool, const std::string&) {});
+    ana.client.findMatch("", "", [&](bool ok, const std::string&, const std::string&) { looking = ok; });
+    bo.client.findMatch("", "", [](bool, const std::string&, const std::string&) {});
     ASSERT_TRUE(ana.until([&] { return looking && ana.count(Event::Kind::MatchFound) == 1; }));
     ASSERT_TRUE(bo.until([&] { return bo.count(Event::Kind::MatchFound) == 1; }));
     const std::string match = ana.events.back().match;

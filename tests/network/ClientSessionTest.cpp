@@ -38,7 +38,7 @@ TEST(ClientSession, RequestsWaitForTheSignIn) {
     std::optional<bool> found;
     h.client.authenticate(h.key, "Zoé", "PNG", [&](const SignIn& s) { signIn = s; });
     h.client.reportScore("board", 3, [&](Delivery d) { fate = d; });
-    h.client.findMatch("", "p2", [&](bool ok, const std::string&) { found = ok; });
+    h.client.findMatch("", "p2", [&](bool ok, const std::string&, const std::string&) { found = ok; });
     EXPECT_FALSE(h.client.connected());
     ASSERT_TRUE(h.until([&] { return signIn && fate && found; }));
     EXPECT_TRUE(signIn->ok) << signIn->reason;

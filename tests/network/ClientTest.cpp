@@ -25,7 +25,7 @@ const Ask kSignIn = [](Client& c, auto done) {
     });
 };
 const Ask kFind = [](Client& c, auto done) {
-    c.findMatch("", "", [done](bool ok, const std::string&) { done(ok ? "ok" : "failed"); });
+    c.findMatch("", "", [done](bool ok, const std::string&, const std::string&) { done(ok ? "ok" : "failed"); });
 };
 const Ask kLookup = [](Client& c, auto done) {
     c.lookupPlayers({"p1", "p1", "p2"}, [done](std::optional<std::vector<PlayerInfo>> p) {

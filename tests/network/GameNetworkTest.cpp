@@ -493,6 +493,38 @@ TEST_F(GameNetworkTest, InvitationsInAGameAreAnsweredBusyAndTheMenuOpensOneAlert
     EXPECT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
 }
 
+// The inviter hears why its invitation ended, naming the invited player, in the game's
+// language. (Declined and gone: the games' own test, OnlineAlertsTest.)
+TEST_F(GameNetworkTest, TheInviterHearsThatTheInvitedPlayerIsBusyOrDidNotAnswer) {
+    stopService();
+    serviceOptions_.invitation = std::chrono::seconds(1);
+    startService();
+    platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
+    viewB.presentScene(std::make_shared<NamedScene>("Jeu"));  // Bo plays: busy
+    viewC.presentScene(std::make_shared<NamedScene>("Menu"));  // Cy leaves it unanswered
+    Device& b = device("Bo", "", "", &viewB);
+    Device& c = device("Cy", "", "", &viewC);
+    signIn(b);
+    signIn(c);
+    store::Store::imposeLangage(0);  // French
+    struct Case {
+        const char* inviter;
+        Device& invited;
+        const char* said;
+    } cases[] = {{"Ana", b, "Bo n'est pas disponible ..."}, {"Di", c, "Cy n'a pas répondu ..."}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.said);
+        Device& a = device(k.inviter, "", k.invited.net->playerId(), &viewA);
+        signIn(a);
+        as(a, [&] { a.host->playerAuthenticated(); });
+        ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));
+        ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->title == "Invitation"; }));
+        EXPECT_EQ(viewA.alert()->message, k.said);
+        as(a, [&] { viewA.answerAlert(0); });
+    }
+    store::Store::imposeLangage(std::nullopt);
+}
+
 TEST_F(GameNetworkTest, AWithdrawnInvitationClosesItsAlertAndALateAcceptSaysWhy) {
     // Its inviters share one address, which the service would hold after an invitation ends.
     stopService();

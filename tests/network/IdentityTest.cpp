@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "net/Alias.h"
 #include "platform/network/Identity.h"
 #include "server/TestPng.h"
 #include "platform/system/DataFolder.h"
@@ -122,6 +123,8 @@ TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
         {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
         {"empty", [&] { platform::writeFileAtomic(file, "\n"); }, "", "holds no valid alias"},
         {"control character", [&] { platform::writeFileAtomic(file, "A\tna"); }, "", "holds no valid alias"},
+        {"invisible character", [&] { platform::writeFileAtomic(file, "An\u200Ba"); }, "",
+         "An alias cannot hold invisible characters"},
         {"folder", [&] { fs::create_directory(file); }, "", "is not a regular file"},
         {"FIFO", [&] { ASSERT_TRUE(fifo.emplace(file).ok()); }, "", "is not a regular file"},
         {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "", "is not a regular file"},
@@ -157,10 +160,12 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
     EXPECT_EQ(localIdentity(dir_, error)->alias, "Kept");
 }
 
-// A preset that is not a valid name is refused in one line, never stored mangled.
+// A preset that is not a valid name is refused in one line, never stored mangled: by the
+// rules of the panel and the service, with their reason, so the service never refuses it
+// in silence later.
 TEST_F(IdentityTest, AnInvalidXalvorPlayerIsRefusedInOneLine) {
     ASSERT_TRUE(storeAlias(dir_, "Kept"));
-    for (const char* bad : {"Ana\xff", "A\tna", "Bo\x7f"}) {
+    for (const char* bad : {"Ana\xff", "A\tna", "Bo\x7f", "A\u0085na", "Ana\u202E", "A\u200Bna", "An\uFEFFa"}) {
         SCOPED_TRACE(bad);
         std::string error;
         ::setenv("XALVOR_PLAYER", bad, 1);
@@ -172,6 +177,9 @@ TEST_F(IdentityTest, AnInvalidXalvorPlayerIsRefusedInOneLine) {
         EXPECT_EQ(me->alias, "Kept");
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.rfind("xalvor: XALVOR_PLAYER ", 0), 0u) << said;
+        if (const auto why = net::aliasProblem(bad); why && platform::isValidUtf8(bad)) {
+            EXPECT_NE(said.find(net::aliasProblemText(*why)), std::string::npos) << said;
+        }
     }
 }
 

@@ -49,6 +49,7 @@ struct Client::Impl {
     std::vector<Done> failLater;    // failures told in the next poll()
     std::optional<std::string> lost;
     std::string lostReason;  // the connection's short reason for the Lost event, if any
+    bool lostToAnother = false;  // the service closed it for this player's sign-in elsewhere
     std::string lastError = kUnreachable;
     std::set<std::string> faultsSaid;
     bool photoRefusalSaid = false;
@@ -200,6 +201,7 @@ struct Client::Impl {
             case ServiceMessage::Kind::Ping:
                 return write(json{{"op", "pong"}});
             case ServiceMessage::Kind::Bye:
+                lostToAnother = m.reason == "replaced";
                 return drop(m.error.empty() ? "the game network closed the connection"
                                             : "the game network closed the connection: " + m.error);
             case ServiceMessage::Kind::Event:
@@ -237,7 +239,7 @@ struct Client::Impl {
         for (auto& done : failed) done(nullptr);
         if (lost) {
             Event e;
-            e.kind = Event::Kind::Lost;
+            e.kind = std::exchange(lostToAnother, false) ? Event::Kind::Replaced : Event::Kind::Lost;
             e.error = std::move(*lost);
             e.reason = std::exchange(lostReason, {});
             lost.reset();
@@ -308,17 +310,17 @@ void Client::authenticate(const ::net::KeyPair& key, const std::string& alias, c
 }
 
 void Client::findMatch(const std::string& invite, const std::string& recipient,
-                       std::function<void(bool, const std::string&)> done) {
+                       std::function<void(bool, const std::string&, const std::string&)> done) {
     json r{{"op", "find"}};
     if (!invite.empty()) r["invite"] = invite;
     else if (!recipient.empty()) r["to"] = recipient;
     impl_->request(r, [this, done = std::move(done)](const ServiceMessage* m) {
-        if (!m) return done(false, impl_->lastError);
+        if (!m) return done(false, impl_->lastError, "");
         if (m->fault) {
             impl_->say(m->fault);
-            return done(false, kNotUnderstood);
+            return done(false, kNotUnderstood, "");
         }
-        done(m->ok, m->ok ? std::string() : m->error);
+        done(m->ok, m->ok ? std::string() : m->error, m->ok ? std::string() : m->reason);
     });
 }
 

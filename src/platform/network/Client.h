@@ -56,9 +56,10 @@ public:
                       std::function<void(const SignIn&)> done);
     /// Looks for a two-player match: through the invitation `invite` when not empty, else by
     /// inviting `recipient` when not empty, else with any other player looking. `done(ok,
-    /// error)` says whether the search runs; the match itself comes as MatchFound.
+    /// error, reason)` says whether the search runs, and when not why (`reason` is the
+    /// service's refusal code, "" when it did not answer); the match itself comes as MatchFound.
     void findMatch(const std::string& invite, const std::string& recipient,
-                   std::function<void(bool ok, const std::string& error)> done);
+                   std::function<void(bool ok, const std::string& error, const std::string& reason)> done);
     /// Stops looking (and withdraws a sent invitation).
     void cancelFind();
     /// Turns an invitation down; its sender hears FindFailed with reason "declined", or
@@ -84,7 +85,8 @@ public:
     /// Lists the local player's achievements; nothing on failure.
     void loadAchievements(std::function<void(std::optional<std::vector<Achievement>>)> done);
 
-    /// Receives the service's events (run inside poll()).
+    /// Receives the service's events (run inside poll()). A connection closed because the
+    /// same player signed in on another is told as Replaced, in place of Lost.
     void setEventHandler(std::function<void(const Event&)> handler);
     /// Runs the ready I/O, then handles at most kPollMessages messages or kPollTime of them,
     /// with their completions and events; also the failures of requests made since the last

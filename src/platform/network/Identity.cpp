@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "net/Alias.h"
 #include "net/Wire.h"
 #include "photo/Photo.h"
 #include "platform/system/DataFolder.h"
@@ -115,11 +116,16 @@ std::string cleanedAlias(std::string name) {
     return name;
 }
 
-// Why `alias` cannot be a name on the game network, said of what holds it ("" when it can).
+// Why `alias` cannot be a name on the game network, said of what holds it ("" when it can):
+// the rules of the sign-in panel and the service, so that a preset name is never refused
+// later in silence.
 std::string aliasProblem(const std::string& alias) {
     if (!platform::isValidUtf8(alias)) return "is not UTF-8 text";
     if (alias.size() > net::kMaxName) return "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
-    if (cleanedAlias(alias) != alias || !net::validName(alias)) return "holds no valid alias";
+    if (const auto why = net::aliasProblem(alias)) {
+        return std::string("holds no valid alias (") + net::aliasProblemText(*why) + ")";
+    }
+    if (cleanedAlias(alias) != alias) return "holds no valid alias";
     return {};
 }
 

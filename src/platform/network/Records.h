@@ -61,6 +61,8 @@ struct Event {
                               ///< unanswered: `reason` ("cancelled", "timeout", "gone")
         Lost,         ///< the connection to the service is gone: `error`, and in `reason` a
                       ///< shorter form for the player when there is one (a refused certificate)
+        Replaced,     ///< the service closed the connection because the same player signed in
+                      ///< on another one: `error`
         PhotoRefused, ///< the service did not take the local player's photo: `error`, `reason`
     };
     Kind kind = Kind::Lost;

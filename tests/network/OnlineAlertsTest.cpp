@@ -1,0 +1,143 @@
+// What the network tells a player between real processes (the service and headless games,
+// each with its own data folder): how an invitation the player sent ended, and that another
+// game signed in with the same key, which then keeps the sign-in until this player asks.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "Processes.h"
+#include "TwoGames.h"
+#include "app/NetworkWords.h"
+
+namespace {
+
+using twogames::Game;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class OnlineAlerts : public twogames::Fixture {
+protected:
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // The player id of the game whose data folder is `name`, as `xalvor --player-id` prints it.
+    std::string PlayerId(const std::string& name) {
+        proctest::Child c({XALVOR_GAME_PATH, "--player-id", "--data", (dir_ / name).string()}, {},
+                          (dir_ / (name + ".id.err")).string());
+        const auto line = c.line(30);
+        EXPECT_TRUE(line) << c.errors();
+        return line.value_or("");
+    }
+
+    // Runs a few frames of each game, the wall clock passing between them, until `done` holds
+    // of the first one's dump (30 s at most, a hang guard); that dump.
+    static Json RunUntil(Game& first, Game& second, const std::function<bool(const Json&)>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        Json d;
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            second.send("frames 2");
+            first.send("frames 2");
+            d = first.dump();
+        } while (!d.is_null() && !done(d) && std::chrono::steady_clock::now() < end);
+        return d;
+    }
+
+    // Lines of what `g` wrote on standard error that hold `text`.
+    static long Said(Game& g, const std::string& text) {
+        std::istringstream lines(g.process->errors());
+        long n = 0;
+        for (std::string l; std::getline(lines, l);) n += l.find(text) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(OnlineAlerts, TheInviterHearsThatTheInvitedPlayerDeclinedOrIsGone) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto bo = StartGame("Bo", Address());
+    auto cy = StartGame("Cy", Address());
+    SignIn(*bo);
+    SignIn(*cy);
+    ASSERT_FALSE(bo->dump().is_null() || cy->dump().is_null());  // signed in, their keys made
+    struct Case {
+        const char* invited;
+        std::unique_ptr<Game>& game;
+        const char* answer;  // "" ends the invited game instead
+        const char* said;
+    } cases[] = {{"Bo", bo, "alert 0", "Bo declined ..."}, {"Cy", cy, "", "Cy is gone ..."}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.invited);
+        auto ana = StartGame(std::string("Ana") + k.invited, Address(), {"XALVOR_INVITE=" + PlayerId(k.invited)});
+        SignIn(*ana);
+        ana->send(TapOnline());
+        k.game->send("await alert Invitation 30");
+        if (*k.answer) {
+            k.game->send(k.answer);
+            k.game->send("frames 5");
+            ASSERT_FALSE(k.game->dump().is_null());
+        } else {
+            ASSERT_FALSE(k.game->dump().is_null());  // the invitation is there
+            k.game.reset();
+        }
+        ana->send("await alert Invitation 30");
+        const Json a = ana->dump();
+        ASSERT_FALSE(a.is_null());
+        EXPECT_EQ(a["alert"]["message"], k.said);
+    }
+}
+
+// A data folder copied to a second machine: the game whose sign-in the copy took says so once
+// and stays signed out while both run (its own retries would take it back every few seconds);
+// the copy stays signed in until the first one's player taps Online.
+TEST_F(OnlineAlerts, AGameWhoseSignInAnotherTookSaysItOnceAndWaitsForItsPlayer) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto first = StartGame("Ana", Address());
+    SignIn(*first);
+    ASSERT_FALSE(first->dump().is_null());  // signed in, its key and alias kept
+    fs::create_directories(dir_ / "Ana2");
+    for (const char* file : {"player.key", "player.alias"}) fs::copy_file(dir_ / "Ana" / file, dir_ / "Ana2" / file);
+    auto second = StartGame("Ana2", Address());
+    const std::string replaced = app::networkWords(1).replaced;
+    // The copy signs in by itself; the first hears it.
+    Json f = RunUntil(*first, *second, [](const Json& d) { return !d["alert"].is_null(); });
+    ASSERT_FALSE(f.is_null());
+    EXPECT_EQ(f["alert"]["title"], "Online");
+    EXPECT_EQ(f["alert"]["message"], replaced);
+    first->send("alert 0");
+
+    // Both keep running for a while, the wall clock passing between their frames.
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (Game* g : {first.get(), second.get()}) g->send("frames 3");
+    }
+    f = first->dump();
+    const Json s = second->dump();
+    ASSERT_FALSE(f.is_null() || s.is_null());
+    EXPECT_EQ(f["alert"], nullptr);
+    EXPECT_EQ(s["alert"], nullptr);
+    EXPECT_EQ(Said(*first, "signed in from another"), 1) << first->process->errors();
+    EXPECT_EQ(Said(*second, "signed in from another"), 0) << second->process->errors();
+
+    // The first one's player asks for the network: it signs in and looks for an opponent, and
+    // now the copy hears it.
+    first->send(TapOnline());
+    first->send("await alert Online 30");
+    second->send("await alert Online 30");
+    const Json s2 = second->dump();
+    ASSERT_FALSE(s2.is_null());
+    EXPECT_EQ(s2["alert"]["message"], replaced);
+    f = first->dump();
+    ASSERT_FALSE(f.is_null());
+    EXPECT_EQ(f["alert"]["buttons"], Json::array({"Cancel"}));  // the search runs
+    EXPECT_EQ(Said(*first, "signed in from another"), 1) << first->process->errors();
+}
+
+}  // namespace
