@@ -108,9 +108,10 @@ protected:
 class BusyDisplayStart : public DisplayStart {
 protected:
     void SetUp() override {
-        cpu_.emplace();  // first: Xvfb, the loop and the games all inherit it
         DisplayStart::SetUp();
-        if (!IsSkipped()) busy_.emplace();
+        if (IsSkipped()) return;
+        cpu_.emplace();  // the loop and the games inherit it
+        busy_.emplace();
     }
     void TearDown() override {
         busy_.reset();
@@ -125,7 +126,7 @@ protected:
 // Each start is the display's only client while it lasts, and its check of the display comes
 // just before the window's own connection.
 TEST_F(BusyDisplayStart, ALiveDisplayOpensOnEveryStart) {
-    constexpr int kStarts = 10;
+    constexpr int kStarts = 12;
     int refused = 0;
     std::string said;
     for (int i = 0; i < kStarts; ++i) {
