@@ -40,7 +40,9 @@ constexpr const char* kEnvironment =
     "  LC_ALL, LC_MESSAGES, LANG  of these that is set (--lang overrides them all)\n"
     "  DBUS_SESSION_BUS_ADDRESS   the session bus that shows reminders and the badge\n"
     "                         (default: $XDG_RUNTIME_DIR/bus)\n"
-    "  DISPLAY, WAYLAND_DISPLAY   the display the window opens on\n";
+    "  DISPLAY, WAYLAND_DISPLAY   the display the window opens on\n"
+    "  SDL_VIDEODRIVER        x11 or wayland opens the window only there; another driver\n"
+    "                         (offscreen, dummy) draws without a display\n";
 
 // The names --scene takes: the scenes registered when the help is asked for.
 std::string sceneNames() {

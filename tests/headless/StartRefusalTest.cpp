@@ -155,25 +155,28 @@ TEST_F(StartRefusal, ADataFolderThatCannotBeUsedIsOneLine) {
 }
 
 // A display that accepts connections and never answers (a stopped server, a dead tunnel)
-// is given up after a few seconds with one line; nothing is made in the data folder.
+// is given up after a few seconds with one line, also when the video driver names its kind;
+// nothing is made in the data folder.
 TEST_F(StartRefusal, ADisplayThatNeverAnswersIsOneLineAndLeavesNoDataFolder) {
     SilentListener x11(abstractX11Socket(silentDisplayNumber()));
     SilentListener wayland((dir_ / "wayland-silent").string());
     ASSERT_TRUE(x11.ok() && wayland.ok());
+    const std::string silentX11 = "DISPLAY=:" + std::to_string(silentDisplayNumber());
+    const std::string silentWayland = "WAYLAND_DISPLAY=" + (dir_ / "wayland-silent").string();
     struct Case {
         const char* name;
         std::vector<std::string> env;
     } cases[] = {
-        {"X11", {"DISPLAY=:" + std::to_string(silentDisplayNumber()), "WAYLAND_DISPLAY="}},
-        {"Wayland", {"DISPLAY=", "WAYLAND_DISPLAY=" + (dir_ / "wayland-silent").string()}},
-        {"neither set", {"DISPLAY=", "WAYLAND_DISPLAY="}},
+        {"X11", {silentX11, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+        {"Wayland", {"DISPLAY=", silentWayland, "SDL_VIDEODRIVER="}},
+        {"neither set", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+        {"X11 by hand", {silentX11, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}},
+        {"Wayland by hand", {"DISPLAY=", silentWayland, "SDL_VIDEODRIVER=wayland"}},
     };
     // All at once: each waits out the same few seconds.
     std::vector<std::unique_ptr<proctest::Child>> games;
     for (const auto& c : cases) {
-        auto env = c.env;
-        env.push_back("SDL_VIDEODRIVER=");
-        games.push_back(start({"--data", (dir_ / c.name).string()}, env));
+        games.push_back(start({"--data", (dir_ / c.name).string()}, c.env));
         games.back()->closeInput();
     }
     for (std::size_t i = 0; i < games.size(); ++i) {
@@ -183,6 +186,36 @@ TEST_F(StartRefusal, ADisplayThatNeverAnswersIsOneLineAndLeavesNoDataFolder) {
         EXPECT_EQ(lines(said), 1u) << said;
         EXPECT_NE(said.find("xalvor --headless"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(dir_ / cases[i].name));
+    }
+}
+
+// A display that cannot be reached at all is refused by the game's own line before anything is
+// made: no data folder, no lock, no line of the window system's libraries.
+TEST_F(StartRefusal, AnUnreachableDisplayIsRefusedBeforeAnythingIsMade) {
+    const std::string nobody = "DISPLAY=:" + std::to_string(silentDisplayNumber() + 1);  // no listener
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        std::string says;
+    } cases[] = {
+        {"not a name", {"DISPLAY=::::x", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "DISPLAY=::::x is not a display name"},
+        {"a very long name", {"DISPLAY=" + std::string(100000, 'x'), "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+         "... is not a display name"},
+        {"X11 by hand, nothing there", {nobody, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}, "no window system answers"},
+        {"X11 by hand, none named", {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"}, "DISPLAY is not set"},
+        {"Wayland without XDG_RUNTIME_DIR", {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR"},
+         "XDG_RUNTIME_DIR is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir_ / "data";
+        const auto [status, said] = refusal({"--data", data.string()}, c.env);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_EQ(said.rfind("xalvor: cannot open a display (", 0), 0u) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_LT(said.size(), 300u);
+        EXPECT_FALSE(fs::exists(data)) << "made before a display answered";
     }
 }
 

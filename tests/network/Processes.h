@@ -27,7 +27,8 @@ namespace proctest {
 /// and killed with the test process if that one dies first.
 class Child {
 public:
-    /// Starts `argv` with `env` (KEY=VALUE) added to this process's environment; its
+    /// Starts `argv` with `env` (KEY=VALUE, or KEY alone to leave it out) added to this
+    /// process's environment; its
     /// standard error goes to `errFile`. `running()` is false when it could not start.
     Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
           std::string errFile)
@@ -35,9 +36,10 @@ public:
         std::vector<std::string> vars;
         for (char** e = environ; *e; ++e) vars.emplace_back(*e);
         for (const auto& kv : env) {
-            const std::string key = kv.substr(0, kv.find('=') + 1);
+            const bool unset = kv.find('=') == std::string::npos;
+            const std::string key = unset ? kv + '=' : kv.substr(0, kv.find('=') + 1);
             std::erase_if(vars, [&](const std::string& v) { return v.rfind(key, 0) == 0; });
-            vars.push_back(kv);
+            if (!unset) vars.push_back(kv);
         }
         std::vector<char*> args, envp;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

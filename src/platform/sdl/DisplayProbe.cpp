@@ -12,12 +12,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include <strings.h>
+
+#include "platform/sdl/DisplayName.h"
 
 namespace platform::sdl {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kNoAnswer = "no window system answers at ";
 
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
@@ -130,53 +138,48 @@ bool roundTrip(Fd& s, const unsigned char* message, std::size_t size, Clock::tim
 }  // namespace
 
 bool x11Answers(const std::string& display, double seconds, std::string& problem) {
-    // [host]:number[.screen]; "unix" or no host is the local socket.
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string::npos || display.find('/') != std::string::npos) return true;
-    const std::string host = display.substr(0, colon);
-    const std::string rest = display.substr(colon + 1);
-    char* end = nullptr;
-    const long number = std::strtol(rest.c_str(), &end, 10);
-    if (end == rest.c_str() || (*end && *end != '.') || number < 0 || number > 59535) return true;
-    if (colon > 0 && display[colon - 1] == ':') return true;  // DECnet, not ours to judge
-
+    const std::string shown = shownSetting("DISPLAY", display);
+    const std::optional<X11Address> address = x11Address(display);
+    if (!address) {
+        problem = shown + " is not a display name";
+        return false;
+    }
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Fd s;
     std::string why;
     bool connected = false;
-    if (host.empty() || host == "unix") {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (!address->socket.empty()) {
         // Xlib tries the abstract socket first, then the file.
-        connected = connectUnix(s, path, true, deadline, why) || connectUnix(s, path, false, deadline, why);
+        connected = (address->abstract && connectUnix(s, address->socket, true, deadline, why)) ||
+                    connectUnix(s, address->socket, false, deadline, why);
     } else {
-        connected = connectTcp(s, host, 6000 + static_cast<int>(number), deadline, why);
+        connected = connectTcp(s, address->host, address->port, deadline, why);
     }
     if (!connected) {
-        problem = "no window system answers at DISPLAY=" + display;
+        problem = kNoAnswer + shown;
         return false;
     }
-    // The connection setup, protocol 11.0, little-endian, without authorisation: any reply
-    // (accepted, refused or asking for more) shows the server is there.
-    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // A connection setup for protocol 0.0, which every server refuses at once with a reply. A
+    // setup it accepted would make the check a client, and often the only one: when it left,
+    // a server that resets after its last client (Xvfb, Xorg) would drop the window's own
+    // connection arriving during that reset.
+    const unsigned char setup[12] = {'l', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (!roundTrip(s, setup, sizeof setup, deadline)) {
-        problem = "the window system at DISPLAY=" + display + " does not answer";
+        problem = "the window system at " + shown + " does not answer";
         return false;
     }
     return true;
 }
 
 bool waylandAnswers(const std::string& display, double seconds, std::string& problem) {
-    std::string path = display;
-    if (path.empty() || path.front() != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || !*runtime) return true;  // SDL says why
-        path = std::string(runtime) + "/" + display;
-    }
+    const std::optional<std::string> path = waylandSocket(display, problem);
+    if (!path) return false;
+    const std::string shown = shownSetting("WAYLAND_DISPLAY", display);
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Fd s;
     std::string why;
-    if (!connectUnix(s, path, false, deadline, why)) {
-        problem = "no window system answers at WAYLAND_DISPLAY=" + display;
+    if (!connectUnix(s, *path, false, deadline, why)) {
+        problem = kNoAnswer + shown;
         return false;
     }
     // wl_display.sync(new callback 2): the compositor answers with the callback's done event.
@@ -184,31 +187,83 @@ bool waylandAnswers(const std::string& display, double seconds, std::string& pro
     unsigned char message[12];
     std::memcpy(message, words, sizeof message);  // the wire is in host order
     if (!roundTrip(s, message, sizeof message, deadline)) {
-        problem = "the window system at WAYLAND_DISPLAY=" + display + " does not answer";
+        problem = "the window system at " + shown + " does not answer";
         return false;
     }
     return true;
 }
 
+namespace {
+
+// One window system SDL may be given, and what its check found.
+struct Candidate {
+    std::string driver;  // as SDL_VIDEODRIVER names it
+    bool answers = false;
+    std::string problem;
+};
+
+bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// Checks the window system behind an X11 or Wayland driver; any other driver is SDL's to judge.
+Candidate check(const std::string& driver, double seconds) {
+    Candidate c{driver, true, {}};
+    if (sameName(driver, "x11")) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            c.answers = x11Answers(display, seconds, c.problem);
+        } else {
+            c = {driver, false, "DISPLAY is not set"};
+        }
+    } else if (sameName(driver, "wayland")) {
+        // The Wayland library's own default name.
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        c.answers = waylandAnswers(display && *display ? display : "wayland-0", seconds, c.problem);
+    }
+    return c;
+}
+
+// The problems of the candidates that did not answer, in one phrase.
+std::string problemOf(const std::vector<Candidate>& candidates) {
+    std::string places, all;
+    bool allUnanswered = true;
+    for (const auto& c : candidates) {
+        if (c.answers) continue;
+        const bool unanswered = c.problem.rfind(kNoAnswer, 0) == 0;
+        allUnanswered = allUnanswered && unanswered;
+        if (unanswered) places += (places.empty() ? "" : " or ") + c.problem.substr(std::strlen(kNoAnswer));
+        all += (all.empty() ? "" : "; ") + c.problem;
+    }
+    return allUnanswered ? kNoAnswer + places : all;
+}
+
+}  // namespace
+
 DisplayProbe probeDisplay(double seconds) {
     DisplayProbe result;
-    if (envSet("SDL_VIDEODRIVER")) {
-        result.usable = true;
-        return result;
+    std::vector<Candidate> candidates;
+    const std::vector<std::string> byHand = videoDriverList(std::getenv("SDL_VIDEODRIVER"));
+    if (!byHand.empty()) {
+        // The drivers chosen by hand, in their order, less the window systems that do not answer.
+        for (const auto& driver : byHand) {
+            candidates.push_back(check(driver, seconds));
+            if (candidates.back().answers) result.only += (result.only.empty() ? "" : ",") + driver;
+        }
+        result.usable = !result.only.empty();
+    } else {
+        if (envSet("DISPLAY")) candidates.push_back(check("x11", seconds));
+        if (envSet("WAYLAND_DISPLAY")) candidates.push_back(check("wayland", seconds));
+        if (candidates.empty()) {
+            result.problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return result;
+        }
+        // SDL's own order decides between two that answer.
+        for (const auto& c : candidates) {
+            if (!c.answers) continue;
+            result.only = result.usable ? "" : c.driver;
+            result.usable = true;
+        }
     }
-    const bool x11 = envSet("DISPLAY");
-    const bool wayland = envSet("WAYLAND_DISPLAY");
-    if (!x11 && !wayland) {
-        result.problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return result;
-    }
-    std::string x11Problem, waylandProblem;
-    const bool x11Ok = x11 && x11Answers(std::getenv("DISPLAY"), seconds, x11Problem);
-    const bool waylandOk = wayland && waylandAnswers(std::getenv("WAYLAND_DISPLAY"), seconds, waylandProblem);
-    result.usable = x11Ok || waylandOk;
-    if (x11Ok != waylandOk) result.only = x11Ok ? "x11" : "wayland";
-    if (!result.usable) result.problem = !x11Problem.empty() ? x11Problem : waylandProblem;
-    if (!result.usable && x11 && wayland) result.problem = x11Problem + "; " + waylandProblem;
+    if (!result.usable) result.problem = problemOf(candidates);
     return result;
 }
 

@@ -11,25 +11,28 @@ inline constexpr double kDisplayAnswerSeconds = 4;
 
 /// What the probe found of the window systems named by DISPLAY and WAYLAND_DISPLAY.
 struct DisplayProbe {
-    /// True when SDL may be started: a named window system answered, or the video driver
-    /// was chosen by hand (SDL_VIDEODRIVER), or a name could not be probed (SDL decides).
+    /// True when SDL may be started: a window system it may use answered, or SDL_VIDEODRIVER
+    /// chose by hand a driver other than X11 and Wayland (SDL judges it).
     bool usable = false;
-    /// The one window system SDL should use ("x11" or "wayland"), empty to leave it to SDL.
+    /// The video drivers SDL should try, as SDL_VIDEODRIVER lists them ("x11", "wayland,x11"),
+    /// so that it reaches no window system that did not answer; empty to leave it to SDL.
     std::string only;
     /// Why no display can be used, when `usable` is false.
     std::string problem;
 };
 
-/// Probes the display the environment names, waiting at most `seconds` for each answer.
+/// Probes the display the environment names (DISPLAY, WAYLAND_DISPLAY, and of those only the
+/// ones SDL_VIDEODRIVER chooses when it is set), waiting at most `seconds` for each answer.
 DisplayProbe probeDisplay(double seconds = kDisplayAnswerSeconds);
 
 /// The X11 server named by `display` (":0", "unix:1.0", "host:10") answers its connection
-/// setup within `seconds`; false with the reason in `problem`, true also when the name
-/// is of a kind this probe does not know (left to SDL).
+/// setup within `seconds`; false with the reason in `problem`, also for a name the X
+/// library would not take.
 bool x11Answers(const std::string& display, double seconds, std::string& problem);
 
 /// The Wayland compositor named by `display` (a name under XDG_RUNTIME_DIR, or an absolute
-/// path) answers a round trip within `seconds`; false with the reason in `problem`.
+/// path) answers a round trip within `seconds`; false with the reason in `problem`, also
+/// when XDG_RUNTIME_DIR does not say where the name is.
 bool waylandAnswers(const std::string& display, double seconds, std::string& problem);
 
 }  // namespace platform::sdl

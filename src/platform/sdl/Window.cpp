@@ -92,10 +92,11 @@ bool presentFirstScene(View& view, const AppOptions& options) {
 struct SdlSession {
     bool ok = false;
     bool ttf = false;
-    // `byHand`: the video driver was chosen through SDL_VIDEODRIVER; `only`: the one window
-    // system that answered, so that SDL tries no other (empty: SDL's own order decides).
+    // `byHand`: the video driver was chosen through SDL_VIDEODRIVER; `only`: the drivers whose
+    // window systems answered, so that SDL tries no other (empty: SDL's own order decides). It
+    // overrides the environment's SDL_VIDEODRIVER, of which it keeps what answered.
     SdlSession(bool byHand, const std::string& only) {
-        if (!only.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, only.c_str());
+        if (!only.empty()) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only.c_str(), SDL_HINT_OVERRIDE);
         const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         if (!only.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (!started) {
