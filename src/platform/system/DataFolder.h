@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/system/SafeFiles.h"  // readFile
@@ -41,8 +42,9 @@ bool writeFileAtomic(const std::string& path, const std::string& content);
 /// (those written in the last minute may belong to a write in progress and stay). Returns
 /// how many went.
 int removeStaleTemporaries(const std::string& path);
-/// The same for every file of the data folder, all of which the game writes by renaming such a
-/// temporary file over it (the schedule, the held reports, the alias, the key, the photos...).
-int removeStaleDataTemporaries();
+/// The same for the data folder's `files` (plain names): the files the game writes there by
+/// renaming or linking such a temporary file into place. Temporary-looking files of any
+/// other name, or with any other tail, are not the game's and stay.
+int removeStaleDataTemporaries(std::span<const char* const> files);
 
 }  // namespace platform

@@ -38,6 +38,8 @@ public:
 /// windowed game installs the desktop's), hears of every change.
 class LocalNotifications {
 public:
+    /// The file's name in the data folder.
+    static constexpr const char* kFile = "notifications.json";
     /// Removes every scheduled notification.
     static bool cancelAll();
     /// Adds a notification to the schedule.
