@@ -131,6 +131,18 @@ std::string setAside(const std::string& path, std::string& problem) {
     return {};
 }
 
+bool setAsideSaying(const std::string& path, const std::string& why, const std::string& lost, const std::string& kept) {
+    std::string problem;
+    const std::string aside = setAside(path, problem);
+    std::cerr << "xalvor: " << path << ' ' << why << "; " << lost;
+    if (aside.empty()) {
+        std::cerr << ", and it cannot be set aside (" << problem << "): " << kept << '\n';
+        return false;
+    }
+    std::cerr << " (set aside as " << aside << ")\n";
+    return true;
+}
+
 bool writeFileAtomic(const std::string& path, const std::string& content) {
     if (path.empty()) return false;
     std::string tmp;

@@ -34,6 +34,10 @@ bool removeFile(const std::string& path);
 /// that name is taken by an older one, ".damaged.2", ".damaged.3"...), so that a file the game
 /// cannot use is kept for the player rather than overwritten. The new name, or "" with the reason in `problem` when it could not be moved.
 std::string setAside(const std::string& path, std::string& problem);
+/// Sets aside a file the game cannot use and says so in one line on stderr: "PATH WHY; LOST
+/// (set aside as ...)", or, when it cannot be moved, "PATH WHY; LOST, and it cannot be set
+/// aside (...): KEPT". True when it was moved.
+bool setAsideSaying(const std::string& path, const std::string& why, const std::string& lost, const std::string& kept);
 /// Writes `content` to `path` through a temporary file in the same folder that is then
 /// renamed over it, so readers see the old or the new file, never half of one. The file gets
 /// mode 0666 less the umask, like any file the program makes.

@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iostream>
-
 namespace platform {
 
 namespace {
@@ -34,15 +32,8 @@ std::string& keptFile() {
 // Moves a file the game cannot use out of the way, so that the next save does not overwrite
 // what the player may want back.
 void setAsideSchedule(const std::string& path, const std::string& why) {
-    std::string problem;
-    const std::string aside = setAside(path, problem);
-    std::cerr << "xalvor: " << path << ' ' << why << "; starting an empty schedule";
-    if (!aside.empty()) {
-        std::cerr << " (set aside as " << aside << ")\n";
-    } else {
-        std::cerr << ", and it cannot be set aside (" << problem << "): the schedule is not saved in this run\n";
+    if (!setAsideSaying(path, why, "starting an empty schedule", "the schedule is not saved in this run"))
         keptFile() = path;
-    }
 }
 
 // The whole file; a missing or damaged file reads as an empty schedule and badge 0.
