@@ -82,15 +82,9 @@ void HeldReports::load() {
 // The file is moved out of the way so that the next save does not overwrite what the player
 // may want back; if it cannot be moved, this run holds its reports in memory only.
 void HeldReports::setAside(const std::string& why) {
-    std::string problem;
-    const std::string aside = platform::setAside(path_, problem);
-    std::cerr << "xalvor: " << path_ << " " << why << "; the reports it held are not sent";
-    if (!aside.empty()) {
-        std::cerr << " (set aside as " << aside << ")\n";
-    } else {
-        std::cerr << ", and it cannot be set aside (" << problem << "): new reports are held for this run only\n";
+    if (!platform::setAsideSaying(path_, why, "the reports it held are not sent",
+                                  "new reports are held for this run only"))
         path_.clear();
-    }
 }
 
 void HeldReports::save() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/DataFiles.h"
 #include "app/Requests.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/system/DataFolder.h"
@@ -176,7 +177,7 @@ void Menu::MenuPrincipal() {
 
 void Menu::InitialisationAdversaire() {
     // The opponent of an earlier online game must not show up in the next one.
-    platform::removeFile(platform::dataFile("PhotoAdversaire.png"));
+    platform::removeFile(platform::dataFile(kPhotoAdversaireFile));
 }
 
 void Menu::AfficheMenu() {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/DataFiles.h"
 #include "app/NetworkWords.h"
 #include "app/Requests.h"
 #include "app/SignInPanel.h"
@@ -24,10 +25,6 @@ using platform::network::Event;
 
 namespace {
 
-constexpr const char* kHeldFile = "held-reports.json";
-// Present while the player's last answer to the sign-in panel was "Not now": later starts do
-// not ask again by themselves.
-constexpr const char* kDeclinedFile = "sign-in.declined";
 // While a service the game just started comes up: this many retries, this far apart.
 constexpr int kQuickRetries = 30;
 constexpr double kQuickRetry = 0.1;
@@ -190,10 +187,10 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
     }
     platform::detail() << "xalvor: signed in to the game network at " << where_.text() << " as "
                        << me_.alias << '\n';
-    platform::removeFile(platform::dataFile("PhotoMe.png"));
+    platform::removeFile(platform::dataFile(kPhotoMeFile));
     Nom1 = me_.alias;
     if (!me_.shownPhoto.empty()) {
-        platform::writeFileAtomic(platform::dataFile("PhotoMe.png"), me_.shownPhoto);
+        platform::writeFileAtomic(platform::dataFile(kPhotoMeFile), me_.shownPhoto);
     }
     sendHeldReports();
     runWaiting(true);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/DataFiles.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
@@ -42,7 +43,7 @@ bool isSearchPanel(const platform::Alert& a) {
 // one fills the picture's place; without a usable one the file goes, so that no earlier
 // opponent's face is shown for this one.
 void saveOpponentPhoto(const std::string& bytes) {
-    const std::string path = platform::dataFile("PhotoAdversaire.png");
+    const std::string path = platform::dataFile(kPhotoAdversaireFile);
     if (path.empty()) return;
     std::string problem;
     const auto framed = bytes.empty() || bytes.size() > net::kMaxPhoto ? std::nullopt : photo::framedPhoto(bytes, problem);
@@ -422,7 +423,7 @@ void NetworkGameNetwork::onEvent(const Event& e) {
     case Event::Kind::PhotoRefused:
         // What the opponents will see in its place: the default picture.
         me_.shownPhoto.clear();
-        platform::removeFile(platform::dataFile("PhotoMe.png"));
+        platform::removeFile(platform::dataFile(kPhotoMeFile));
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/DataFiles.h"
 #include "app/GameNetwork.h"
 #include "app/Menu.h"
 #include "app/NetworkGameNetwork.h"
@@ -40,7 +41,7 @@ void installApplication() {
         store::Store::imposeDimension(
             options.sizeGiven ? std::optional(store::Dimensions::fromView(options.size.width, options.size.height))
                               : std::nullopt);
-        platform::removeStaleDataTemporaries();
+        platform::removeStaleDataTemporaries(kRenamedFiles);
         a.delegate.didFinishLaunching();
         a.host.reset();
         // The game network (the one configured, else the service on this machine), or none.

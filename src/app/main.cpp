@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     std::string error;
     if (!platform::parseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::cerr << "xalvor: " << error << "\ntry \"xalvor --help\" for the options\n";
+        std::cerr << "xalvor: " << error << "; try \"xalvor --help\" for the options\n";
         return 2;
     }
     registerScenes();  // before the help, which lists their names

@@ -108,6 +108,34 @@ TEST_F(Driver, TypesTextAndKeysIntoTheFocusedField) {
     EXPECT_EQ(r.dumps[0]["fields"]["typed"], "Ana Lívi<enter>x");
 }
 
+// Typing and keys need an open text field, as answering needs an open alert: on a scene
+// without one, under an alert or during a transition, the line fails instead of being lost.
+TEST_F(Driver, TypingWithNoTextFieldOpenStopsTheScript) {
+    SceneRegistry::add("Plain", [](Size s) { return std::make_shared<Scene>(s); });
+    AppOptions plain;
+    plain.scene = "Plain";
+    struct Case {
+        std::string script;
+        AppOptions options;
+        std::string error;
+    } cases[] = {
+        {"dump\ntype Ana\n", plain, "line 2: no text field is open"},
+        {"key enter\n", plain, "line 1: no text field is open"},
+        {"key tab\n", plain, "line 1: unknown key \"tab\" (enter, backspace, escape)"},
+        {"tap 10 660\ntype Ana\n", {}, "line 2: no text field is open"},         // under the alert
+        {"tap 10 660\nkey backspace\n", {}, "line 2: no text field is open"},
+        {"tap 10 660\nalert 1\nkey escape\n", {}, "line 3: no text field is open"},  // doors closing
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.script, c.options);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_EQ(r.err, c.error + "\n") << c.script;
+    }
+    Outcome r = run("tap 10 660\nalert 1\nwait 1\ntype Ana\ndump\n");  // the new scene's field
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["fields"]["typed"], "Ana");
+}
+
 TEST_F(Driver, MalformedLinesStopWithTheirLineNumber) {
     struct Case {
         std::string script;

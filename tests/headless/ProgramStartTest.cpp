@@ -98,22 +98,41 @@ TEST_F(ProgramStart, PlayerIdComesFromTheFoldersKey) {
     EXPECT_EQ(id.out, "pfb7970219e26d1f4\n");  // the service's id for this key
 }
 
-// Copies of the folder's files left by a run killed while saving go at the next start, and
-// the schedule the start writes follows the umask.
-TEST_F(ProgramStart, AStartClearsStaleCopiesOfTheFolderFilesAndFollowsTheUmask) {
-    const std::vector<std::string> stale = {"notifications.json.tmpAb3xYz", "held-reports.json.tmpQ1w2E3",
-                                            "player.key.tmpZZ9zz9", "PhotoMe.png.tmp000aaa"};
-    auto make = [&](const std::string& name) {
-        std::FILE* f = std::fopen((fs::path(data_) / name).c_str(), "w");
+// Copies of the game's files left by a run killed while saving go at the next start, and
+// the schedule the start writes follows the umask. A copy that may still be being written,
+// and files that only look like copies (the player's own, or with another tail), stay.
+TEST_F(ProgramStart, AStartClearsOnlyStaleCopiesOfItsOwnFilesAndFollowsTheUmask) {
+    struct Case {
+        const char* name;
+        bool stale;
+        bool goes;
+    } cases[] = {
+        {"notifications.json.tmpAb3xYz", true, true},
+        {"desktop-problems-said.tmp9Zz0aA", true, true},
+        {"player.key.tmpZZ9zz9", true, true},
+        {"player.alias.tmpq1W2e3", true, true},
+        {"held-reports.json.tmpQ1w2E3", true, true},
+        {"sign-in.declined.tmpabcdef", true, true},
+        {"PhotoMe.png.tmp000aaa", true, true},
+        {"PhotoAdversaire.png.tmpXYZxyz", true, true},
+        {"PhotoMe.png.tmpNow123", false, false},  // a save in progress
+        {"my-notes.txt.tmpAbC123", true, false},
+        {"thesis.odt.tmpQwErTy", true, false},
+        {"backup.tmpZZZZZZ", true, false},
+        {"photo.jpg.tmpAbC12-", true, false},
+        {"PhotoMe.png.tmpAbC12-", true, false},
+        {"PhotoMe.png.tmpAbC1234", true, false},
+        {"PhotoMe.pngxtmpAbC123", true, false},
+        {"notes.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        std::FILE* f = std::fopen((fs::path(data_) / c.name).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
-        fs::last_write_time(fs::path(data_) / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    };
-    for (const std::string& name : stale) make(name);
-    make("notes.txt");
+        if (c.stale) fs::last_write_time(fs::path(data_) / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     EXPECT_EQ(run("--headless --data " + data_, "quit\\n", "umask 077").status, 0);
-    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fs::path(data_) / name)) << name;
-    EXPECT_TRUE(fs::exists(fs::path(data_) / "notes.txt"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::path(data_) / c.name), !c.goes) << c.name;
     EXPECT_EQ(fs::status(fs::path(data_) / "notifications.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 

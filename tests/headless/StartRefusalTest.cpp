@@ -130,6 +130,13 @@ TEST_F(StartRefusal, ASecondGameOnOneDataFolderIsRefused) {
 
 TEST_F(StartRefusal, ADataFolderThatCannotBeUsedIsOneLine) {
     std::ofstream(dir_ / "file") << "not a folder";
+    fs::create_directory(dir_ / "linked");
+    fs::create_symlink(dir_ / "file", dir_ / "linked" / "game.lock");
+    fs::create_directory(dir_ / "read-only");
+    fs::permissions(dir_ / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes in a read-only folder all the same
+    // A folder nobody may make a folder in, for the temporary data folder.
+    const std::string unwritable = root ? "/proc" : (dir_ / "read-only").string();
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -142,6 +149,11 @@ TEST_F(StartRefusal, ADataFolderThatCannotBeUsedIsOneLine) {
         {"no HOME nor XDG_DATA_HOME", {}, {"HOME=", "XDG_DATA_HOME="}, "no data folder: HOME and XDG_DATA_HOME are unset"},
         {"no HOME nor XDG_DATA_HOME, reminding", {"--remind"}, {"HOME=", "XDG_DATA_HOME="},
          "no data folder: HOME and XDG_DATA_HOME are unset"},
+        {"a lock that is a symbolic link", {"--headless", "--data", (dir_ / "linked").string()}, {},
+         "the data folder " + (dir_ / "linked").string() + " cannot be used (" + (dir_ / "linked" / "game.lock").string() +
+             " is a symbolic link; remove it)"},
+        {"no temporary folder", {"--headless"}, {"TMPDIR=" + unwritable},
+         "cannot make a temporary data folder in " + unwritable + " ("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +164,20 @@ TEST_F(StartRefusal, ADataFolderThatCannotBeUsedIsOneLine) {
         EXPECT_NE(said.find("--data DIR"), std::string::npos) << said;
     }
     EXPECT_FALSE(fs::exists(fs::current_path() / "xalvor-data"));
+    EXPECT_EQ(fs::file_size(dir_ / "file"), std::string("not a folder").size());  // the lock's target
+    EXPECT_TRUE(fs::is_empty(dir_ / "read-only"));
+}
+
+// A command line the game cannot read is one line, the hint to the help included.
+TEST_F(StartRefusal, AnOptionThatCannotBeReadIsOneLine) {
+    for (const char* size : {"12", "axb", "0x0", "375x"}) {
+        SCOPED_TRACE(size);
+        const auto [status, said] = refusal({"--headless", "--size", size});
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(lines(said), 1u) << said;
+        EXPECT_EQ(said.rfind("xalvor: --size wants WIDTHxHEIGHT", 0), 0u) << said;
+        EXPECT_NE(said.find("xalvor --help"), std::string::npos) << said;
+    }
 }
 
 // A display that accepts connections and never answers (a stopped server, a dead tunnel)

@@ -113,7 +113,7 @@ TEST_F(SafeFilesTest, DumpingTextThatIsNotUtf8ReplacesIt) {
 }
 
 // The schedule file as a hostile file: the start goes on with an empty schedule, says so once,
-// and a new schedule replaces the file.
+// sets the file aside, and a new schedule takes its place.
 TEST_F(SafeFilesTest, HostileScheduleFilesGiveAnEmptyScheduleSaidOnce) {
     std::vector<Hostile> cases(std::begin(kHostile), std::end(kHostile));
     cases.push_back({"Deep", [](const std::string& p) {
@@ -131,8 +131,8 @@ TEST_F(SafeFilesTest, HostileScheduleFilesGiveAnEmptyScheduleSaidOnce) {
         EXPECT_TRUE(LocalNotifications::scheduled().empty());
         EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;  // said once at most
-        if (std::string(h.name) == "Folder") continue;  // a folder is not replaced by a file
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;  // said once
+        EXPECT_NE(said.find("set aside as " + file + ".damaged"), std::string::npos) << said;
         LocalNotification n{1.8e9, "caf\xe9", LocalNotification::Repeat::Day, 1, "default"};
         EXPECT_TRUE(LocalNotifications::schedule(n));
         ASSERT_EQ(LocalNotifications::scheduled().size(), 1u);

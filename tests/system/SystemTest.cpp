@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -92,6 +93,19 @@ TEST_F(DataFolderTest, OneClaimAtATime) {
     EXPECT_FALSE(linked.claim(problem));
     EXPECT_NE(problem.find("is a hard link to another file"), std::string::npos) << problem;
     EXPECT_EQ(readFile((root / "precious").string()), "keep me");
+
+    // A lock file that is a symbolic link, to a file or to nothing: neither is touched.
+    for (const char* target : {"precious", "nothing"}) {
+        SCOPED_TRACE(target);
+        setDataFolder((root / "symlinked" / target).string());
+        fs::create_directories(root / "symlinked" / target);
+        fs::create_symlink(root / target, root / "symlinked" / target / kDataFolderLockFile);
+        DataFolderLock symlinked;
+        EXPECT_FALSE(symlinked.claim(problem));
+        EXPECT_NE(problem.find(kDataFolderLockFile + std::string(" is a symbolic link; remove it")), std::string::npos) << problem;
+    }
+    EXPECT_EQ(readFile((root / "precious").string()), "keep me");
+    EXPECT_FALSE(fs::exists(root / "nothing"));
 }
 
 TEST_F(DataFolderTest, FilesAreWrittenAtomicallyReadAndRemoved) {
@@ -128,19 +142,41 @@ TEST_F(DataFolderTest, NotificationScheduleAndBadgeLiveInAJsonFile) {
     EXPECT_TRUE(LocalNotifications::scheduled().empty());
     EXPECT_EQ(LocalNotifications::badgeNumber(), 3);  // cancelling keeps the badge
 
-    ASSERT_TRUE(writeFileAtomic(dataFile("notifications.json"), "{ broken"));
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(LocalNotifications::scheduled().empty());
-    testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(LocalNotifications::schedule(daily));  // a damaged file is replaced, not a crash
-    EXPECT_EQ(LocalNotifications::scheduled().size(), 1u);
-
     ASSERT_TRUE(writeFileAtomic(dataFile("notifications.json"),
                                 R"({"badge": "x", "notifications": [{"fireDate": "soon"}, 7, {"body": "ok"}]})"));
     auto kept = LocalNotifications::scheduled();
     ASSERT_EQ(kept.size(), 1u);  // entries of the wrong shape are skipped
     EXPECT_EQ(kept[0].body, "ok");
     EXPECT_EQ(LocalNotifications::badgeNumber(), 0);
+}
+
+// A damaged schedule is set aside, never over one set aside before, and a new one takes its
+// place; when it cannot be set aside it is kept, and this run saves no schedule over it.
+TEST_F(DataFolderTest, ADamagedScheduleIsSetAsideNotOverwritten) {
+    const std::string file = dataFile("notifications.json");
+    const LocalNotification daily{1.8e9, "Come back and play!", LocalNotification::Repeat::Day, 1, "default"};
+    for (const std::string& aside : {file + ".damaged", file + ".damaged.2"}) {
+        SCOPED_TRACE(aside);
+        ASSERT_TRUE(writeFileAtomic(file, "{ broken " + aside));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(LocalNotifications::scheduled().empty());
+        EXPECT_TRUE(LocalNotifications::schedule(daily));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "xalvor: " + file + " is damaged; starting an empty schedule (set aside as " + aside + ")\n");
+        EXPECT_EQ(readFile(aside), "{ broken " + aside);
+        EXPECT_EQ(LocalNotifications::scheduled().size(), 1u);
+    }
+
+    for (int n = 3; n <= 100; ++n) writeFileAtomic(file + ".damaged." + std::to_string(n), "");
+    ASSERT_TRUE(writeFileAtomic(file, "{ broken"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LocalNotifications::scheduled().empty());
+    EXPECT_FALSE(LocalNotifications::schedule(daily));
+    EXPECT_FALSE(LocalNotifications::setBadgeNumber(2));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("cannot be set aside (there are 100 set aside already)"), std::string::npos) << said;
+    EXPECT_EQ(readFile(file), "{ broken");
 }
 
 TEST_F(DataFolderTest, SavedFilesFollowTheUmask) {
@@ -154,9 +190,9 @@ TEST_F(DataFolderTest, SavedFilesFollowTheUmask) {
     }
 }
 
-// Temporary copies a killed save left behind go at the next start, whichever file they copy; a
-// save that may still be in progress, look-alikes and folders stay.
-TEST_F(DataFolderTest, StaleTemporaryCopiesAreCleared) {
+// Temporary copies a killed save left behind go at the next start, for the files named; a
+// save that may still be in progress, copies of other files, other tails and folders stay.
+TEST_F(DataFolderTest, StaleTemporaryCopiesOfTheNamedFilesAreCleared) {
     const fs::path data = dataFolder();
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     auto make = [&](const std::string& name, bool stale) {
@@ -164,16 +200,22 @@ TEST_F(DataFolderTest, StaleTemporaryCopiesAreCleared) {
         if (stale) fs::last_write_time(data / name, old);
     };
     make("notifications.json.tmpAb3xYz", true);
+    make("held-reports.json.tmpAb3xYz", true);
     make("notifications.json.tmpRecent", false);
     make("notifications.json.tmp12", true);
-    make("held-reports.json.tmpAb3xYz", true);
+    make("notifications.json.tmpAb3xY.", true);
+    make("notifications.json.tmpAb3x\xc3\xa9", true);
+    make("other.json.tmpAb3xYz", true);
+    make(".tmpAb3xYz", true);
     fs::create_directory(data / "notifications.json.tmpFolder");
     fs::last_write_time(data / "notifications.json.tmpFolder", old);
-    removeStaleDataTemporaries();
+    const char* const files[] = {"notifications.json", "held-reports.json"};
+    EXPECT_EQ(removeStaleDataTemporaries(files), 2);
     std::set<std::string> left;
     for (const auto& e : fs::directory_iterator(data)) left.insert(e.path().filename().string());
     EXPECT_EQ(left, (std::set<std::string>{"notifications.json.tmpRecent", "notifications.json.tmp12",
-                                           "notifications.json.tmpFolder"}));
+                                           "notifications.json.tmpAb3xY.", "notifications.json.tmpAb3x\xc3\xa9",
+                                           "other.json.tmpAb3xYz", ".tmpAb3xYz", "notifications.json.tmpFolder"}));
 }
 
 TEST(RandomTest, SeededSequencesRepeatAndStayInRange) {

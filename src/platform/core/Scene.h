@@ -107,6 +107,8 @@ public:
     virtual void touchesEnded(const std::vector<Touch>& touches) { (void)touches; }
     /// Typed text or an editing key, when no panel or alert takes it.
     virtual void textInput(const TextInput& input) { (void)input; }
+    /// True when the scene has a text field that textInput types into.
+    virtual bool takesText() const { return false; }
     /// A physics contact began (delivered after the step).
     virtual void didBeginContact(const Contact& contact) { (void)contact; }
     /// The scene became the view's scene (at the start of its transition, if any).

@@ -169,6 +169,12 @@ void View::deliverToPanel(const QueuedTouch& t) {
     }
 }
 
+bool View::takesText() const {
+    if (!alerts_.empty()) return false;
+    if (panel_) return true;
+    return scene_ && !inTransition() && scene_->takesText();
+}
+
 void View::deliverInput() {
     std::vector<QueuedTouch> queued;
     queued.swap(input_);

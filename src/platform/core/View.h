@@ -95,6 +95,9 @@ public:
     /// Queues typed text (UTF-8) or an editing key, delivered with the touches: to the open
     /// panel if there is one (and no alert above it), else to the scene's textInput.
     void typeText(TextInput input);
+    /// True when typed text would reach a text field now: the open panel's (with no alert
+    /// above it), else the scene's (outside a transition).
+    bool takesText() const;
 
     /// Opens a modal panel over the presented scene (replacing one already open).
     void presentPanel(std::shared_ptr<Panel> panel);

@@ -22,6 +22,7 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void dumpFields(FieldWriter& w) const override;
     void textInput(const TextInput& input) override;
+    bool takesText() const override { return true; }
 
 private:
     LabelNodePtr label_;

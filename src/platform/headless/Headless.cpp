@@ -13,10 +13,12 @@
 #include "platform/system/RemoveOnSignal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -109,8 +111,13 @@ public:
         std::string base = std::filesystem::temp_directory_path(ec).string();
         if (ec || base.empty()) base = "/tmp";
         std::string pattern = base + "/xalvor-headless-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        if (!path_.empty()) removeOnSignal(path_);  // it holds the player's private key
+        if (::mkdtemp(pattern.data())) {
+            path_ = pattern;
+            removeOnSignal(path_);  // it holds the player's private key
+        } else {
+            problem_ = "cannot make a temporary data folder in " + base + " (" + std::strerror(errno) +
+                       "); set TMPDIR to a folder you can write, or choose one with --data DIR";
+        }
     }
     ~TempFolder() {
         forgetRemoveOnSignal();
@@ -118,9 +125,12 @@ public:
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
     const std::string& path() const { return path_; }
+    /// Why there is no folder ("" when there is one).
+    const std::string& problem() const { return problem_; }
 
 private:
     std::string path_;
+    std::string problem_;
 };
 
 class Driver {
@@ -157,6 +167,7 @@ public:
             if (w.size() < 2) throw ScriptError{"usage: type TEXT", 2};
             std::string text = w[1];
             for (std::size_t i = 2; i < w.size(); ++i) text += ' ' + w[i];
+            expectTextField();
             view_.typeText({TextInput::Kind::Text, text});
             view_.flushInput();
         } else if (c == "key") {
@@ -169,6 +180,7 @@ public:
             } else if (w[1] != "enter") {
                 throw ScriptError{"unknown key \"" + w[1] + "\" (enter, backspace, escape)", 2};
             }
+            expectTextField();
             view_.typeText({kind, {}});
             view_.flushInput();
         } else if (c == "alert") {
@@ -207,6 +219,11 @@ public:
     }
 
 private:
+    // Typed text and keys go to an open text field; with none they would be lost unseen.
+    void expectTextField() const {
+        if (!view_.takesText()) throw ScriptError{"no text field is open", 2};
+    }
+
     // Counts game time against the whole run's bound before it is run.
     void spend(std::int64_t ticks) {
         if (ticks > kLongestRun - spent_)
@@ -331,7 +348,7 @@ int runHeadlessScript(const AppOptions& options, std::istream& script, std::ostr
     if (options.dataDir.empty()) {
         temp = std::make_unique<TempFolder>();
         if (temp->path().empty()) {
-            err << "xalvor: cannot make a temporary data folder\n";
+            err << "xalvor: " << temp->problem() << '\n';
             return 1;
         }
         setDataFolder(temp->path());

@@ -1,5 +1,6 @@
 #include "platform/system/DataFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -32,21 +33,22 @@ void reportOnce(const std::string& message) {
 // Copies of one file set aside at most (".damaged", ".damaged.2", ...).
 constexpr int kMostSetAside = 100;
 
-// A temporary file of writeFileAtomic: the target's name, ".tmp", then this many letters.
+// A temporary file of writeFileAtomic: the target's name, ".tmp", then kTemporaryLength of
+// these letters (mkstemp's tail, which the key's temporary file has, is the same).
 constexpr const char* kTemporaryMark = ".tmp";
-constexpr std::size_t kTemporaryLetters = 6;
+constexpr std::size_t kTemporaryLength = 6;
+constexpr std::string_view kTemporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // A temporary file this old belongs to no write in progress (a write takes milliseconds).
 constexpr auto kStaleTemporaryAge = std::chrono::minutes(1);
 
 // Opens a new temporary file beside `path` with mode 0666 less the umask, as any file the
 // program makes; `tmp` receives its name. -1 when none could be made.
 int openTemporary(const std::string& path, std::string& tmp) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::minstd_rand pick{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+    std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = path + kTemporaryMark;
-        for (std::size_t i = 0; i < kTemporaryLetters; ++i) tmp += kLetters[letter(pick)];
+        for (std::size_t i = 0; i < kTemporaryLength; ++i) tmp += kTemporaryLetters[letter(pick)];
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -129,6 +131,18 @@ std::string setAside(const std::string& path, std::string& problem) {
     return {};
 }
 
+bool setAsideSaying(const std::string& path, const std::string& why, const std::string& lost, const std::string& kept) {
+    std::string problem;
+    const std::string aside = setAside(path, problem);
+    std::cerr << "xalvor: " << path << ' ' << why << "; " << lost;
+    if (aside.empty()) {
+        std::cerr << ", and it cannot be set aside (" << problem << "): " << kept << '\n';
+        return false;
+    }
+    std::cerr << " (set aside as " << aside << ")\n";
+    return true;
+}
+
 bool writeFileAtomic(const std::string& path, const std::string& content) {
     if (path.empty()) return false;
     std::string tmp;
@@ -154,19 +168,26 @@ bool writeFileAtomic(const std::string& path, const std::string& content) {
 }
 
 namespace {
-// Removes the stale temporary files in `folder` whose name, less its temporary mark, `ofFile`
-// accepts.
+// The name of the file `name` is a temporary copy of, when its tail is exactly the one
+// writeFileAtomic (or mkstemp) makes; "" otherwise.
+std::string_view temporaryOf(std::string_view name) {
+    const std::size_t mark = std::strlen(kTemporaryMark);
+    if (name.size() <= mark + kTemporaryLength) return {};
+    const std::string_view tail = name.substr(name.size() - kTemporaryLength);
+    if (tail.find_first_not_of(kTemporaryLetters) != std::string_view::npos) return {};
+    const std::string_view file = name.substr(0, name.size() - kTemporaryLength - mark);
+    return name.substr(file.size(), mark) == kTemporaryMark ? file : std::string_view();
+}
+
+// Removes the stale temporary files in `folder` of the files `ofFile` accepts.
 template <typename OfFile>
 int removeStale(const fs::path& folder, OfFile ofFile) {
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
     int removed = 0;
-    const std::size_t mark = std::strlen(kTemporaryMark) + kTemporaryLetters;
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= mark || name.compare(name.size() - mark, std::strlen(kTemporaryMark), kTemporaryMark) != 0 ||
-            !ofFile(std::string_view(name).substr(0, name.size() - mark)))
-            continue;
+        if (const std::string_view file = temporaryOf(name); file.empty() || !ofFile(file)) continue;
         std::error_code fileEc;
         if (!fs::is_regular_file(it->symlink_status(fileEc))) continue;
         const auto written = fs::last_write_time(it->path(), fileEc);
@@ -183,10 +204,12 @@ int removeStaleTemporaries(const std::string& path) {
     return removeStale(target.parent_path(), [&](std::string_view name) { return name == file; });
 }
 
-int removeStaleDataTemporaries() {
+int removeStaleDataTemporaries(std::span<const char* const> files) {
     const std::string folder = dataFolderPath();
     if (folder.empty()) return 0;
-    return removeStale(folder, [](std::string_view name) { return !name.empty(); });
+    return removeStale(folder, [&](std::string_view name) {
+        return std::find(files.begin(), files.end(), name) != files.end();
+    });
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/system/SafeFiles.h"  // readFile
@@ -33,6 +34,10 @@ bool removeFile(const std::string& path);
 /// that name is taken by an older one, ".damaged.2", ".damaged.3"...), so that a file the game
 /// cannot use is kept for the player rather than overwritten. The new name, or "" with the reason in `problem` when it could not be moved.
 std::string setAside(const std::string& path, std::string& problem);
+/// Sets aside a file the game cannot use and says so in one line on stderr: "PATH WHY; LOST
+/// (set aside as ...)", or, when it cannot be moved, "PATH WHY; LOST, and it cannot be set
+/// aside (...): KEPT". True when it was moved.
+bool setAsideSaying(const std::string& path, const std::string& why, const std::string& lost, const std::string& kept);
 /// Writes `content` to `path` through a temporary file in the same folder that is then
 /// renamed over it, so readers see the old or the new file, never half of one. The file gets
 /// mode 0666 less the umask, like any file the program makes.
@@ -41,8 +46,9 @@ bool writeFileAtomic(const std::string& path, const std::string& content);
 /// (those written in the last minute may belong to a write in progress and stay). Returns
 /// how many went.
 int removeStaleTemporaries(const std::string& path);
-/// The same for every file of the data folder, all of which the game writes by renaming such a
-/// temporary file over it (the schedule, the held reports, the alias, the key, the photos...).
-int removeStaleDataTemporaries();
+/// The same for the data folder's `files` (plain names): the files the game writes there by
+/// renaming or linking such a temporary file into place. Temporary-looking files of any
+/// other name, or with any other tail, are not the game's and stay.
+int removeStaleDataTemporaries(std::span<const char* const> files);
 
 }  // namespace platform

@@ -28,7 +28,12 @@ std::string holder(int fd) {
 std::optional<FolderLock> FolderLock::take(const std::string& file, std::string& error, bool* held) {
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = file + ": " + std::strerror(errno);
+        const int err = errno;
+        // Not followed: the lock must be this very file, not whatever the link names.
+        struct stat st{};
+        error = err == ELOOP && ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                    ? file + " is a symbolic link; remove it"
+                    : file + ": " + std::strerror(err);
         return std::nullopt;
     }
     FolderLock lock(fd);

@@ -5,14 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iostream>
-
 namespace platform {
 
 namespace {
 
 using Repeat = LocalNotification::Repeat;
-constexpr const char* kFile = "notifications.json";
+constexpr const char* kFile = LocalNotifications::kFile;
 constexpr std::size_t kScheduleFileCap = 1024 * 1024;
 constexpr std::pair<Repeat, const char*> kRepeatNames[] = {
     {Repeat::None, "none"}, {Repeat::Minute, "minute"}, {Repeat::Hour, "hour"}, {Repeat::Day, "day"},
@@ -24,22 +22,34 @@ Repeat repeatFromName(const std::string& s) {
     return Repeat::None;
 }
 
+// A schedule file the game cannot use that could not be set aside: it is kept, so this run
+// saves no schedule over it.
+std::string& keptFile() {
+    static std::string file;
+    return file;
+}
+
+// Moves a file the game cannot use out of the way, so that the next save does not overwrite
+// what the player may want back.
+void setAsideSchedule(const std::string& path, const std::string& why) {
+    if (!setAsideSaying(path, why, "starting an empty schedule", "the schedule is not saved in this run"))
+        keptFile() = path;
+}
+
 // The whole file; a missing or damaged file reads as an empty schedule and badge 0.
 nlohmann::json load() {
     nlohmann::json doc = {{"badge", 0}, {"notifications", nlohmann::json::array()}};
+    const std::string path = dataFile(kFile);
+    if (path.empty() || path == keptFile()) return doc;
     std::string problem;
-    auto text = readFile(dataFile(kFile), kScheduleFileCap, &problem);
+    auto text = readFile(path, kScheduleFileCap, &problem);
     if (!text) {
-        static bool said = false;
-        if (!problem.empty() && !said) std::cerr << "xalvor: " << dataFile(kFile) << ' ' << problem << "; starting an empty schedule\n";
-        said = said || !problem.empty();
+        if (!problem.empty()) setAsideSchedule(path, problem);
         return doc;
     }
     auto parsed = parseJsonBounded(*text);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        static bool said = false;
-        if (!said) std::cerr << "xalvor: " << dataFile(kFile) << " is damaged; starting an empty schedule\n";
-        said = true;
+        setAsideSchedule(path, "is damaged");
         return doc;
     }
     if (parsed.contains("badge") && parsed["badge"].is_number_integer()) doc["badge"] = parsed["badge"];
@@ -48,7 +58,10 @@ nlohmann::json load() {
     return doc;
 }
 
-bool save(const nlohmann::json& doc) { return writeFileAtomic(dataFile(kFile), dumpJsonSafe(doc, 2) + "\n"); }
+bool save(const nlohmann::json& doc) {
+    const std::string path = dataFile(kFile);
+    return path != keptFile() && writeFileAtomic(path, dumpJsonSafe(doc, 2) + "\n");
+}
 
 std::shared_ptr<NotificationDelivery>& delivery() {
     static std::shared_ptr<NotificationDelivery> d;

@@ -38,12 +38,14 @@ public:
 /// windowed game installs the desktop's), hears of every change.
 class LocalNotifications {
 public:
+    /// The file's name in the data folder.
+    static constexpr const char* kFile = "notifications.json";
     /// Removes every scheduled notification.
     static bool cancelAll();
     /// Adds a notification to the schedule.
     static bool schedule(const LocalNotification& n);
     /// The scheduled notifications, in the order they were added (empty when the file is
-    /// missing or unreadable; a damaged file is reported once on stderr).
+    /// missing; a damaged or unreadable one is set aside as setAside does, and said on stderr).
     static std::vector<LocalNotification> scheduled();
     /// Sets the icon badge number.
     static bool setBadgeNumber(int n);
