@@ -50,8 +50,7 @@ constexpr std::array<const NetworkWords*, store::kNombreLangages> kByRow{
 }  // namespace
 
 const NetworkWords& networkWords(int langage) {
-    if (langage < 0 || langage >= store::kNombreLangages) return kEnglish;
-    return *kByRow[static_cast<std::size_t>(langage)];
+    return store::wordsOfRow(kByRow, langage, kEnglish);
 }
 
 }  // namespace app

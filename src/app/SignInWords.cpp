@@ -208,8 +208,7 @@ constexpr std::array<const SignInWords*, store::kNombreLangages> kByRow{
 }  // namespace
 
 const SignInWords& signInWords(int langage) {
-    if (langage < 0 || langage >= store::kNombreLangages) return kEnglish;
-    return *kByRow[static_cast<std::size_t>(langage)];
+    return store::wordsOfRow(kByRow, langage, kEnglish);
 }
 
 const char* aliasReason(const SignInWords& words, net::AliasProblem problem) {
