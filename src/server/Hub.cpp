@@ -303,7 +303,7 @@ void Hub::login(Connection& c, const Request& r) {
         return refuse(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
     const auto why = net::aliasProblem(r.alias);
-    const auto key = why ? std::nullopt : net::aliasKey(r.alias);
+    const auto key = why ? std::nullopt : net::aliasKeys(r.alias);
     if (!key) {
         strike(c);
         return refuse(c, r.rid, "bad-alias", why ? net::aliasProblemText(*why) : "this alias cannot be used");
