@@ -25,6 +25,8 @@ constexpr AliasReasons kFrenchReasons{
     "Un nom ne peut pas répéter un signe sur un même caractère",
     "Un nom ne peut pas mettre un point sur une lettre qui en a déjà un",
     "Un nom ne peut pas mettre sur une lettre un signe isolé ou d'une autre écriture",
+    "Un nom ne peut pas contenir de lettres rares, anciennes ou techniques",
+    "Un nom ne peut mêler l'alphabet latin qu'au chinois, au japonais ou au coréen",
     "Ce nom ne peut pas être vérifié pour l'instant",
 };
 constexpr AliasReasons kPortugueseReasons{
@@ -45,6 +47,8 @@ constexpr AliasReasons kPortugueseReasons{
     "Um nome não pode repetir um sinal no mesmo carácter",
     "Um nome não pode pôr um ponto numa letra que já tem ponto",
     "Um nome não pode pôr numa letra um sinal solto ou de outra escrita",
+    "Um nome não pode ter letras raras, históricas ou técnicas",
+    "Um nome só pode misturar letras latinas com chinês, japonês ou coreano",
     "Não é possível verificar esse nome agora",
 };
 constexpr AliasReasons kBrazilianReasons{
@@ -65,6 +69,8 @@ constexpr AliasReasons kBrazilianReasons{
     "Um nome não pode repetir um sinal no mesmo caractere",
     "Um nome não pode colocar um ponto em uma letra que já tem ponto",
     "Um nome não pode colocar em uma letra um sinal solto ou de outra escrita",
+    "Um nome não pode ter letras raras, históricas ou técnicas",
+    "Um nome só pode misturar letras latinas com chinês, japonês ou coreano",
     "Não é possível verificar esse nome agora",
 };
 constexpr AliasReasons kSpanishReasons{
@@ -85,6 +91,8 @@ constexpr AliasReasons kSpanishReasons{
     "Un nombre no puede repetir un signo en un mismo carácter",
     "Un nombre no puede poner un punto sobre una letra que ya lo tiene",
     "Un nombre no puede poner en una letra un signo suelto o de otra escritura",
+    "Un nombre no puede tener letras raras, históricas o técnicas",
+    "Un nombre solo puede mezclar letras latinas con chino, japonés o coreano",
     "Ahora no se puede comprobar ese nombre",
 };
 constexpr AliasReasons kGermanReasons{
@@ -105,6 +113,8 @@ constexpr AliasReasons kGermanReasons{
     "Ein Name darf ein Zeichen nicht zweimal auf denselben Buchstaben setzen",
     "Ein Name darf keinen Punkt auf einen Buchstaben mit Punkt setzen",
     "Ein Name darf kein loses Zeichen und kein Zeichen einer anderen Schrift auf einen Buchstaben setzen",
+    "Ein Name darf keine seltenen, historischen oder technischen Buchstaben enthalten",
+    "Ein Name darf lateinische Buchstaben nur mit chinesischer, japanischer oder koreanischer Schrift mischen",
     "Dieser Name kann gerade nicht geprüft werden",
 };
 constexpr AliasReasons kItalianReasons{
@@ -125,6 +135,8 @@ constexpr AliasReasons kItalianReasons{
     "Un nome non può ripetere un segno sullo stesso carattere",
     "Un nome non può mettere un punto su una lettera che ne ha già uno",
     "Un nome non può mettere su una lettera un segno isolato o di un'altra scrittura",
+    "Un nome non può contenere lettere rare, storiche o tecniche",
+    "Un nome può mescolare lettere latine solo con cinese, giapponese o coreano",
     "Ora non è possibile verificare questo nome",
 };
 constexpr AliasReasons kSwedishReasons{
@@ -145,6 +157,8 @@ constexpr AliasReasons kSwedishReasons{
     "Ett namn får inte upprepa ett tecken på samma bokstav",
     "Ett namn får inte sätta en prick på en bokstav som redan har en",
     "Ett namn får inte sätta ett löst tecken eller ett tecken från ett annat skriftsystem på en bokstav",
+    "Ett namn får inte innehålla sällsynta, historiska eller tekniska bokstäver",
+    "Ett namn får bara blanda latinska bokstäver med kinesisk, japansk eller koreansk skrift",
     "Namnet kan inte kontrolleras just nu",
 };
 constexpr AliasReasons kDutchReasons{
@@ -165,6 +179,8 @@ constexpr AliasReasons kDutchReasons{
     "Een naam mag een teken niet herhalen op dezelfde letter",
     "Een naam mag geen punt zetten op een letter die er al een heeft",
     "Een naam mag geen los teken of teken uit een ander schrift op een letter zetten",
+    "Een naam mag geen zeldzame, historische of technische letters bevatten",
+    "Een naam mag Latijnse letters alleen mengen met Chinees, Japans of Koreaans schrift",
     "Die naam kan nu niet worden gecontroleerd",
 };
 

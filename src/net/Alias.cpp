@@ -2,6 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
@@ -36,6 +37,8 @@ constexpr std::array<const char*, kAliasProblems> kTexts{
     "An alias cannot repeat a mark on one character",
     "An alias cannot put a dot mark on a dotted letter",
     "An alias cannot put a loose mark or a mark of another script on a letter",
+    "An alias cannot hold rare, historic or technical letters",
+    "An alias can mix Latin letters only with Chinese, Japanese or Korean ones",
     "This alias cannot be checked now",
 };
 
@@ -46,7 +49,7 @@ bool lineBreak(UChar32 c) {
 }
 bool bidiControl(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL); }
 bool control(UChar32 c) { return u_charType(c) == U_CONTROL_CHAR; }
-// Default-ignorable characters draw nothing (zero-width joiners, fillers, variation
+// Default-ignorable characters draw nothing (zero-width spaces, fillers, variation
 // selectors); the blank Braille pattern draws only space yet is no white space.
 bool invisible(UChar32 c) {
     return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || c == 0x2800;
@@ -144,16 +147,49 @@ std::optional<AliasProblem> foreignMark(std::string_view alias) {
     });
 }
 
+// Letters, marks and digits (what identifiers are made of) of the name's NFKC form that
+// Unicode recommends for identifiers (TS #39 identifier status): none of scripts in limited
+// use, nor technical, obsolete or uncommon ones ("Alicᥱ" with a Tai Le letter, "Kꬰte").
+// Symbols, punctuation and emoji are left to the other rules; width and compatibility forms
+// ("Ｂｏｂ") meet their letters in the keys.
+std::optional<AliasProblem> rareLetter(std::string_view alias) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+    const icu::UnicodeSet* recommended = uspoof_getRecommendedUnicodeSet(&status);
+    const icu::UnicodeSet* inclusion = uspoof_getInclusionUnicodeSet(&status);
+    if (U_FAILURE(status) || nfkc == nullptr) return AliasProblem::Unchecked;
+    std::string compatible;
+    nfkc->normalize(detail::unicodeOf(alias), status).toUTF8String(compatible);
+    if (U_FAILURE(status)) return AliasProblem::Unchecked;
+    return forEachCodePoint(compatible, [&](UChar32 c) -> std::optional<AliasProblem> {
+        const bool rare = u_hasBinaryProperty(c, UCHAR_XID_CONTINUE) && !recommended->contains(c) &&
+                          !inclusion->contains(c);
+        return rare ? std::optional(AliasProblem::RareLetter) : std::nullopt;
+    });
+}
+
+// Beyond highly restrictive: a name past moderately restrictive mixes scripts the way
+// look-alikes are made; one at moderately restrictive writes Latin with a script that no
+// language writes beside it, which is said only when nothing else is wrong.
 std::optional<AliasProblem> spoofProblem(std::string_view alias) {
     const USpoofChecker* sc = detail::aliasChecker();
     UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<USpoofCheckResult, decltype(&uspoof_closeCheckResult)> result(
+        uspoof_openCheckResult(&status), uspoof_closeCheckResult);
     const int32_t found =
-        sc ? uspoof_check2UTF8(sc, alias.data(), static_cast<int32_t>(alias.size()), nullptr, &status) : 0;
+        sc ? uspoof_check2UTF8(sc, alias.data(), static_cast<int32_t>(alias.size()), result.get(), &status) : 0;
     if (!sc || U_FAILURE(status)) return AliasProblem::Unchecked;
+    bool latinWithOther = false;
     for (const auto& rule : kSpoofRules) {
-        if (found & rule.check) return rule.why;
+        if (!(found & rule.check)) continue;
+        if (rule.check == USPOOF_RESTRICTION_LEVEL &&
+            uspoof_getCheckResultRestrictionLevel(result.get(), &status) <= USPOOF_MODERATELY_RESTRICTIVE) {
+            latinWithOther = true;
+            continue;
+        }
+        return rule.why;
     }
-    return std::nullopt;
+    return latinWithOther ? std::optional(AliasProblem::LatinWithOther) : std::nullopt;
 }
 
 using Checker = std::unique_ptr<USpoofChecker, decltype(&uspoof_close)>;
@@ -162,8 +198,8 @@ using Checker = std::unique_ptr<USpoofChecker, decltype(&uspoof_close)>;
 
 namespace detail {
 
-// Moderately restrictive: one script, or Latin with one other script that is not Cyrillic,
-// Greek or Cherokee (so "Аlice" with a Cyrillic А is refused, "Ana 日本" is not).
+// Highly restrictive: one script, or Latin with the scripts of Chinese, Japanese or Korean
+// (so "Аlice" with a Cyrillic А and "Admiռ" with an Armenian ռ are refused, "Ana 日本" is not).
 const USpoofChecker* aliasChecker() {
     static const Checker instance = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -171,7 +207,7 @@ const USpoofChecker* aliasChecker() {
         int32_t checks = 0;
         for (const auto& rule : kSpoofRules) checks |= rule.check;
         uspoof_setChecks(sc.get(), checks, &status);
-        uspoof_setRestrictionLevel(sc.get(), USPOOF_MODERATELY_RESTRICTIVE);
+        uspoof_setRestrictionLevel(sc.get(), USPOOF_HIGHLY_RESTRICTIVE);
         if (U_FAILURE(status)) sc.reset();
         return sc;
     }();
@@ -199,6 +235,7 @@ std::optional<AliasProblem> aliasProblemOf(std::string_view text) {
 std::optional<AliasProblem> aliasCharactersProblem(std::string_view text) {
     if (!validUtf8(text)) return AliasProblem::NotUtf8;
     return forEachCodePoint(text, [](UChar32 c) -> std::optional<AliasProblem> {
+        if (detail::joiner(c)) return std::nullopt;  // judged where it stands (joinersInPlace)
         for (const auto& rule : kCharacterRules) {
             if (rule.matches(c)) return rule.why;
         }
@@ -210,9 +247,14 @@ std::optional<AliasProblem> aliasProblem(std::string_view alias) {
     if (alias.empty()) return AliasProblem::Empty;
     if (alias.size() > kMaxName) return AliasProblem::TooLong;
     if (auto why = aliasCharactersProblem(alias)) return why;
+    if (!detail::joinersInPlace(alias)) return AliasProblem::Invisible;
     if (auto why = shapeProblem(alias)) return why;
-    if (auto why = spoofProblem(alias)) return why;
-    return foreignMark(alias);
+    const auto spoof = spoofProblem(alias);
+    if (spoof && spoof != AliasProblem::LatinWithOther) return spoof;
+    // A loose mark or a rare letter says more than the script it comes with.
+    if (auto why = foreignMark(alias)) return why;
+    if (auto why = rareLetter(alias)) return why;
+    return spoof;
 }
 
 }  // namespace net

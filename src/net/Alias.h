@@ -1,11 +1,12 @@
 #pragma once
 // Player aliases, checked the same way by the game's sign-in panel and by the service: which
 // characters and names a player may take (none that hide, reorder or imitate other text), and
-// the key under which two aliases count as one ("Ana", "ANA", "Ａｎａ" and Cyrillic "Аna").
+// the keys under which two aliases count as one ("Ana", "ANA", "Ａｎａ" and Cyrillic "Аna").
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -32,6 +33,8 @@ enum class AliasProblem {
     RepeatedMark,
     DotOnDottedLetter,
     ForeignMark,
+    RareLetter,
+    LatinWithOther,
     Unchecked,
 };
 /// How many AliasProblem values there are.
@@ -45,23 +48,28 @@ std::optional<AliasProblem> aliasProblemOf(std::string_view text);
 
 /// Why `text` holds a character no alias may hold (a control, a text-direction control, a
 /// line break, an invisible or formatting character, an unassigned, private-use or
-/// noncharacter code point); nothing when every character of it may stand in an alias.
+/// noncharacter code point); nothing when every character of it may stand in an alias. The
+/// zero-width joiner and non-joiner pass here: aliasProblem judges them in their place.
 std::optional<AliasProblem> aliasCharactersProblem(std::string_view text);
 
 /// Why `alias` may not be taken: the characters above, and the name as a whole (empty, too
-/// long, invalid UTF-8, nothing visible, stray, piled-up or foreign marks, scripts mixed the
-/// way look-alikes are made); nothing when it may.
+/// long, invalid UTF-8, a joiner where its script does not need one, nothing visible, stray,
+/// piled-up or foreign marks, letters Unicode does not recommend for identifiers, scripts
+/// mixed the way look-alikes are made, Latin mixed with a script other than Chinese, Japanese
+/// or Korean); nothing when it may.
 std::optional<AliasProblem> aliasProblem(std::string_view alias);
 
-/// The uniqueness key of an alias: its NFKC case fold, set in capitals and reduced to its
-/// confusable skeleton (Unicode TS #39), then folded and reduced again until it settles, with
-/// runs of white space made one and the ends trimmed. Aliases that differ only in case,
-/// width, normal form, spacing or by look-alike letters of any script share a key ("ALICE",
-/// "Alice", "AIice", "ⒶⓁⒾⒸⒺ"; "москва", "Москва"; "раураӏ", "paypal"). Nothing when nothing
-/// is left.
-std::optional<std::string> aliasKey(std::string_view alias);
+/// The uniqueness keys of an alias, sorted, each once: its NFKC case fold, and the confusable
+/// skeletons (Unicode TS #39) of its NFKC form as written and set in capitals; each without
+/// joiners and marks under a letter, with runs of white space made one and the ends trimmed,
+/// and marked with its kind (a case fold meets only case folds, a skeleton only skeletons).
+/// Two aliases are one when any key of one is a key of the other: they differ only in case,
+/// width, normal form, spacing or by look-alike letters of any script ("ALICE", "Alice",
+/// "AIice", "ⒶⓁⒾⒸⒺ"; "москва", "Москва"; "раураӏ", "paypal"; Greek "ΚΑΤΕ", "Kate"), while
+/// letters alike in one case only stay apart ("Maria", "Marla"). Nothing when nothing is left.
+std::optional<std::vector<std::string>> aliasKeys(std::string_view alias);
 
-/// Names the rules aliasKey follows (with the Unicode data they come from); a key stored
+/// Names the rules aliasKeys follows (with the Unicode data they come from); a key stored
 /// under another version is out of date.
 std::string aliasKeyVersion();
 

@@ -1,10 +1,11 @@
-// The key under which two aliases count as one.
+// The keys under which two aliases count as one.
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -16,23 +17,27 @@ namespace net {
 
 namespace {
 
-// Look-alikes of capital Latin letters that the confusable data leaves apart: the small
-// capitals, the inverted exclamation mark read as an i, and the Cherokee letter drawn as a
-// capital I.
+// Look-alikes of Latin letters that the confusable data leaves apart or reads otherwise: the
+// small capitals, the inverted exclamation mark read as an i, the Cherokee letter drawn as a
+// capital I, and the Cyrillic small palochka, drawn as an l yet read as an i by the data.
 constexpr std::pair<UChar32, char16_t> kLookAlikes[] = {
     {0x1D00, u'A'}, {0x0299, u'B'}, {0x1D04, u'C'}, {0x1D05, u'D'}, {0x1D07, u'E'}, {0xA730, u'F'},
     {0x0262, u'G'}, {0x029C, u'H'}, {0x026A, u'I'}, {0x1D0A, u'J'}, {0x1D0B, u'K'}, {0x029F, u'L'},
     {0x1D0D, u'M'}, {0x0274, u'N'}, {0x1D0F, u'O'}, {0x1D18, u'P'}, {0xA7AF, u'Q'}, {0x0280, u'R'},
     {0xA731, u'S'}, {0x1D1B, u'T'}, {0x1D1C, u'U'}, {0x1D20, u'V'}, {0x1D21, u'W'}, {0x028F, u'Y'},
-    {0x1D22, u'Z'}, {0x00A1, u'I'}, {0x13C6, u'I'},
+    {0x1D22, u'Z'}, {0x00A1, u'I'}, {0x13C6, u'I'}, {0x04CF, u'l'},
 };
-// Folding and reducing settle in one or two rounds; this bounds them whatever the data.
-constexpr int kMaxRounds = 4;
+// Each key begins with its kind: keys of one kind meet only keys of that kind.
+constexpr const char* kCaseKey = "case:";
+constexpr const char* kLookKey = "look:";
 
+// The look-alikes above read as their letters, and the joiners go: they change how letters
+// join, not which letters a name holds.
 icu::UnicodeString lookAlikesReplaced(const icu::UnicodeString& text) {
     icu::UnicodeString out;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
         const UChar32 c = text.char32At(i);
+        if (detail::joiner(c)) continue;
         UChar32 replaced = c;
         for (const auto& [from, to] : kLookAlikes) {
             if (c == from) replaced = to;
@@ -81,28 +86,35 @@ icu::UnicodeString spacesCollapsed(const icu::UnicodeString& text) {
 
 }  // namespace
 
-std::optional<std::string> aliasKey(std::string_view alias) {
+std::optional<std::vector<std::string>> aliasKeys(std::string_view alias) {
     if (!validUtf8(alias)) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
     const icu::Normalizer2* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    if (U_FAILURE(status) || fold == nullptr || detail::aliasChecker() == nullptr) return std::nullopt;
-    // Capitals first: a capital look-alike of any script ("ΑΝΝΑ", "РАУРАӀ") then meets its
-    // Latin letter, and every case of one letter meets the others ("TIM", "Tim": a capital I
-    // reduces to l, so a small i, set in capitals first, does too).
-    icu::UnicodeString key = lookAlikesReplaced(fold->normalize(detail::unicodeOf(alias), status));
-    key.toUpper(icu::Locale::getRoot());
-    key = skeleton(key, status);
-    // Then small look-alikes ("rn" for m, Cyrillic "р" for p), until nothing changes.
-    for (int round = 0; round < kMaxRounds && U_SUCCESS(status); ++round) {
-        icu::UnicodeString next = skeleton(fold->normalize(key, status), status);
-        if (next == key) break;
-        key = std::move(next);
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || !nfkc || !fold || !nfd || !detail::aliasChecker()) return std::nullopt;
+    const icu::UnicodeString written = lookAlikesReplaced(nfkc->normalize(detail::unicodeOf(alias), status));
+    icu::UnicodeString capitals = written;
+    capitals.toUpper(icu::Locale::getRoot());
+    // Case folded, every case of a letter meets the others ("ALICE", "Alice"). The skeletons
+    // are taken before any folding, so that letters alike only in one case stay apart: a
+    // capital I is an l ("AIice", "Alice"), a small i is not ("Maria", "Marla"). Skeletons
+    // meet skeletons, of the name as written or in capitals: the capitals of other scripts
+    // meet the Latin ones ("ΚΑΤΕ", "Kate"). A case fold meets only case folds, or the small l
+    // of "lana" would make "Iana" (capital I) one with "Lana".
+    const std::pair<const char*, icu::UnicodeString> forms[] = {
+        {kCaseKey, nfd->normalize(fold->normalize(written, status), status)},
+        {kLookKey, skeleton(written, status)},
+        {kLookKey, skeleton(capitals, status)}};
+    std::vector<std::string> keys;
+    for (const auto& [kind, form] : forms) {
+        const icu::UnicodeString key = spacesCollapsed(marksBelowDropped(form));
+        if (U_FAILURE(status) || key.isEmpty()) return std::nullopt;
+        key.toUTF8String(keys.emplace_back(kind));
     }
-    key = spacesCollapsed(marksBelowDropped(key));
-    if (U_FAILURE(status) || key.isEmpty()) return std::nullopt;
-    std::string out;
-    key.toUTF8String(out);
-    return out;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 std::string aliasKeyVersion() {
@@ -112,7 +124,7 @@ std::string aliasKeyVersion() {
     u_getUnicodeVersion(unicodeData);
     u_versionToString(icu, icuText);
     u_versionToString(unicodeData, unicodeText);
-    return std::string("fold-capitals-skeleton-settled, marks below dropped, spaces collapsed; ICU ") + icuText + "; Unicode " +
+    return std::string("case: fold; look: skeleton as written, skeleton in capitals; joiners and marks below dropped, spaces collapsed; ICU ") + icuText + "; Unicode " +
            unicodeText;
 }
 

@@ -314,7 +314,7 @@ void Hub::login(Connection& c, const Request& r) {
     }
     // The game refuses an alias that breaks a rule before sending it, under the same rules.
     const auto why = net::aliasProblem(r.alias);
-    const auto key = why ? std::nullopt : net::aliasKey(r.alias);
+    const auto key = why ? std::nullopt : net::aliasKeys(r.alias);
     if (!key) {
         return refuseStrike(c, r.rid, "bad-alias",
                             why ? net::aliasProblemText(*why) : "this alias cannot be used");

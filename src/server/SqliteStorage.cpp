@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -24,7 +25,9 @@ constexpr std::uint32_t kApplicationId = 0x58414C56;
 // 2: players keep when they last signed in, whether they finished a match, and the digest
 // of the upload their photo was made from. `finished` is 0 (never), 1 (against a player of
 // another network, or before networks were told apart) or 2 (only within its own network).
-constexpr int kSchemaVersion = 2;
+// 3: a player's alias keys, several, are rows of alias_keys; players.norm, where schema 2 kept
+// the one key, is emptied in the background and no longer read.
+constexpr int kSchemaVersion = 3;
 
 // Photos of a schema-1 file are encoded again in the background, while the service serves: at
 // most this many, or for about this long, per step and transaction, so a sign-in waits for one
@@ -78,6 +81,11 @@ public:
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))) : "";
     }
     std::int64_t columnInt(int i) { return sqlite3_column_int64(stmt_, i); }
+    /// Ready to run again with other values.
+    Stmt& reset() {
+        if (stmt_) sqlite3_reset(stmt_);
+        return *this;
+    }
     bool isNull(int i) { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
     double columnReal(int i) { return sqlite3_column_double(stmt_, i); }
 
@@ -138,11 +146,22 @@ CREATE INDEX IF NOT EXISTS scores_player ON scores (player);
 CREATE INDEX IF NOT EXISTS players_unfinished ON players (seen) WHERE finished = 0;
 CREATE TABLE IF NOT EXISTS achievements (
   player TEXT NOT NULL, id TEXT NOT NULL, percent REAL NOT NULL, PRIMARY KEY (player, id));
-CREATE TABLE IF NOT EXISTS alias_rekey (id TEXT PRIMARY KEY, norm TEXT UNIQUE);
+CREATE TABLE IF NOT EXISTS alias_keys (norm TEXT PRIMARY KEY, id TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS alias_keys_player ON alias_keys (id);
+DROP TABLE IF EXISTS alias_rekey;
 INSERT OR IGNORE INTO meta (key, value) VALUES ('owner', 'xalvor-network');
 )";
 
 std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Gives the player `id` the alias keys `keys` through `insert` (INSERT INTO alias_keys).
+bool insertKeys(Stmt& insert, const std::string& id, const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (!insert.reset().text(1, key).text(2, id).run()) return false;
+    }
+    return true;
+}
+constexpr const char* kInsertKey = "INSERT INTO alias_keys (norm, id) VALUES (?, ?)";
 
 }  // namespace
 
@@ -187,42 +206,39 @@ bool SqliteStorage::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Recomputes the players' alias keys when they were made by other rules (an older service,
-// or other Unicode data). Where two aliases now share a key, the player who registered first
-// keeps it; the other keeps its alias but must choose another at its next sign-in.
-// The new keys of the players whose key changes wait in alias_rekey, a table of small rows,
-// and count in place of the keys their rows hold: writing a row rewrites its photo too, so
-// the rows take their new keys in the background (upgradeStep) or at their next sign-in.
+// Remakes the players' alias keys when they were made by other rules (an older service, or
+// other Unicode data). Where two aliases now share a key, the player who registered first
+// keeps it; the other keeps its alias but holds no key, and must choose another at its next
+// sign-in. A player holds a claim when it holds keys, or, in a file of schema 2, a key in its
+// row (players imported without one, or left without one by an earlier pass, hold none).
+// The keys are small rows of their own, written here in the opening transaction; the old key
+// of a schema-2 row is emptied in the background (upgradeStep), as writing a row rewrites its
+// photo too.
 bool SqliteStorage::rekeyAliases() {
     const std::string version = net::aliasKeyVersion();
     {
         Stmt stored(db_, "SELECT value FROM meta WHERE key = 'alias-key'");
         if (stored.step() == SQLITE_ROW && stored.columnText(0) == version) return true;
     }
-    // Remade from the rows' own keys, whatever another pass left.
-    if (!exec("DELETE FROM alias_rekey")) return false;
-    Stmt list(db_, "SELECT id, alias, norm FROM players WHERE norm IS NOT NULL ORDER BY rowid");
-    std::unordered_set<std::string> taken;
-    int rc;
-    while ((rc = list.step()) == SQLITE_ROW) {
-        auto key = net::aliasKey(list.columnText(1));
-        if (key && !taken.insert(*key).second) key.reset();
-        if (key == list.columnText(2)) continue;
-        Stmt pending(db_, "INSERT INTO alias_rekey (id, norm) VALUES (?, ?)");
-        pending.text(1, list.columnText(0));
-        if (key) pending.text(2, *key);  // none: another player keeps it
-        if (!pending.run()) return false;
+    std::vector<std::pair<std::string, std::string>> claims;  // id, alias, first registered first
+    {
+        Stmt list(db_, "SELECT id, alias FROM players WHERE norm IS NOT NULL "
+                       "OR id IN (SELECT id FROM alias_keys) ORDER BY rowid");
+        int rc;
+        while ((rc = list.step()) == SQLITE_ROW) claims.emplace_back(list.columnText(0), list.columnText(1));
+        if (rc != SQLITE_DONE || !exec("DELETE FROM alias_keys")) return false;
     }
-    return rc == SQLITE_DONE &&
-           Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('alias-key', ?)").text(1, version).run();
-}
-
-// A player whose row still holds its key by older rules may hold `key` there although its
-// own key is another: the row lets go of it before `key` is written to another row.
-bool SqliteStorage::freeStaleKey(const std::string& key, const std::string& id) {
-    return Stmt(db_, "UPDATE players SET norm = NULL WHERE norm = ? AND id <> ? "
-                     "AND id IN (SELECT id FROM alias_rekey)")
-        .text(1, key).text(2, id).run();
+    Stmt insert(db_, kInsertKey);
+    std::unordered_set<std::string> taken;
+    for (const auto& [id, alias] : claims) {
+        const auto keys = net::aliasKeys(alias);
+        if (!keys || std::any_of(keys->begin(), keys->end(), [&](const auto& k) { return taken.count(k) > 0; })) {
+            continue;
+        }
+        taken.insert(keys->begin(), keys->end());
+        if (!insertKeys(insert, id, *keys)) return false;
+    }
+    return Stmt(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('alias-key', ?)").text(1, version).run();
 }
 
 // A file of schema 1 gains the columns of schema 2, inside the opening transaction, without
@@ -251,20 +267,20 @@ bool SqliteStorage::readUpgrade() {
     Stmt photos(db_, "SELECT 1 FROM meta WHERE key = 'old-photos'");
     const int rc2 = photos.step();
     oldPhotos_ = rc2 == SQLITE_ROW;
-    Stmt keys(db_, "SELECT 1 FROM alias_rekey LIMIT 1");
+    Stmt keys(db_, "SELECT 1 FROM players WHERE norm IS NOT NULL LIMIT 1");
     const int rc3 = keys.step();
-    staleKeys_ = rc3 == SQLITE_ROW;
+    oldKeys_ = rc3 == SQLITE_ROW;
     auto read = [](int code) { return code == SQLITE_ROW || code == SQLITE_DONE; };
     return read(rc) && read(rc2) && read(rc3);
 }
 
 bool SqliteStorage::upgradeStep() {
-    if (!oldPhotos_ && !staleKeys_) return false;
+    if (!oldPhotos_ && !oldKeys_) return false;
     const auto until = std::chrono::steady_clock::now() + kUpgradeStep;
     std::vector<std::int64_t> rows;
     {
         const std::string sql = std::string("SELECT rowid FROM players WHERE rowid > ? AND ((? AND ") + kOldPhoto +
-                                ") OR id IN (SELECT id FROM alias_rekey)) ORDER BY rowid LIMIT ?";
+                                ") OR norm IS NOT NULL) ORDER BY rowid LIMIT ?";
         Stmt next(db_, sql.c_str());
         next.integer(1, upgradeCursor_).integer(2, oldPhotos_).integer(3, static_cast<std::int64_t>(kUpgradePhotos));
         int rc;
@@ -276,52 +292,43 @@ bool SqliteStorage::upgradeStep() {
     std::size_t bytes = photoBytes_;
     for (const auto row : rows) {
         if (std::chrono::steady_clock::now() > until) break;
-        // The row's photo when it is as the client sent it, and its new key when it waits for one.
-        std::string id, old;
-        bool oldPhoto = false, staleKey = false;
-        std::optional<std::string> key;
+        // The row's photo when it is as the client sent it; its old key goes whatever else.
+        std::string old;
+        bool oldPhoto = false;
         {
-            const std::string sql = std::string("SELECT id, ") + kOldPhoto + ", CASE WHEN " + kOldPhoto +
-                                    " THEN photo END, r.id IS NOT NULL, r.norm FROM players "
-                                    "LEFT JOIN alias_rekey r USING (id) WHERE players.rowid = ?";
+            const std::string sql = std::string("SELECT ") + kOldPhoto + ", CASE WHEN " + kOldPhoto +
+                                    " THEN photo END FROM players WHERE rowid = ?";
             Stmt read(db_, sql.c_str());
             read.integer(1, row);
             if (read.step() != SQLITE_ROW) continue;
-            id = read.columnText(0);
-            oldPhoto = oldPhotos_ && read.columnInt(1) != 0;
-            old = read.columnBlob(2);
-            staleKey = read.columnInt(3) != 0;
-            if (!read.isNull(4)) key = read.columnText(4);
+            oldPhoto = oldPhotos_ && read.columnInt(0) != 0;
+            old = read.columnBlob(1);
         }
         // The digest of the client's own upload: the same photo sent again is taken as it is.
         // A photo that does not decode goes.
         std::string error;
         const std::string again = oldPhoto ? reencodePhoto(old, error).value_or("") : "";
         Stmt write(db_, "UPDATE players SET photo = CASE WHEN ?1 THEN ?2 ELSE photo END, "
-                        "upload = CASE WHEN ?1 THEN ?3 ELSE upload END, "
-                        "norm = CASE WHEN ?4 THEN ?5 ELSE norm END WHERE rowid = ?6");
+                        "upload = CASE WHEN ?1 THEN ?3 ELSE upload END, norm = NULL WHERE rowid = ?4");
         write.integer(1, oldPhoto).blob(2, again).blob(3, again.empty() ? "" : server::photoDigest(old));
-        write.integer(4, staleKey).integer(6, row);
-        if (key) write.text(5, *key);
-        ok = (!key || freeStaleKey(*key, id)) && write.run() &&
-             (!staleKey || Stmt(db_, "DELETE FROM alias_rekey WHERE id = ?").text(1, id).run());
+        write.integer(4, row);
+        ok = write.run();
         if (!ok) break;
         if (oldPhoto) bytes = bytes - std::min(bytes, old.size()) + again.size();
         upgradeCursor_ = row;
     }
-    // Done: keys left waiting belong to players gone meanwhile.
-    if (rows.empty()) ok = exec("DELETE FROM meta WHERE key = 'old-photos'") && exec("DELETE FROM alias_rekey");
+    if (rows.empty()) ok = exec("DELETE FROM meta WHERE key = 'old-photos'");
     if (!ok || !exec("COMMIT")) {
         exec("ROLLBACK");
         return stopUpgrade();
     }
     photoBytes_ = bytes;
-    if (rows.empty()) oldPhotos_ = staleKeys_ = false;
+    if (rows.empty()) oldPhotos_ = oldKeys_ = false;
     return !rows.empty();
 }
 
 bool SqliteStorage::stopUpgrade() {
-    oldPhotos_ = staleKeys_ = false;
+    oldPhotos_ = oldKeys_ = false;
     return false;
 }
 
@@ -361,7 +368,7 @@ bool SqliteStorage::importLegacy(const LegacyState& state) {
 }
 
 Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::string& newId,
-                                      const std::string& alias, const std::string& aliasKey,
+                                      const std::string& alias, const std::vector<std::string>& aliasKeys,
                                       bool mayRegister) {
     SignIn out;
     const bool writable = exec("BEGIN IMMEDIATE");
@@ -385,26 +392,29 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
     }
     const bool known = stored.result == SignIn::Result::Ok;
     const std::string id = known ? stored.id : newId;
-    // A player's key is the one waiting in alias_rekey, when there is one, else its row's.
-    Stmt holder(db_, "SELECT id FROM players WHERE norm = ?1 AND id <> ?2 AND id NOT IN (SELECT id FROM alias_rekey) "
-                     "UNION ALL SELECT id FROM alias_rekey WHERE norm = ?1 AND id <> ?2");
-    holder.text(1, aliasKey).text(2, id);
-    const int held = holder.step();
-    bool ok = writable && held == SQLITE_DONE && freeStaleKey(aliasKey, id);
+    // Taken when another player holds any of the alias's keys.
+    int held = SQLITE_DONE;
+    Stmt holder(db_, "SELECT 1 FROM alias_keys WHERE norm = ? AND id <> ?");
+    for (const auto& key : aliasKeys) {
+        if ((held = holder.reset().text(1, key).text(2, id).step()) != SQLITE_DONE) break;
+    }
+    bool ok = writable && held == SQLITE_DONE;
     if (held == SQLITE_ROW) {
         out.result = SignIn::Result::AliasTaken;
     } else if (!known && !mayRegister) {
         out.result = SignIn::Result::NotRegistered;
         ok = false;
     } else if (ok && known) {
-        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = ?, seen = ?, finished = ? WHERE id = ?")
-                 .text(1, alias).text(2, aliasKey).integer(3, unixNow())
-                 .integer(4, finished).text(5, id).run() &&
-             Stmt(db_, "DELETE FROM alias_rekey WHERE id = ?").text(1, id).run();
+        ok = Stmt(db_, "UPDATE players SET alias = ?, norm = NULL, seen = ?, finished = ? WHERE id = ?")
+                 .text(1, alias).integer(2, unixNow()).integer(3, finished).text(4, id).run() &&
+             Stmt(db_, "DELETE FROM alias_keys WHERE id = ?").text(1, id).run();
     } else if (ok) {
-        ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, norm, seen) VALUES (?, ?, ?, ?, ?)")
-                 .text(1, id).blob(2, publicKey).text(3, alias).text(4, aliasKey)
-                 .integer(5, unixNow()).run();
+        ok = Stmt(db_, "INSERT INTO players (id, pubkey, alias, seen) VALUES (?, ?, ?, ?)")
+                 .text(1, id).blob(2, publicKey).text(3, alias).integer(4, unixNow()).run();
+    }
+    if (ok) {
+        Stmt insert(db_, kInsertKey);
+        ok = insertKeys(insert, id, aliasKeys);
     }
     if (ok && exec("COMMIT")) {
         out.result = SignIn::Result::Ok;
@@ -465,7 +475,7 @@ std::size_t SqliteStorage::expire(std::int64_t seenBefore) {
                    "AND NOT EXISTS (SELECT 1 FROM achievements WHERE player = players.id)");
     if (!gone.integer(1, seenBefore).integer(2, upgradedAt_).run()) return 0;
     const auto removed = static_cast<std::size_t>(sqlite3_changes(db_));
-    if (removed > 0) exec("DELETE FROM alias_rekey WHERE id NOT IN (SELECT id FROM players)");
+    if (removed > 0) exec("DELETE FROM alias_keys WHERE id NOT IN (SELECT id FROM players)");
     if (removed > 0) countPhotos();
     return removed;
 }

@@ -42,7 +42,7 @@ public:
     bool importLegacy(const LegacyState& state);
 
     SignIn signIn(const std::string& publicKey, const std::string& newId,
-                  const std::string& alias, const std::string& aliasKey,
+                  const std::string& alias, const std::vector<std::string>& aliasKeys,
                   bool mayRegister) override;
     PhotoResult setPhoto(const std::string& player, const std::string& photo,
                          const std::string& digest, std::size_t maxTotal) override;
@@ -59,16 +59,15 @@ public:
     std::optional<std::pair<std::string, std::size_t>> playerSize(const std::string& id) override;
     std::optional<PlayerCard> player(const std::string& id) override;
     /// Encodes again a bounded batch of the photos a schema-1 file held as the clients sent
-    /// them, keeping the digest of each upload, and writes the alias keys remade at the start
-    /// into their rows; false once none is left.
+    /// them, keeping the digest of each upload, and empties the alias keys a schema-2 file kept
+    /// in its rows; false once none is left.
     bool upgradeStep() override;
-    bool upgradePending() const override { return oldPhotos_ || staleKeys_; }
+    bool upgradePending() const override { return oldPhotos_ || oldKeys_; }
 
 private:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     bool exec(const char* sql);
     bool rekeyAliases();
-    bool freeStaleKey(const std::string& key, const std::string& id);
     bool stopUpgrade();
     bool migrate();
     bool countPhotos();
@@ -77,7 +76,7 @@ private:
     std::size_t photoBytes_ = 0;      // photos of all players together
     std::int64_t upgradedAt_ = 0;     // when a schema-1 file was upgraded (seconds), or 0
     bool oldPhotos_ = false;          // photos of a schema-1 file wait to be encoded again
-    bool staleKeys_ = false;          // alias keys remade at the start wait in alias_rekey
+    bool oldKeys_ = false;            // rows of a schema-2 file still hold their old alias key
     std::int64_t upgradeCursor_ = 0;  // the last row encoded again by this run
 };
 

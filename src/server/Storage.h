@@ -43,11 +43,11 @@ public:
     };
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
     /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
-    /// A non-empty `alias` (with its comparison key `aliasKey`) replaces the player's alias
-    /// unless another player holds it. The sign-in's time is kept for expiry; a known key
+    /// A non-empty `alias` (with its comparison keys `aliasKeys`) replaces the player's alias
+    /// unless another player holds any of those keys. The sign-in's time is kept for expiry; a known key
     /// whose sign-in cannot be written signs in all the same, under its stored alias.
     virtual SignIn signIn(const std::string& publicKey, const std::string& newId,
-                          const std::string& alias, const std::string& aliasKey,
+                          const std::string& alias, const std::vector<std::string>& aliasKeys,
                           bool mayRegister) = 0;
 
     /// What became of a photo.

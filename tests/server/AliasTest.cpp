@@ -74,7 +74,13 @@ TEST_F(ServiceTest, HonestAliasesInManyScriptsSignIn) {
           "Ana \u65e5\u672c", "Bo \u26bd", "\u0410\u043d\u044f 2",                       // Latin+Han, emoji, Аня 2
           "Ngo\u0323c",                                                                  // Ngọc, accent typed apart
           "\u0645\u064f\u062d\u064e\u0645\u0651\u064e\u062f",                            // مُحَمَّد with its vowel marks
-          "\u304b\u3099\u3093"}) {                                                        // がん, voicing mark apart
+          "\u304b\u3099\u3093",                                                          // がん, voicing mark apart
+          "Ka\u02bbiulani", "Se\u00e1n \u00d3 Briain", "\u0141ukasz", "\u00de\u00f3ra", "Ana \u3055\u304f\u3089",  // Kaʻiulani Seán Ó Briain Łukasz Þóra, Latin+Kana
+          "Bo \uae40", "\u0645\u0631\u06cc\u0645", "\u0623\u062d\u0645\u062f",              // Latin+Hangul, مریم أحمد
+          "\u0905\u0930\u094d\u091c\u0941\u0928", "\u0ba4\u0bae\u0bbf\u0bb4\u0bcd",        // अर्जुन தமிழ்
+          "\u0546\u0561\u0580\u0565", "\u10dc\u10d8\u10dc\u10dd", "\u12a0\u1260\u1260",  // Նարե ნინო አበበ
+          "\u0110\u1eb7ng Th\u1ecb H\u01b0\u01a1ng", "\u015e\u00fckr\u00fc", "Ma\u00efa",      // Đặng Thị Hương Şükrü Maïa
+          "\u0391\u03b8\u03b7\u03bd\u03ac", "\u041e\u043b\u0435\u0441\u044f"}) {          // Αθηνά Олеся
         const json reply = connect()->signIn(alias);
         EXPECT_TRUE(reply.value("ok", false)) << alias << ": " << reply.dump();
     }
@@ -93,8 +99,6 @@ TEST_F(ServiceTest, ALookAlikeOfATakenAliasIsTaken) {
           "AIice",                                         // capital I for small l
           "\u24b6\u24c1\u24be\u24b8\u24ba",                // circled ⒶⓁⒾⒸⒺ
           "\u1d2c\u1d38\u1d35\u1d9c\u1d31",                // superscript ᴬᴸᴵᶜᴱ
-          "\u1d00\u029f\u026a\u1d04\u1d07",                // small capitals ᴀʟɪᴄᴇ
-          "\u13aa\u13de\u13c6\u13df\u13ac",                // all-Cherokee ᎪᏞᏆᏟᎬ
           "Al\u00a1ce",                                    // inverted exclamation for i
           "Alice\u0323", "Ali\u00e7e"}},                   // dot below the e (ẹ), cedilla (ç)
         {"Tim", {"TIM", "tim", "T1m"}},
@@ -124,24 +128,116 @@ TEST_F(ServiceTest, ALookAlikeOfATakenAliasIsTaken) {
     EXPECT_TRUE(holders[0]->ask({{"op", "find"}}).value("ok", false));
 }
 
+// Letters of other scripts that pass for Latin ones beside taken aliases: each is refused, as
+// taken or for its letters (scripts of limited use, technical letters, Latin mixed with a
+// script no language writes beside it).
+TEST_F(ServiceTest, ALookAlikeOfAnyScriptIsRefusedAsTakenOrForItsLetters) {
+    start();
+    const struct {
+        const char *holder, *variant, *why;  // why: the refusal's reason or a word of its sentence
+    } cases[] = {
+        {"Alice", "Alic\u1971", "rare"},                       // Tai Le ᥱ
+        {"Kate", "Kat\u1971", "rare"},
+        {"Oliver", "Oliv\u1971r", "rare"},
+        {"Player1", "Play\u1971r1", "rare"},
+        {"Sophie", "Sophi\u1971", "rare"},
+        {"Kate", "K\uab30te", "rare"},                          // barred alpha ꬰ
+        {"Player1", "Player\u07c1", "rare"},                    // NKo digit one
+        {"Admin", "Admi\u057c", "Latin letters only"},          // Armenian ռ
+        {"Admin", "\u0531dmin", "Latin letters only"},          // Armenian Ա
+        {"Alice", "\u1d00\u029f\u026a\u1d04\u1d07", "rare"},     // small capitals ᴀʟɪᴄᴇ
+        {"Alice", "\u13aa\u13de\u13c6\u13df\u13ac", "rare"},     // all-Cherokee ᎪᏞᏆᏟᎬ
+        {"Sophie", "\u0405\u041e\u0420\u041d\u0406\u0415", "alias-taken"},  // all-Cyrillic ЅОРНІЕ
+    };
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (const char* holder : {"Alice", "Kate", "Oliver", "Player1", "Sophie", "Admin"}) holders.push_back(player(holder));
+    for (const auto& c : cases) {
+        const json reply = connect()->signIn(c.variant);
+        const std::string said = reply.value("reason", "") + ": " + reply.value("error", "");
+        EXPECT_NE(said.find(c.why), std::string::npos) << c.holder << " / " << c.variant << ": " << reply.dump();
+    }
+}
+
+// Names that read differently are different aliases, however alike in another case; those that
+// read the same in their own case, or in capitals, are one.
+TEST_F(ServiceTest, NamesAlikeOnlyInAnotherCaseAreDifferentAliases) {
+    start();
+    const struct {
+        const char *first, *second;
+        bool one;
+    } cases[] = {
+        {"Maria", "Marla", false}, {"Lisa", "Ilsa", false}, {"Bill", "Bili", false},
+        {"Lana", "Iana", false},   {"Karl", "Kari", false}, {"Neil", "Nell", false},
+        {"Ella", "Elia", false},   {"DARIA", "Darla", false},
+        {"Alice", "ALICE", true},  {"Olive", "OIive", true},                 // capital I for l
+        {"Kate", "\u039a\u0391\u03a4\u0395", true},                          // Greek ΚΑΤΕ
+        {"paypal", "\u0440\u0430\u0443\u0440\u0430\u04cf", true},            // Cyrillic раураӏ
+        {"lena", "Iena", true},
+    };
+    for (const auto& c : cases) {
+        const auto holder = player(c.first);
+        const json reply = connect()->signIn(c.second);
+        if (c.one) {
+            EXPECT_EQ(reply["reason"], "alias-taken") << c.first << " / " << c.second << ": " << reply.dump();
+        } else {
+            EXPECT_TRUE(reply.value("ok", false)) << c.first << " / " << c.second << ": " << reply.dump();
+        }
+    }
+}
+
+// Persian and Kurdish spell some words with a non-joiner between two letters, Indic scripts
+// put joiners after a virama: there they stand, and are no part of the name's identity.
+// Anywhere else they are hidden characters.
+TEST_F(ServiceTest, JoinersStandOnlyWhereTheirScriptNeedsThem) {
+    start();
+    const struct {
+        const char *alias, *why;  // why: nothing when it signs in
+    } cases[] = {
+        {"\u0626\u0627\u0631\u0647\u200c\u0632\u0648\u0648", nullptr},   // ئاره‌زوو, heh then reh
+        {"\u0646\u06cc\u06a9\u200c\u0646\u0627\u0645", nullptr},         // نیک‌نام
+        {"\u0645\u0647\u064e\u200c\u0633\u0627", nullptr},               // a vowel mark between heh and it
+        {"\u0915\u094d\u200c\u0937\u093e", nullptr},                     // क्‌षा, after a virama
+        {"\u0915\u094d\u200d\u0937", nullptr},                           // क्‍ष, a joiner after a virama
+        {"Ana\u200cBo", "invisible"},                                    // Latin letters do not join
+        {"\u200c", "invisible"},
+        {"\u0646\u06cc\u06a9\u200c", "invisible"},                       // nothing after it
+        {"\u0627\u200c\u0632", "invisible"},                             // alef joins on no side after it
+        {"\u0646\u06cc\u06a9\u200d\u0646\u0627\u0645", "invisible"},     // a joiner between letters
+        {"Bo\u200d", "invisible"},
+    };
+    for (const auto& c : cases) {
+        const json reply = connect()->signIn(c.alias);
+        if (!c.why) {
+            EXPECT_TRUE(reply.value("ok", false)) << c.alias << ": " << reply.dump();
+        } else {
+            EXPECT_EQ(reply["reason"], "bad-alias") << c.alias;
+            EXPECT_NE(reply.value("error", "").find(c.why), std::string::npos) << c.alias << ": " << reply.dump();
+        }
+    }
+    // Written with or without the non-joiner, a name is one name.
+    EXPECT_EQ(connect()->signIn("\u0646\u06cc\u06a9\u0646\u0627\u0645")["reason"], "alias-taken");
+    EXPECT_EQ(connect()->signIn("\u0626\u0627\u0631\u0647\u0632\u0648\u0648")["reason"], "alias-taken");
+}
+
 TEST_F(ServiceTest, StoredAliasKeysMadeByOlderRulesAreRemadeOnOpenFirstHolderFirst) {
     start();
     const auto first = net::generateKeyPair(), later = net::generateKeyPair();
     const std::string firstId = connect()->signIn("Tom", first)["id"];
     ASSERT_TRUE(connect()->signIn("Nemo", later).value("ok", false));
     service_.reset();
-    // As an older service kept them: case-folded keys only, under which the later player could
-    // take "Torn" beside "Tom"; and a player imported without a key.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir_.file("network.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE players SET norm = 'tom' WHERE alias = 'Tom';"
-                           "UPDATE players SET alias = 'Torn', norm = 'torn' WHERE alias = 'Nemo';"
-                           "INSERT INTO players (id, alias) VALUES ('imported', 'Imported');"
-                           "DELETE FROM meta WHERE key = 'alias-key';",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    // As an older service kept them, one key in each player's row: case-folded keys only,
+    // under which the later player could take "Torn" beside "Tom"; and a player imported
+    // without a key.
+    auto older = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir_.file("network.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    older("UPDATE players SET norm = 'tom' WHERE alias = 'Tom';"
+          "UPDATE players SET alias = 'Torn', norm = 'torn' WHERE alias = 'Nemo';"
+          "INSERT INTO players (id, alias) VALUES ('imported', 'Imported');"
+          "DELETE FROM alias_keys; DELETE FROM meta WHERE key = 'alias-key'; PRAGMA user_version = 2;");
 
     start();
     // The first holder keeps the shared key and may write its alias either way.
@@ -152,4 +248,10 @@ TEST_F(ServiceTest, StoredAliasKeysMadeByOlderRulesAreRemadeOnOpenFirstHolderFir
     EXPECT_EQ(connect()->signIn("Torn", later)["reason"], "alias-taken");
     EXPECT_TRUE(connect()->signIn("Nemo", later).value("ok", false));
     EXPECT_TRUE(connect()->signIn("Imported").value("ok", false));  // no key, no claim
+
+    // Remade again from the keys of the current layout, the claims stay where they are.
+    service_.reset();
+    older("DELETE FROM meta WHERE key = 'alias-key'");
+    start();
+    for (const char* taken : {"Torn", "NEMO", "lmported"}) EXPECT_EQ(connect()->signIn(taken)["reason"], "alias-taken") << taken;
 }

@@ -16,7 +16,6 @@
 #include "Db.h"
 #include "ServiceFixture.h"
 #include "TestPng.h"
-#include "net/Alias.h"
 #include "net/Protocol.h"
 
 using namespace servertest;
@@ -185,14 +184,13 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
     const std::string db = dir_.file("network.db");
     ASSERT_TRUE(writeFirstLayout(db));
     constexpr int kOld = 24;
-    // Small files that are slow to encode again: the upgrade takes a while. Alias keys as older
-    // rules made them, none what the current rules make; the last player's is the current key
-    // of another alias.
+    // Small files that are slow to encode again: the upgrade takes a while. Alias keys in the
+    // rows as older rules made them, none what the current rules make; the last player's is
+    // what they made of another alias.
     ASSERT_TRUE(write(db, R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24)
         INSERT INTO players SELECT 'p' || i, randomblob(32), 'Old' || i, 'older:' || i, ?1 FROM n)",
                       {makePng(800, 800, false)}));
-    const std::string newcomerKey = *net::aliasKey("Newcomer");
-    ASSERT_TRUE(write(db, ("UPDATE players SET norm = '" + newcomerKey + "' WHERE id = 'p24'").c_str()));
+    ASSERT_TRUE(write(db, "UPDATE players SET norm = 'NEWCOMER' WHERE id = 'p24'"));
     const auto ana = *net::generateKeyPair();
     ASSERT_TRUE(write(db, "INSERT INTO players VALUES ('pana', ?1, 'Ana', 'ana', NULL)", {ana.publicKey}));
     ASSERT_TRUE(write(db, "INSERT INTO scores VALUES ('grp.classement', 'pana', 30)"));
@@ -227,8 +225,7 @@ TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
     EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) == 0; }, 20s));
     EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE length(upload) = 32"), kOld);
     EXPECT_EQ(count(db, "SELECT count(*) FROM meta WHERE key = 'old-photos'"), 0);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE norm LIKE 'older:%'"), 0);
-    EXPECT_EQ(count(db, ("SELECT count(*) FROM players WHERE id = 'p24' AND norm = '" + *net::aliasKey("Old24") + "'").c_str()), 1);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM players WHERE norm IS NOT NULL"), 0);
     RawClient late;
     ASSERT_TRUE(late.connect(port_));
     EXPECT_EQ(late.signIn("0ld24")["reason"], "alias-taken");

@@ -162,7 +162,7 @@ TEST_F(ServiceTest, AFileOfTheFirstLayoutGainsWhatPlayersNeedWithNothingLost) {
                       {std::string(32, 'b'), std::string("\x89PNG\r\n\x1a\n", 8) + "junk"}));
     options_.photos = {1e-6, 0, 1e-6, 0};  // no photo is decoded for a client
     start();
-    EXPECT_EQ(count(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(db, "PRAGMA user_version"), 3);
     // The photos are encoded again while the service serves; one that does not decode goes.
     EXPECT_TRUE(eventually([&] { return count(db, kOldPhotos) == 0; }, 20s));
     EXPECT_EQ(pngSize(blob(db, "SELECT photo FROM players WHERE id = 'pana'")),
