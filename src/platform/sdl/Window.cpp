@@ -293,13 +293,16 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     const int w = std::max(1, static_cast<int>(options.size.width * scale + 0.5));
     const int h = std::max(1, static_cast<int>(options.size.height * scale + 0.5));
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!window) {
         std::cerr << "xalvor: cannot open a window: " << SDL_GetError() << '\n';
         return 1;
     }
     const Size least = minimumWindowSize(options.size);
+    // Set while the window is hidden: on X11 setting it also resizes the window to the size SDL
+    // last knew, which would undo a resize made as soon as the window showed.
     SDL_SetWindowMinimumSize(window, std::min(w, static_cast<int>(least.width)), std::min(h, static_cast<int>(least.height)));
+    SDL_ShowWindow(window);
     // The software renderer starts at once and draws a frame in a few milliseconds; a GL
     // renderer is used only when asked for through SDL_RENDER_DRIVER.
     SDL_Renderer* renderer = nullptr;
