@@ -126,7 +126,12 @@ protected:
 // Each start is the display's only client while it lasts, and its check of the display comes
 // just before the window's own connection.
 TEST_F(BusyDisplayStart, ALiveDisplayOpensOnEveryStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized start costs three times as much; the race itself is counted in the release build.
+    constexpr int kStarts = 4;
+#else
     constexpr int kStarts = 12;
+#endif
     int refused = 0;
     std::string said;
     for (int i = 0; i < kStarts; ++i) {
