@@ -41,10 +41,11 @@ std::string folderFile(const std::string& folder, const char* name) {
     return (folder.empty() ? platform::dataFolder() : folder) + "/" + name;
 }
 
-// The panel's words in the language the game shows.
-const SignInWords& words() {
-    return signInWords(store::Store(platform::dataFolder()).Parametre().Langage);
-}
+// The language the game shows.
+int shownLangage() { return store::Store(platform::dataFolder()).Parametre().Langage; }
+
+// The panel's words in that language.
+const SignInWords& words() { return signInWords(shownLangage()); }
 
 }  // namespace
 
@@ -272,8 +273,7 @@ void NetworkGameNetwork::replaced(const std::string& error) {
               << "); this game stays offline until its player chooses Online, the leaderboard or "
                  "the achievements\n";
     if (view_) {
-        const int langage = store::Store(platform::dataFolder()).Parametre().Langage;
-        view_->presentAlert({"Online", networkWords(langage).replaced, {"OK"}, {}});
+        view_->presentAlert({"Online", networkWords(shownLangage()).replaced, {"OK"}, {}});
     }
 }
 
