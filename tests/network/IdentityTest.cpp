@@ -123,8 +123,10 @@ TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
         {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
         {"empty", [&] { platform::writeFileAtomic(file, "\n"); }, "", "holds no valid alias"},
         {"control character", [&] { platform::writeFileAtomic(file, "A\tna"); }, "", "holds no valid alias"},
-        {"invisible character", [&] { platform::writeFileAtomic(file, "An\u200Ba"); }, "",
-         "An alias cannot hold invisible characters"},
+        // What the service accepted once is kept, though its rules now refuse it: the service
+        // takes it as this key's stored alias, and judges it otherwise.
+        {"invisible character", [&] { platform::writeFileAtomic(file, "An\u200Ba"); }, "An\u200Ba", ""},
+        {"rare letter", [&] { platform::writeFileAtomic(file, "\uab30lex\n"); }, "\uab30lex", ""},
         {"folder", [&] { fs::create_directory(file); }, "", "is not a regular file"},
         {"FIFO", [&] { ASSERT_TRUE(fifo.emplace(file).ok()); }, "", "is not a regular file"},
         {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "", "is not a regular file"},
@@ -158,6 +160,28 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
     ASSERT_TRUE(me) << error;
     EXPECT_EQ(me->alias, "Preset");
     EXPECT_EQ(localIdentity(dir_, error)->alias, "Kept");
+}
+
+// The kept alias is sent as it is even where the rules now refuse it (the service accepted it,
+// and takes it as this key's own); a preset equal to it too, while any other preset is judged.
+TEST_F(IdentityTest, AKeptAliasTheRulesNowRefuseIsSentAsKept) {
+    const std::string kept = "\uab30lex";  // barred alpha, a rare letter now
+    ASSERT_TRUE(net::aliasProblem(kept).has_value());
+    ASSERT_TRUE(storeAlias(dir_, kept));
+    std::string error;
+    EXPECT_EQ(localIdentity(dir_, error)->alias, kept);
+    const std::pair<std::string, std::string> presets[] = {{kept, kept}, {"K\uab30te", kept}, {"Ana", "Ana"}};
+    for (const auto& [preset, alias] : presets) {
+        SCOPED_TRACE(preset);
+        ::setenv("XALVOR_PLAYER", preset.c_str(), 1);
+        testing::internal::CaptureStderr();
+        auto me = localIdentity(dir_, error);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ::unsetenv("XALVOR_PLAYER");
+        ASSERT_TRUE(me) << error;
+        EXPECT_EQ(me->alias, alias);
+        EXPECT_EQ(said.empty(), preset == alias) << said;
+    }
 }
 
 // A preset that is not a valid name is refused in one line, never stored mangled: by the

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include "Db.h"
 #include "ServiceFixture.h"
+#include "net/Alias.h"
 
 using namespace servertest;
 
@@ -254,4 +256,72 @@ TEST_F(ServiceTest, StoredAliasKeysMadeByOlderRulesAreRemadeOnOpenFirstHolderFir
     older("DELETE FROM meta WHERE key = 'alias-key'");
     start();
     for (const char* taken : {"Torn", "NEMO", "lmported"}) EXPECT_EQ(connect()->signIn(taken)["reason"], "alias-taken") << taken;
+}
+
+// A player stored under an alias that was accepted when it signed up keeps it under rules that
+// now refuse it: its own key signs in under it, again and again, without a strike. Another key
+// cannot take it, and a change to it is judged by the rules.
+TEST_F(ServiceTest, AStoredAliasTheRulesNowRefuseSignsInWithItsOwnKeyOnly) {
+    start();
+    const auto alex = *net::generateKeyPair(), bea = *net::generateKeyPair();
+    const std::string alexId = connect()->signIn("Alex", alex)["id"];
+    ASSERT_TRUE(connect()->signIn("Bea", bea).value("ok", false));
+    service_.reset();
+    // As the previous release stored it: "ꬰlex" (barred alpha, now a rare letter), its keys
+    // made by other rules.
+    const std::string stored = "\uab30lex";
+    ASSERT_TRUE(servertest::write(dir_.file("network.db"), ("UPDATE players SET alias = '" + stored +
+                                                "' WHERE alias = 'Alex'; DELETE FROM meta WHERE key = 'alias-key';")
+                                                   .c_str()));
+    start();
+    ASSERT_TRUE(net::aliasProblem(stored).has_value());
+    for (int i = 0; i < server::limits::kStrikes; ++i) {
+        const json reply = connect()->signIn(stored, alex);
+        ASSERT_TRUE(reply.value("ok", false)) << i << ": " << reply.dump();
+        EXPECT_EQ(reply["id"], alexId);
+        EXPECT_EQ(reply["alias"], stored);
+    }
+    // Not another key's, known or new; a change of it is a new alias.
+    EXPECT_EQ(connect()->signIn(stored, bea)["reason"], "bad-alias");
+    EXPECT_EQ(connect()->signIn(stored)["reason"], "bad-alias");
+    EXPECT_EQ(connect()->signIn(stored + "a", alex)["reason"], "bad-alias");
+    EXPECT_EQ(connect()->signIn(stored, bea)["reason"], "bad-alias");
+    EXPECT_TRUE(connect()->signIn(stored, alex).value("ok", false));  // refused changes kept nothing
+    EXPECT_EQ(logged("bad-alias"), 4u);
+    // Once changed to an alias the rules accept, the old one is gone for good.
+    EXPECT_TRUE(connect()->signIn("Alexis", alex).value("ok", false));
+    EXPECT_EQ(connect()->signIn(stored, alex)["reason"], "bad-alias");
+}
+
+// The rules judge an alias in its composed form (NFC), as the keys do: a letter typed with a
+// separate mark is the accented letter, whatever the mark; what no composed letter holds stays
+// refused.
+TEST_F(ServiceTest, AliasesAreJudgedInTheirComposedForm) {
+    start();
+    const struct {
+        const char *alias, *why;  // why: nothing when it signs in
+    } cases[] = {
+        {"I\u0307rem", nullptr},               // İrem, capital I with a separate dot above
+        {"\u0130pek", nullptr},                // İpek, composed
+        {"K\u0130RAZ I\u0307NCI\u0307", nullptr},  // both in one name
+        {"A\u0301lvaro", nullptr},             // Álvaro, accent typed apart
+        {"Nguye\u0302\u0303n", nullptr},       // Nguyễn, two marks typed apart
+        {"Ali\u0307ce", "dot mark"},           // a dot above the dotted i
+        {"j\u0307ana", "dot mark"},
+        {"I\u0307\u0307lke", "repeat a mark"}, // a second dot on İ, typed apart
+        {"\u0130\u0307lke", "repeat a mark"},  // ... or on the composed İ
+        {"e\u0301\u0301", "repeat a mark"},
+    };
+    for (const auto& c : cases) {
+        const json reply = connect()->signIn(c.alias);
+        if (!c.why) {
+            EXPECT_TRUE(reply.value("ok", false)) << c.alias << ": " << reply.dump();
+        } else {
+            EXPECT_EQ(reply["reason"], "bad-alias") << c.alias;
+            EXPECT_NE(reply.value("error", "").find(c.why), std::string::npos) << c.alias << ": " << reply.dump();
+        }
+    }
+    // Composed or not, a name is one name.
+    EXPECT_EQ(connect()->signIn("\u0130rem")["reason"], "alias-taken");
+    EXPECT_EQ(connect()->signIn("\u00c1lvaro")["reason"], "alias-taken");
 }
