@@ -101,6 +101,18 @@ std::optional<AliasProblem> forEachCodePoint(std::string_view text, Each each) {
     return std::nullopt;
 }
 
+// `text` (valid UTF-8) in its composed form (NFC): the form every rule judges, so that a
+// letter typed with a separate mark ("I" and a dot above) is the letter it makes ("İ").
+std::optional<std::string> composed(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr) return std::nullopt;
+    std::string out;
+    nfc->normalize(detail::unicodeOf(text), status).toUTF8String(out);
+    if (U_FAILURE(status)) return std::nullopt;
+    return out;
+}
+
 // The rules on marks and on the name as a whole.
 std::optional<AliasProblem> shapeProblem(std::string_view alias) {
     bool visible = false;
@@ -123,16 +135,10 @@ std::optional<AliasProblem> shapeProblem(std::string_view alias) {
 }
 
 // A mark stands only where the script of its letter writes it: as part of an accented letter
-// (checked on the composed form, so "René" typed with a separate accent is "René"), or as a
-// mark of that script (Devanagari vowel signs, Arabic vowel marks). Lines, overlays, enclosing
-// circles and marks of another script are refused: they make a taken alias look new.
-std::optional<AliasProblem> foreignMark(std::string_view alias) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || nfc == nullptr) return AliasProblem::Unchecked;
-    std::string composed;
-    nfc->normalize(detail::unicodeOf(alias), status).toUTF8String(composed);
-    if (U_FAILURE(status)) return AliasProblem::Unchecked;
+// (so "René" typed with a separate accent is "René"), or as a mark of that script (Devanagari
+// vowel signs, Arabic vowel marks). Lines, overlays, enclosing circles and marks of another
+// script are refused: they make a taken alias look new.
+std::optional<AliasProblem> foreignMark(std::string_view composed) {
     UScriptCode base = USCRIPT_COMMON;
     return forEachCodePoint(composed, [&](UChar32 c) -> std::optional<AliasProblem> {
         if (!mark(c)) {
@@ -244,16 +250,20 @@ std::optional<AliasProblem> aliasCharactersProblem(std::string_view text) {
 }
 
 std::optional<AliasProblem> aliasProblem(std::string_view alias) {
+    // Its length bounds the text as sent and stored; the rules judge what it reads as.
     if (alias.empty()) return AliasProblem::Empty;
     if (alias.size() > kMaxName) return AliasProblem::TooLong;
-    if (auto why = aliasCharactersProblem(alias)) return why;
-    if (!detail::joinersInPlace(alias)) return AliasProblem::Invisible;
-    if (auto why = shapeProblem(alias)) return why;
-    const auto spoof = spoofProblem(alias);
+    if (!validUtf8(alias)) return AliasProblem::NotUtf8;
+    const auto text = composed(alias);
+    if (!text) return AliasProblem::Unchecked;
+    if (auto why = aliasCharactersProblem(*text)) return why;
+    if (!detail::joinersInPlace(*text)) return AliasProblem::Invisible;
+    if (auto why = shapeProblem(*text)) return why;
+    const auto spoof = spoofProblem(*text);
     if (spoof && spoof != AliasProblem::LatinWithOther) return spoof;
     // A loose mark or a rare letter says more than the script it comes with.
-    if (auto why = foreignMark(alias)) return why;
-    if (auto why = rareLetter(alias)) return why;
+    if (auto why = foreignMark(*text)) return why;
+    if (auto why = rareLetter(*text)) return why;
     return spoof;
 }
 

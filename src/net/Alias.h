@@ -52,11 +52,12 @@ std::optional<AliasProblem> aliasProblemOf(std::string_view text);
 /// zero-width joiner and non-joiner pass here: aliasProblem judges them in their place.
 std::optional<AliasProblem> aliasCharactersProblem(std::string_view text);
 
-/// Why `alias` may not be taken: the characters above, and the name as a whole (empty, too
-/// long, invalid UTF-8, a joiner where its script does not need one, nothing visible, stray,
-/// piled-up or foreign marks, letters Unicode does not recommend for identifiers, scripts
-/// mixed the way look-alikes are made, Latin mixed with a script other than Chinese, Japanese
-/// or Korean); nothing when it may.
+/// Why `alias` may not be taken: empty, more than kMaxName bytes as it stands, or invalid
+/// UTF-8; else, judged in its composed form (NFC) so that a letter typed with separate marks is
+/// the letter they make: the characters above, a joiner where its script does not need one,
+/// nothing visible, stray, piled-up or foreign marks, letters Unicode does not recommend for
+/// identifiers, scripts mixed the way look-alikes are made, Latin mixed with a script other
+/// than Chinese, Japanese or Korean. Nothing when it may.
 std::optional<AliasProblem> aliasProblem(std::string_view alias);
 
 /// The uniqueness keys of an alias, sorted, each once: its NFKC case fold, and the confusable

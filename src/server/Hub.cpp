@@ -312,12 +312,15 @@ void Hub::login(Connection& c, const Request& r) {
     if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
         return refuseStrike(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
-    // The game refuses an alias that breaks a rule before sending it, under the same rules.
+    // The rules judge a new alias or a change, and the game applies them before sending one. An
+    // alias they refuse is taken only as the key's stored alias, unchanged: a player stored under
+    // older rules signs in under its alias as before. What no release stored is refused at once.
     const auto why = net::aliasProblem(r.alias);
-    const auto key = why ? std::nullopt : net::aliasKeys(r.alias);
-    if (!key) {
-        return refuseStrike(c, r.rid, "bad-alias",
-                            why ? net::aliasProblemText(*why) : "this alias cannot be used");
+    const auto keys = net::aliasKeys(r.alias);
+    const std::string refusal =
+        why ? net::aliasProblemText(*why) : keys ? "" : "this alias cannot be used";
+    if (!refusal.empty() && (!net::validName(r.alias) || why == net::AliasProblem::NotUtf8)) {
+        return refuseStrike(c, r.rid, "bad-alias", refusal);
     }
     // A new key is registered only while the registration buckets and the newcomers' slots
     // allow; a known key always signs in.
@@ -327,12 +330,17 @@ void Hub::login(Connection& c, const Request& r) {
     }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
-    store(c, [r, key = *key, id = net::playerId(r.key), unregistered, this](Storage& storage) {
-        auto result = storage.signIn(r.key, id, r.alias, key, unregistered.empty());
-        return std::function<void(Connection&)>([this, result, r, unregistered](Connection& c) {
-            if (result.result == Storage::SignIn::Result::NotRegistered) {
+    store(c, [r, keys = keys.value_or(std::vector<std::string>{}), refusal, id = net::playerId(r.key),
+              unregistered, this](Storage& storage) {
+        auto result = storage.signIn(r.key, id, r.alias, keys, unregistered.empty(), !refusal.empty());
+        return std::function<void(Connection&)>([this, result, r, unregistered, refusal](Connection& c) {
+            using Result = Storage::SignIn::Result;
+            if (result.result == Result::NotRegistered || result.result == Result::NotStored) {
                 c.session.signingIn = false;
                 c.release();
+                if (result.result == Result::NotStored) {
+                    return refuseStrike(c, r.rid, "bad-alias", refusal);
+                }
                 return refuse(c, r.rid, "limit", "no new players now: " + unregistered);
             }
             signedIn(c, result, r);

@@ -369,18 +369,20 @@ bool SqliteStorage::importLegacy(const LegacyState& state) {
 
 Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::string& newId,
                                       const std::string& alias, const std::vector<std::string>& aliasKeys,
-                                      bool mayRegister) {
+                                      bool mayRegister, bool storedOnly) {
     SignIn out;
     const bool writable = exec("BEGIN IMMEDIATE");
     // The key's player as stored; one of a schema-1 file that is on a leaderboard has
     // finished a match, as before networks were told apart.
     SignIn stored;
     std::int64_t finished = 0;
+    int found = SQLITE_ERROR;
     {
         Stmt find(db_, "SELECT id, alias, finished, seen = 0 AND EXISTS "
                        "(SELECT 1 FROM scores WHERE player = players.id) FROM players WHERE pubkey = ?");
         find.blob(1, publicKey);
-        if (find.step() == SQLITE_ROW) {
+        found = find.step();
+        if (found == SQLITE_ROW) {
             stored.result = SignIn::Result::Ok;
             stored.id = find.columnText(0);
             stored.alias = find.columnText(1);
@@ -391,6 +393,12 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
         }
     }
     const bool known = stored.result == SignIn::Result::Ok;
+    if (storedOnly && (!known || stored.alias != alias)) {
+        if (writable) exec("ROLLBACK");
+        const bool read = found == SQLITE_ROW || found == SQLITE_DONE;
+        out.result = read ? SignIn::Result::NotStored : SignIn::Result::Failed;
+        return out;
+    }
     const std::string id = known ? stored.id : newId;
     // Taken when another player holds any of the alias's keys.
     int held = SQLITE_DONE;

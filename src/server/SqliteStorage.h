@@ -43,7 +43,7 @@ public:
 
     SignIn signIn(const std::string& publicKey, const std::string& newId,
                   const std::string& alias, const std::vector<std::string>& aliasKeys,
-                  bool mayRegister) override;
+                  bool mayRegister, bool storedOnly) override;
     PhotoResult setPhoto(const std::string& player, const std::string& photo,
                          const std::string& digest, std::size_t maxTotal) override;
     std::string photoDigest(const std::string& player) override;

@@ -35,7 +35,7 @@ public:
 
     /// What a sign-in found or made.
     struct SignIn {
-        enum class Result { Ok, AliasTaken, NotRegistered, Failed } result = Result::Failed;
+        enum class Result { Ok, AliasTaken, NotRegistered, NotStored, Failed } result = Result::Failed;
         std::string id, alias;
         bool registered = false;  ///< the key was new and is now registered
         bool finished = false;    ///< the player has finished a match before
@@ -44,11 +44,13 @@ public:
     /// Signs in the holder of `publicKey`: a known key keeps its player id, a new one is
     /// registered as `newId` when `mayRegister` (else NotRegistered, and nothing is stored).
     /// A non-empty `alias` (with its comparison keys `aliasKeys`) replaces the player's alias
-    /// unless another player holds any of those keys. The sign-in's time is kept for expiry; a known key
-    /// whose sign-in cannot be written signs in all the same, under its stored alias.
+    /// unless another player holds any of those keys. `storedOnly`: the alias is taken only as
+    /// the key's stored alias, unchanged (else NotStored, and nothing is stored). The sign-in's
+    /// time is kept for expiry; a known key whose sign-in cannot be written signs in all the
+    /// same, under its stored alias.
     virtual SignIn signIn(const std::string& publicKey, const std::string& newId,
                           const std::string& alias, const std::vector<std::string>& aliasKeys,
-                          bool mayRegister) = 0;
+                          bool mayRegister, bool storedOnly) = 0;
 
     /// What became of a photo.
     enum class PhotoResult { Ok, NoRoom, Failed };

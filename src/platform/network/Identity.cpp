@@ -116,17 +116,24 @@ std::string cleanedAlias(std::string name) {
     return name;
 }
 
-// Why `alias` cannot be a name on the game network, said of what holds it ("" when it can):
-// the rules of the sign-in panel and the service, so that a preset name is never refused
-// later in silence.
-std::string aliasProblem(const std::string& alias) {
+// Why `alias` cannot be sent as a name at all, said of what holds it ("" when it can).
+std::string formProblem(const std::string& alias) {
     if (!platform::isValidUtf8(alias)) return "is not UTF-8 text";
-    if (alias.size() > net::kMaxName) return "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
+    if (alias.size() > net::kMaxName) {
+        return "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
+    }
+    if (alias.empty() || cleanedAlias(alias) != alias) return "holds no valid alias";
+    return {};
+}
+
+// Why `alias` cannot be taken as a new name on the game network ("" when it can): the rules of
+// the sign-in panel and the service, so that a preset name is never refused later in silence.
+std::string aliasProblem(const std::string& alias) {
+    if (!platform::isValidUtf8(alias) || alias.size() > net::kMaxName) return formProblem(alias);
     if (const auto why = net::aliasProblem(alias)) {
         return std::string("holds no valid alias (") + net::aliasProblemText(*why) + ")";
     }
-    if (cleanedAlias(alias) != alias) return "holds no valid alias";
-    return {};
+    return formProblem(alias);
 }
 
 std::string storedAlias(const std::string& folder, std::string* problem) {
@@ -141,7 +148,9 @@ std::string storedAlias(const std::string& folder, std::string* problem) {
         alias = text->substr(0, text->find('\n'));
         if (alias.rfind("\xEF\xBB\xBF", 0) == 0) alias.erase(0, 3);
         if (!alias.empty() && alias.back() == '\r') alias.pop_back();
-        why = aliasProblem(alias);
+        // The service accepted it once: sent as it is, even where its rules now refuse it (the
+        // service takes it as this key's stored alias).
+        why = formProblem(alias);
     }
     if (why.empty()) return alias;
     if (problem) *problem = path + " " + why + "; the alias is chosen again at sign-in";
@@ -165,20 +174,23 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
     if (!key) return std::nullopt;
     Identity me;
     me.key = std::move(*key);
-    // Surrounding spaces aside, XALVOR_PLAYER follows the alias file's rules.
+    std::string keptProblem;
+    const std::string kept = storedAlias(folder, &keptProblem);
+    // Surrounding spaces aside, XALVOR_PLAYER follows the panel's rules, unless it is the kept
+    // alias.
     if (std::string preset = env("XALVOR_PLAYER"); !preset.empty()) {
         const auto first = preset.find_first_not_of(' ');
         preset = first == std::string::npos ? "" : preset.substr(first, preset.find_last_not_of(' ') - first + 1);
-        if (const std::string why = aliasProblem(preset); why.empty()) {
+        const bool isKept = !preset.empty() && preset == kept;
+        if (const std::string why = isKept ? "" : aliasProblem(preset); why.empty()) {
             me.alias = preset;
         } else {
             std::cerr << "xalvor: XALVOR_PLAYER " << why << "; the alias is chosen at sign-in\n";
         }
     }
     if (me.alias.empty()) {
-        std::string problem;
-        me.alias = storedAlias(folder, &problem);
-        if (!problem.empty()) std::cerr << "xalvor: " << problem << '\n';
+        me.alias = kept;
+        if (!keptProblem.empty()) std::cerr << "xalvor: " << keptProblem << '\n';
     }
     if (const std::string path = env("XALVOR_PLAYER_PHOTO"); !path.empty()) {
         // Refused here as the service would refuse it: a photo others cannot see is not shown.

@@ -39,9 +39,10 @@ std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& er
 inline constexpr std::size_t kAliasFileCap = 4096;
 
 /// The alias kept in `folder`: the file's first line without its line ending; "" when none is
-/// kept. A file that cannot be read or holds no valid alias (not UTF-8, too long, or one that
-/// net::aliasProblem refuses) also gives "", with the reason, one line naming the file, in
-/// `problem` when given.
+/// kept. The service accepted it once, so it is kept even where net::aliasProblem now refuses
+/// it (the service takes it as the key's stored alias). A file that cannot be read or holds no
+/// name at all (not UTF-8, too long, empty, control characters or surrounding spaces) gives "",
+/// with the reason, one line naming the file, in `problem` when given.
 std::string storedAlias(const std::string& folder, std::string* problem = nullptr);
 /// Keeps `alias` in `folder` for later starts; false when it could not be written.
 bool storeAlias(const std::string& folder, const std::string& alias);
@@ -53,8 +54,9 @@ std::string cleanedAlias(std::string name);
 std::string defaultAlias();
 
 /// The local player of this data folder: its key (made the first time), the kept alias, or
-/// XALVOR_PLAYER when set (it presets the alias; one the alias file could not hold is refused
-/// in one line saying why, and the kept alias, else the sign-in panel, serves), and
+/// XALVOR_PLAYER when set (it presets the alias; one other than the kept alias that the alias
+/// file could not hold or net::aliasProblem refuses is refused in one line saying why, and the
+/// kept alias, else the sign-in panel, serves), and
 /// XALVOR_PLAYER_PHOTO's photo (none, said in one line, when it is not a file of at most
 /// net::kMaxPhoto bytes that decodes within the service's limits). Nothing, with `error`, when the key cannot be had.
 std::optional<Identity> localIdentity(const std::string& folder, std::string& error);
