@@ -32,7 +32,7 @@ TEST_F(ServiceTest, AliasesThatHideReorderOrImitateAreRefusedWithTheirReason) {
         {"\u0301\u0301", "mark must follow"},       // combining marks only
         {" \u0301" "x", "mark must follow"},        // a mark on a space
         {"   ", "visible"},                         // white space only
-        {"a\u0300\u0301\u0302\u0303\u0304", "many marks"},
+        {"x\u0300\u0301\u0302\u0303\u0304", "many marks"},  // five, none composing with x
         {"e\u0301\u0301", "repeat a mark"},
         {"Ali\u0307" "ce", "dot mark"},             // a dot above the dotted i
         {"\u0410lice", "look-alike scripts"},       // Cyrillic A, Latin lice
