@@ -9,6 +9,10 @@
 // connections a source may have signing in) while one key signs in over and over from
 // another, printing the bytes the service logged and what that makes in an hour.
 //
+// Then bad-alias sign-ins from ever new IPv4 /24s (127.64.0.0/10, one sign-in each) for
+// --alias-seconds, as a flood of fake players from many networks: the bytes logged and what
+// that makes in an hour.
+//
 // Last, clients from ever new addresses, each reading the welcome and leaving at once, as a
 // game of another protocol or a scanner does, for --visit-seconds: the bytes logged and what
 // that makes in an hour. --visit-from says where they come from: an IPv4 "A.B" spreads them
@@ -18,9 +22,9 @@
 // the service then listens on every address (::).
 //
 // usage: bench_flood [--flooders N] [--seconds S] [--log-interval-ms MS] [--log-budget N]
-//                    [--visit-seconds S] [--visit-from PREFIX]
+//                    [--alias-seconds S] [--visit-seconds S] [--visit-from PREFIX]
 //        (default 64 flooders, 10 s, the shipped log interval and budget (0 logs every
-//        line), 5 s of visits from 127.20)
+//        line), 5 s of bad aliases, 5 s of visits from 127.20)
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -188,6 +192,33 @@ void visitPhase(std::uint16_t port, const std::string& prefix, double seconds) {
                 bytes * 3600 / seconds / 1e6);
 }
 
+// A bad-alias sign-in from the `index`th /24 of 127.64.0.0/10 (a fresh one for 16,384 in a row); true when it was refused so.
+bool badAlias(std::uint16_t port, std::size_t index) {
+    const std::string from = "127." + std::to_string(64 + index / 256 % 64) + "." + std::to_string(index % 256) +
+                             "." + std::to_string(1 + index / 16384 % 254);
+    RawClient c;
+    if (!c.connect(port, from.c_str())) return false;
+    static const auto key = net::generateKeyPair();
+    return c.ask(c.login(*key, "a\tb")).value("reason", "") == "bad-alias";
+}
+
+// Bad-alias sign-ins from ever new /24s for `seconds`, from a few threads.
+void aliasPhase(std::uint16_t port, double seconds) {
+    std::atomic<std::size_t> next{0}, refused{0};
+    const std::size_t linesBefore = logLines, bytesBefore = logBytes;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            while (Clock::now() < end) refused += badAlias(port, next++);
+        });
+    }
+    for (auto& t : threads) t.join();
+    const double bytes = static_cast<double>(logBytes - bytesBefore);
+    std::printf("  bad aliases from %zu /24s: %zu refused in %.0f s wrote %zu lines, %.0f bytes (%.2f MB an hour)\n",
+                next.load(), refused.load(), seconds, logLines - linesBefore, bytes, bytes * 3600 / seconds / 1e6);
+}
+
 // Round trips of honest moves for `seconds`, in milliseconds.
 std::vector<double> relay(RawClient& a, RawClient& b, const std::string& match, double seconds) {
     std::vector<double> trips;
@@ -218,7 +249,7 @@ int main(int argc, char** argv) {
     double seconds = 10;
     server::Millis logInterval = server::limits::kLogInterval;
     std::size_t logBudget = server::limits::kLogBudget;
-    double visitSeconds = 5;
+    double aliasSeconds = 5, visitSeconds = 5;
     std::string visitFrom = "127.20";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
@@ -226,6 +257,7 @@ int main(int argc, char** argv) {
         if (arg == "--seconds") seconds = std::stod(value);
         if (arg == "--log-interval-ms") logInterval = server::Millis(std::stol(value));
         if (arg == "--log-budget") logBudget = std::stoul(value);
+        if (arg == "--alias-seconds") aliasSeconds = std::stod(value);
         if (arg == "--visit-seconds") visitSeconds = std::stod(value);
         if (arg == "--visit-from") visitFrom = value;
     }
@@ -241,10 +273,10 @@ int main(int argc, char** argv) {
         options.host = "::";
         options.insecure = true;
     }
-    // Counted as the program would write them: "xalvor-network: LINE\n".
+    // Counted as the program would write them: "2026-12-15T06:01:02Z xalvor-network: LINE\n".
     options.log = [](const std::string& line) {
         ++logLines;
-        logBytes += line.size() + 17;
+        logBytes += line.size() + 38;
     };
     int status = 0;
     {
@@ -281,6 +313,7 @@ int main(int argc, char** argv) {
                 std::printf("  flooders closed and signed in again %zu times; %zu log lines in %.0f s\n",
                             reconnects.load(), lines, seconds);
                 logPhase(service.port(), std::min(seconds, 5.0));  // within the sign-in time-out
+                aliasPhase(service.port(), aliasSeconds);
                 visitPhase(service.port(), visitFrom, visitSeconds);
             }
         }

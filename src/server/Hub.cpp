@@ -3,12 +3,12 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <iostream>
 
 #include "net/Alias.h"
 #include "net/Crypto.h"
 #include "net/Protocol.h"
 #include "net/Wire.h"
+#include "server/LogWriter.h"
 
 namespace server {
 
@@ -37,7 +37,8 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()),
       sourceLog_(options.logInterval, limits::kLoggedSources),
-      logBudget_(options.logBudget, limits::kLogBudgetWindow), pairing_(options) {
+      logBudget_(options.logBudget, limits::kLogBudgetWindow), pairing_(options),
+      write_(options.log ? options.log : stderrLog()) {
     budget_.limit = options_.totalMemory;
     budget_.guestLimit =
         static_cast<std::size_t>(double(options_.totalMemory) * limits::kGuestMemoryShare);
@@ -46,22 +47,25 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
 
 Hub::~Hub() { closeAll(); }
 
-void Hub::log(const std::string& line) const {
-    if (options_.log) {
-        options_.log(line);
-    } else {
-        std::cerr << "xalvor-network: " << line << std::endl;
-    }
-}
-
-void Hub::logLimited(const std::string& line) {
-    const auto now = Clock::now();
-    logBudget_.flush(now, [this](const std::string& said) { log(said); });
-    if (logBudget_.admit(now)) log(line);
-}
+void Hub::log(const std::string& line) const { write_(line); }
 
 void Hub::logFrom(const std::string& network, std::string_view kind, const std::string& line) {
-    if (sourceLog_.admit(network, kind, Clock::now())) logLimited(line);
+    const auto now = Clock::now();
+    // A bar names the client barred, and one source is barred at most once a pause: each is
+    // written, not summed.
+    if (!kind.starts_with(kBarredKind) && !sourceLog_.admit(network, kind, now)) return;
+    logBudget_.flush(now, write_);
+    if (logBudget_.admit(now, kind, network)) log(line);
+}
+
+void Hub::logStorageError(const std::string& what, const std::string& line) {
+    logFrom("storage", "error: " + what, "error: " + line);
+}
+
+void Hub::flushLog() {
+    const auto now = Clock::now();
+    sourceLog_.flush(now, write_, true);
+    logBudget_.flush(now, write_, true);
 }
 
 // ---- connections -----------------------------------------------------------------------
@@ -102,7 +106,11 @@ void Hub::opened(Connection& c) {
 }
 
 void Hub::closed(Connection& c) {
-    if (!c.why().empty()) logOnce(c, "limit", "closed: " + c.why());
+    if (!c.why().empty()) {
+        // Its kind leaves out the details in brackets (the TLS library's words, say).
+        const std::string why(c.why());
+        logOnce(c, "limit", "closed: " + why, "closed: " + why.substr(0, why.find(" (")));
+    }
     // Only what was seen: a game of another protocol leaves here, and so does one that gave up
     // waiting for the welcome, or anything else that connects and goes.
     if (c.hungUp() && !c.session.spoke && !c.session.nonce.empty()) {
@@ -168,8 +176,9 @@ void Hub::sweep(Clock::time_point now) {
         return false;
     });
     if (struckOut_.size() > 0) struckOut_.prune(now);
-    sourceLog_.flush(now, [this](const std::string& line) { logLimited(line); });
-    logBudget_.flush(now, [this](const std::string& line) { log(line); });
+    // The summaries are a few lines a minute whatever the flood, so the budget leaves them be.
+    sourceLog_.flush(now, write_);
+    logBudget_.flush(now, write_);
     sweepInvites(now);
     sweepSeekers(now);
     expireRegistrations(now);
@@ -200,7 +209,7 @@ void Hub::line(Connection& c, std::string_view text) {
         }
         handle(c, r);
     } catch (const std::exception& e) {
-        logLimited("error on the connection of " + who(c) + ": " + e.what());
+        logFrom(c.session.network, "error on the connection", "error on the connection of " + who(c) + ": " + e.what());
         c.close("protocol", "internal error");
     }
 }
@@ -266,11 +275,12 @@ void Hub::refuse(Connection& c, const std::optional<std::int64_t>& rid, const st
     send(c, out);
 }
 
-void Hub::logOnce(Connection& c, const std::string& reason, const std::string& text) {
+void Hub::logOnce(Connection& c, const std::string& reason, const std::string& text, std::string_view kind) {
     const std::uint32_t bit = reasonBit(reason);
     if (c.session.logged & bit) return;
     c.session.logged |= bit;
-    logFrom(c.session.network, std::string_view(text).substr(0, text.find(':')), who(c) + ": " + text);
+    if (kind.empty()) kind = std::string_view(text).substr(0, text.find(':'));
+    logFrom(c.session.network, kind, who(c) + ": " + text);
 }
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {
@@ -357,7 +367,7 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         return refuse(c, r.rid, "alias-taken", "the alias " + r.alias + " is taken");
     }
     if (result.result != Storage::SignIn::Result::Ok) {
-        logLimited("error: a sign-in could not be stored");
+        logStorageError("a sign-in could not be stored", "a sign-in of " + result.id + " could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
     if (result.registered) registrations_.take(s.source, Clock::now(), s.network);

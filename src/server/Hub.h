@@ -43,12 +43,12 @@ public:
     const MemoryBudget& budget() const { return budget_; }
     /// Writes one log line of the service's own (start, stop, running out of descriptors).
     void log(const std::string& line) const;
-    /// Writes a log line about clients, or counts it when the log's budget for the minute is
-    /// spent.
-    void logLimited(const std::string& line);
     /// Writes a log line of `kind` about `network` (Session::network), or counts it for the
-    /// network's summary.
+    /// network's summary or when the log's budget for the minute is spent. A bar (kBarredKind)
+    /// is never summed, and a bar or an error takes the share of the budget kept for them.
     void logFrom(const std::string& network, std::string_view kind, const std::string& line);
+    /// Writes what the log has counted and not yet said (the service stops).
+    void flushLog();
 
     void opened(Connection& c) override;
     void line(Connection& c, std::string_view text) override;
@@ -83,7 +83,12 @@ private:
     void reply(Connection& c, const std::optional<std::int64_t>& rid, json extra = json::object());
     void refuse(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
                 const std::string& error);
-    void logOnce(Connection& c, const std::string& reason, const std::string& text);
+    // Logs `text` once per connection and `reason`; its kind is `kind`, else the text up to
+    // its first colon.
+    void logOnce(Connection& c, const std::string& reason, const std::string& text, std::string_view kind = {});
+    // A storage error, of the kind `what` ("a score could not be stored"): the first of a kind
+    // in a minute is written as `line`, the others summed up.
+    void logStorageError(const std::string& what, const std::string& line);
     bool takeToken(Connection& c);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
@@ -193,6 +198,7 @@ private:
     Pairing pairing_;
     std::unordered_map<std::string, std::unordered_set<std::string>> opponents_;
     std::uint64_t nextId_ = 1;
+    std::function<void(const std::string&)> write_;  // where log lines go
 };
 
 }  // namespace server

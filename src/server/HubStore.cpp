@@ -86,7 +86,7 @@ void Hub::photo(Connection& c, const Request& r) {
             if (result == Storage::PhotoResult::NoRoom) {
                 return refuse(c, rid, "limit", "the game network has no room for more photos");
             }
-            logLimited("error: a photo of " + c.session.id + " could not be stored");
+            logStorageError("a photo could not be stored", "a photo of " + c.session.id + " could not be stored");
             refuse(c, rid, "refused", "the photo could not be stored");
         };
     });
@@ -98,7 +98,7 @@ void Hub::scores(Connection& c, const Request& r) {
         std::optional<ScoreEntry> own;
         if (!storage.scores(board, me, net::kMaxScores, top, own)) {
             return [this, rid](Connection& c) {
-                logLimited("error: a leaderboard could not be read");
+                logStorageError("a leaderboard could not be read", "a leaderboard could not be read");
                 refuse(c, rid, "refused", "the leaderboard could not be read");
             };
         }
@@ -134,7 +134,8 @@ void Hub::storeWrite(Connection& c, const std::optional<std::int64_t>& rid, cons
         // Acknowledged only once committed.
         return [this, ok, rid, what](Connection& c) {
             if (ok) return reply(c, rid);
-            logLimited(std::string("error: a ") + what + " of " + c.session.id + " could not be stored");
+            logStorageError(std::string("a ") + what + " could not be stored",
+                            std::string("a ") + what + " of " + c.session.id + " could not be stored");
             refuse(c, rid, "refused", std::string("the ") + what + " could not be stored");
         };
     });

@@ -1,35 +1,70 @@
 #include "server/LogBudget.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace server {
 
-LogBudget::LogBudget(std::size_t lines, std::chrono::milliseconds window)
-    : lines_(lines), window_(window) {}
+namespace {
+// Networks told apart per kind of line left out; past it the count says "at least".
+constexpr std::size_t kNetworksCounted = 65'536;
 
-bool LogBudget::admit(Clock::time_point now) {
+std::string seconds(std::chrono::steady_clock::duration d) {
+    const auto s = std::chrono::ceil<std::chrono::seconds>(d).count();
+    return std::to_string(std::max<long long>(s, 1));
+}
+}  // namespace
+
+bool keptKind(std::string_view kind) {
+    return kind.starts_with(kBarredKind) || kind.starts_with(kErrorKind);
+}
+
+LogBudget::LogBudget(std::size_t lines, std::chrono::milliseconds window) : lines_(lines), window_(window) {}
+
+bool LogBudget::admit(Clock::time_point now, std::string_view kind, const std::string& network) {
     if (lines_ == 0) return true;
     // A window begins with its first line, once the count of the last one's lines left out
     // has been written.
     if (!started_ || (now >= end_ && leftOut_ == 0)) {
         started_ = true;
         written_ = 0;
+        begin_ = now;
         end_ = now + window_;
     }
-    if (written_ < lines_) {
+    if (written_ < (keptKind(kind) ? lines_ : anyLines(lines_))) {
         ++written_;
         return true;
     }
     ++leftOut_;
+    auto it = kinds_.find(kind);
+    if (it == kinds_.end()) it = kinds_.emplace(std::string(kind), LeftOut{}).first;
+    ++it->second.lines;
+    if (it->second.networks.size() < kNetworksCounted) it->second.networks.insert(network);
     return false;
 }
 
-void LogBudget::flush(Clock::time_point now, const std::function<void(const std::string&)>& write) {
-    if (!started_ || now < end_) return;
+void LogBudget::flush(Clock::time_point now, const std::function<void(const std::string&)>& write, bool all) {
+    if (!started_ || (now < end_ && !all)) return;
     started_ = false;
     if (leftOut_ == 0) return;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(window_).count();
-    write(std::to_string(leftOut_) + " log lines left out in the last " + std::to_string(seconds) +
-          " s (at most " + std::to_string(lines_) + " are written in that time)");
+    // The kinds most left out first.
+    std::vector<std::pair<const std::string*, const LeftOut*>> order;
+    for (const auto& [kind, out] : kinds_) order.emplace_back(&kind, &out);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second->lines > b.second->lines; });
+    std::string line = std::to_string(leftOut_) + " log lines left out in the last " +
+                       seconds(all ? now - begin_ : window_) + " s (at most " + std::to_string(lines_) +
+                       " are written in that time): ";
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [kind, out] = order[i];
+        const std::size_t networks = out->networks.size();
+        line += (i ? ", " : "") + std::to_string(out->lines) + " \"" + *kind + "\" from " +
+                (networks >= kNetworksCounted ? "at least " : "") + std::to_string(networks) +
+                (networks == 1 ? " network" : " networks");
+    }
+    write(line);
     leftOut_ = 0;
+    kinds_.clear();
 }
 
 }  // namespace server

@@ -1,33 +1,54 @@
 #pragma once
 // A cap on the lines the service writes about its clients in a minute, whatever their
 // networks: past it, lines are only counted, and when the minute ends one line says how many
-// were left out. However many networks a flood comes from, the log grows by at most the cap
-// (and that one line) a minute.
+// were left out, of which kinds and from how many networks. A fifth of the cap is kept for
+// the lines an operator must see (a client barred for its strikes, a storage error): other
+// lines cannot spend it. However many networks a flood comes from, the log grows by at most
+// the cap (and that one line) a minute.
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace server {
 
-/// Lines written per window, the rest counted.
+/// The kind of the line that says a client was closed and barred for its strikes. A line
+/// whose kind begins with it is kept: it takes the share of the budget other lines cannot.
+inline constexpr std::string_view kBarredKind = "too many failed or malformed requests";
+/// The kinds of storage errors begin with this; they are kept too.
+inline constexpr std::string_view kErrorKind = "error";
+/// True for the kinds of line the budget keeps room for.
+bool keptKind(std::string_view kind);
+
+/// Lines written per window, the rest counted by kind.
 class LogBudget {
 public:
     using Clock = std::chrono::steady_clock;
     /// `lines` 0 writes every line.
     LogBudget(std::size_t lines, std::chrono::milliseconds window);
-    /// True when a line may be written now; false when it is only counted.
-    bool admit(Clock::time_point now);
-    /// When the window ended by `now`, writes through `write` how many lines were left out in
-    /// it (if any), and the next window begins.
-    void flush(Clock::time_point now, const std::function<void(const std::string&)>& write);
+    /// Of `lines` a window, how many any line may take; the rest only kept kinds.
+    static std::size_t anyLines(std::size_t lines) { return lines - lines / 5; }
+    /// True when a line of `kind` about `network` may be written now; false when it is only
+    /// counted.
+    bool admit(Clock::time_point now, std::string_view kind, const std::string& network);
+    /// When the window ended by `now` (or at once when `all`, as the service stops), writes
+    /// through `write` how many lines were left out in it (if any), and the next window begins.
+    void flush(Clock::time_point now, const std::function<void(const std::string&)>& write, bool all = false);
 
 private:
+    struct LeftOut {
+        std::size_t lines = 0;
+        std::unordered_set<std::string> networks;  // at most kNetworksCounted
+    };
     std::size_t lines_;
     std::chrono::milliseconds window_;
     std::size_t written_ = 0, leftOut_ = 0;
-    Clock::time_point end_{};
+    std::map<std::string, LeftOut, std::less<>> kinds_;
+    Clock::time_point begin_{}, end_{};
     bool started_ = false;
 };
 

@@ -199,7 +199,8 @@ struct Options {
     std::size_t totalMemory = limits::kTotalMemory;
     std::size_t maxAnswer = limits::kMaxAnswer;
 
-    /// Where log lines go (one per sign-in, match, refusal and error); stderr when empty.
+    /// Where log lines go (one per sign-in, match, refusal and error); stderr when empty, each
+    /// line with the time in front unless stderr is the journal (see stderrLog()).
     std::function<void(const std::string&)> log;
     /// Set from another thread (a signal) to abandon a start in progress.
     const std::atomic<bool>* cancel = nullptr;

@@ -35,6 +35,12 @@ struct Service::Impl {
     std::optional<Clock::time_point> emptySince;
     tcp::endpoint bound;
 
+    std::string address() const {
+        const auto a = bound.address();
+        const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
+        return host + ":" + std::to_string(bound.port());
+    }
+
     Millis tickInterval() const {
         Millis shortest = std::min({options.handshake, options.ping, options.idle,
                                     options.invitation, options.stalledWrite});
@@ -109,6 +115,11 @@ struct Service::Impl {
         if (worker) worker->close();
         io.restart();
         io.poll();
+        if (hub) {
+            // What the log only counted so far, then the last line.
+            hub->flushLog();
+            hub->log("stopped");
+        }
         hub.reset();
         worker.reset();
         lock.reset();
@@ -234,6 +245,7 @@ bool Service::start(std::string& error) {
     const bool upgrading = storage->upgradePending();
     impl->worker = std::make_unique<StorageWorker>(std::move(storage));
     impl->hub = std::make_unique<Hub>(impl->io, options_, *impl->worker);
+    impl->hub->log("started, listening on " + impl->address() + (tls ? " (TLS)" : ""));
     if (!note.empty()) impl->hub->log(note);
     if (upgrading) impl->hub->log("upgrading the players of an older database while serving");
     impl->acceptNext();
@@ -265,12 +277,7 @@ void Service::wait() {
 
 std::uint16_t Service::port() const { return impl_ ? impl_->bound.port() : 0; }
 
-std::string Service::address() const {
-    if (!impl_) return "";
-    const auto a = impl_->bound.address();
-    const std::string host = a.is_v6() ? "[" + a.to_string() + "]" : a.to_string();
-    return host + ":" + std::to_string(impl_->bound.port());
-}
+std::string Service::address() const { return impl_ ? impl_->address() : ""; }
 
 Service::Stats Service::stats() {
     if (!impl_) return {};

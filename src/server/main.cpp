@@ -15,6 +15,7 @@
 #include "net/Wire.h"
 #include "platform/system/DataFolder.h"
 #include "server/FileLimit.h"
+#include "server/LogWriter.h"
 #include "server/Service.h"
 
 namespace {
@@ -132,15 +133,16 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
+    const auto log = server::stderrLog();
     if (options.dataDir.empty()) options.dataDir = platform::dataFolderPath();
     if (options.dataDir.empty()) {
-        std::cerr << "xalvor-network: " << platform::kNoDataFolder << '\n';
+        log(platform::kNoDataFolder);
         return 1;
     }
     // Room for the connections allowed, as far as the hard limit goes; past it, accepting
     // pauses until connections close.
     if (const auto warning = server::raiseFileLimit(options.maxConnections)) {
-        std::cerr << "xalvor-network: " << *warning << '\n';
+        log(*warning);
     }
 
     // The stop signals are taken by one thread, at any time, the start included.
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!service.start(error)) {
         if (cancel) return 0;
-        std::cerr << "xalvor-network: " << error << '\n';
+        log(error);
         return 1;
     }
     std::cout << "xalvor-network: listening on " << service.address() << std::endl;

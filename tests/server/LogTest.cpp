@@ -3,30 +3,108 @@
 // lines still come; and however many networks there are, the log takes a budget of lines a
 // minute and says how many it left out.
 
+#include <algorithm>
+
+#include "Db.h"
 #include "ServiceFixture.h"
 #include "server/LogBudget.h"
+#include "server/SourceLog.h"
 
 using namespace servertest;
 
-TEST(LogBudget, WritesItsLinesAMinuteAndSaysHowManyItLeftOut) {
+TEST(LogBudget, WritesItsLinesAMinuteKeepsRoomForBarsAndSaysWhatItLeftOut) {
     using server::LogBudget;
-    LogBudget budget(3, 60s);
+    LogBudget budget(10, 60s);  // 8 for any line, 2 more for bars and storage errors
     std::vector<std::string> said;
     const auto write = [&](const std::string& line) { said.push_back(line); };
     const LogBudget::Clock::time_point t0{};
     int written = 0;
-    for (int i = 0; i < 10; ++i) written += budget.admit(t0 + std::chrono::seconds(i));
-    EXPECT_EQ(written, 3);
+    for (int i = 0; i < 12; ++i) written += budget.admit(t0 + 1s, "sign-in", "10.0." + std::to_string(i) + ".0/24");
+    for (int i = 0; i < 3; ++i) written += budget.admit(t0 + 2s, "refused (bad-alias)", "10.1.0.0/24");
+    EXPECT_EQ(written, 8);
+    int kept = 0;
+    for (int i = 0; i < 3; ++i) kept += budget.admit(t0 + 3s, server::kBarredKind, "10.2.0.0/24");
+    EXPECT_EQ(kept, 2);
     budget.flush(t0 + 59s, write);
     EXPECT_TRUE(said.empty());
-    budget.flush(t0 + 60s, write);
+    budget.flush(t0 + 61s, write);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "7 log lines left out in the last 60 s (at most 3 are written in that time)");
+    EXPECT_EQ(said[0], "8 log lines left out in the last 60 s (at most 10 are written in that time): 4 \"sign-in\" "
+                       "from 4 networks, 3 \"refused (bad-alias)\" from 1 network, 1 \"too many failed or "
+                       "malformed requests\" from 1 network");
     // The next minute has its own lines; one without lines left out says nothing.
-    EXPECT_TRUE(budget.admit(t0 + 100s));
+    EXPECT_TRUE(budget.admit(t0 + 100s, "sign-in", "10.0.0.0/24"));
     budget.flush(t0 + 200s, write);
     EXPECT_EQ(said.size(), 1u);
-    EXPECT_TRUE(LogBudget(0, 60s).admit(t0));
+    // At the stop, what was left out so far is said, over the time it took.
+    for (int i = 0; i < 9; ++i) budget.admit(t0 + 201s, "match", "10.3.0.0/24");
+    budget.flush(t0 + 211s, write, true);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1].rfind("1 log lines left out in the last 10 s (at most 10", 0), 0u) << said[1];
+    EXPECT_TRUE(LogBudget(0, 60s).admit(t0, "sign-in", "10.0.0.0/24"));
+}
+
+// Many networks doing one thing make one summary line, not one each; a lone network keeps its
+// own; at the stop what was counted is written at once.
+TEST(SourceLog, SummariesOfManyNetworksOfOneKindMakeOneLine) {
+    using server::SourceLog;
+    SourceLog log(60s, 65536);
+    std::vector<std::string> said;
+    const auto write = [&](const std::string& line) { said.push_back(line); };
+    const SourceLog::Clock::time_point t0{};
+    int written = 0;
+    for (int i = 0; i < 4; ++i) written += log.admit("127.0.0.0/24", "refused a connection", t0);
+    for (int n = 0; n < 256; ++n) {
+        const std::string network = "10.0." + std::to_string(n) + ".0/24";
+        for (int i = 0; i < (n == 7 ? 5 : 3); ++i) written += log.admit(network, "sign-in", t0 + 1s);
+    }
+    EXPECT_EQ(written, 1 + 256);
+    log.flush(t0 + 59s, write);
+    EXPECT_TRUE(said.empty());
+    log.flush(t0 + 60s, write);
+    std::sort(said.begin(), said.end());
+    const std::vector<std::string> expected{
+        "127.0.0.0/24: 3 more like \"refused a connection\" in the last 60 s",
+        "256 networks: 514 more like \"sign-in\" in the last 60 s (the most, 4, from 10.0.7.0/24)"};
+    EXPECT_EQ(said, expected);
+    // A network that goes on is summed up, not written again; at the stop its count comes.
+    said.clear();
+    EXPECT_FALSE(log.admit("10.0.7.0/24", "sign-in", t0 + 61s));
+    EXPECT_TRUE(log.admit("10.0.7.0/24", "match", t0 + 61s));
+    log.flush(t0 + 70s, write, true);
+    EXPECT_EQ(said, std::vector<std::string>{"10.0.7.0/24: 1 more like \"sign-in\" in the last 10 s"});
+}
+
+// Beside a flood of bad aliases from many networks that spends the log's budget, a client
+// closed and barred for its strikes and a score that cannot be stored are written; at the
+// stop the line of what was left out names its kinds and how many networks they came from.
+TEST_F(ServiceTest, BarsAndStorageErrorsAreWrittenBesideAFloodFromManyNetworks) {
+    options_.logInterval = 60s;
+    options_.logBudget = 20;
+    start();
+    auto scorer = player("Scorer", "", "127.0.1.1");
+    for (int n = 1; n <= 30; ++n) {
+        auto c = connect(("127.3." + std::to_string(n) + ".1").c_str());
+        EXPECT_EQ(c->ask(c->login(*net::generateKeyPair(), "a\tb")).value("reason", ""), "bad-alias");
+    }
+    const std::size_t floodWritten = logged("refused (bad-alias)");
+    EXPECT_LT(floodWritten, 30u);
+    // A full disk, as far as scores go.
+    ASSERT_TRUE(write(dir_.file("network.db"),
+                      "CREATE TRIGGER full BEFORE INSERT ON scores BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_EQ(scorer->ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 3}}).value("ok", true), false);
+    EXPECT_TRUE(eventually([&] { return logged("error: a score of " + scorer->id + " could not be stored") == 1; }));
+    auto striker = connect("127.0.2.1");
+    std::string lines;
+    for (int i = 0; i < server::limits::kStrikes; ++i) lines += R"({"op":"nope"})" "\n";
+    striker->sendRaw(lines);
+    EXPECT_TRUE(striker->closedByPeer());
+    EXPECT_TRUE(eventually([&] { return logged(": too many failed or malformed requests") == 1; }));
+    service_->stop();
+    EXPECT_EQ(logged("log lines left out"), 1u);
+    EXPECT_EQ(logged(std::to_string(30 - floodWritten) + " \"refused (bad-alias)\" from " +
+                     std::to_string(30 - floodWritten) + " networks"),
+              1u);
 }
 
 // Clients from many addresses of one network, then from many networks, each reading the
@@ -46,8 +124,9 @@ TEST_F(ServiceTest, ManyAddressesOfOneNetworkAndManyNetworksKeepTheLogSmall) {
     EXPECT_EQ(logged(left), 1u);
     for (int i = 1; i <= 200; ++i) visit("127.1." + std::to_string(i) + ".1");
     ASSERT_TRUE(settled());
-    EXPECT_EQ(logged(left), 40u);
-    EXPECT_EQ(logged(""), 40u);
+    // A fifth of the budget is kept for bars and storage errors.
+    EXPECT_EQ(logged(left), server::LogBudget::anyLines(40));
+    EXPECT_EQ(logged(""), server::LogBudget::anyLines(40) + 1);  // and that the service started
 }
 
 TEST_F(ServiceTest, RepeatedRefusalsAndSignInsFromOneNetworkAreSummarised) {
