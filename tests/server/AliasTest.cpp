@@ -1,6 +1,7 @@
 // Aliases that could pass for another player's: refused with their reason, or taken when they
-// imitate a taken one; honest aliases in many scripts signed in; keys of stored aliases made
-// by older rules brought up to date when the service opens its database.
+// imitate a taken one, judged in their composed form; honest aliases in many scripts signed in;
+// keys of stored aliases made by older rules brought up to date when the service opens its
+// database, and stored aliases the rules now refuse kept by their own keys.
 
 #include <sqlite3.h>
 
