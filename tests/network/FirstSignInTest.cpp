@@ -24,6 +24,7 @@
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Languages.h"
+#include "server/Db.h"
 #include "server/Service.h"
 
 using namespace nettest;
@@ -166,6 +167,33 @@ TEST_F(FirstSignInTest, TheFirstStartAsksForAnAliasTheNextSignsInWithoutThePanel
     ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
     EXPECT_EQ(view_->alert()->title, "Online");
     EXPECT_EQ(view_->scene()->childNamed("SignInPanel"), nullptr);
+}
+
+// A player stored under an alias an earlier release accepted, which the rules now refuse: the
+// game sends the alias it kept and signs in under it, with no panel, as before.
+TEST_F(FirstSignInTest, AKeptAliasTheRulesNowRefuseSignsInWithoutThePanel) {
+    const std::string alex = folder();
+    start(alex);
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    typeAlias("Alex");
+    ASSERT_TRUE(frames([&] { return view_->panel() == nullptr; }));
+    stop();
+    // As the earlier release kept "ꬰlex" (a rare letter now), in the service and the game.
+    stopService();
+    const std::string old = "\uab30lex";
+    ASSERT_TRUE(servertest::write(serviceData_ + "/network.db",
+                                  ("UPDATE players SET alias = '" + old + "';"
+                                   "DELETE FROM meta WHERE key = 'alias-key';").c_str()));
+    ASSERT_TRUE(platform::network::storeAlias(alex, old));
+    startService();
+
+    start(alex);
+    platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr || view_->panel() != nullptr; }));
+    EXPECT_EQ(view_->panel(), nullptr) << panelText("SignInMessage");
+    ASSERT_NE(view_->alert(), nullptr);
+    EXPECT_EQ(view_->alert()->title, "Online");
+    EXPECT_EQ(platform::network::storedAlias(alex), old);
 }
 
 // "Not now" is kept in the data folder: the next start does not ask. Online, the leaderboard

@@ -1,6 +1,7 @@
 // Aliases that could pass for another player's: refused with their reason, or taken when they
-// imitate a taken one; honest aliases in many scripts signed in; keys of stored aliases made
-// by older rules brought up to date when the service opens its database.
+// imitate a taken one, judged in their composed form; honest aliases in many scripts signed in;
+// keys of stored aliases made by older rules brought up to date when the service opens its
+// database, and stored aliases the rules now refuse kept by their own keys.
 
 #include <sqlite3.h>
 
@@ -9,6 +10,21 @@
 #include "net/Alias.h"
 
 using namespace servertest;
+
+namespace {
+
+// A sign-in's reply for `alias`: signed in, or, with `why`, refused as a bad alias with a
+// sentence that holds `why`.
+void expectSignIn(const json& reply, const std::string& alias, const char* why) {
+    if (!why) {
+        EXPECT_TRUE(reply.value("ok", false)) << alias << ": " << reply.dump();
+    } else {
+        EXPECT_EQ(reply["reason"], "bad-alias") << alias;
+        EXPECT_NE(reply.value("error", "").find(why), std::string::npos) << alias << ": " << reply.dump();
+    }
+}
+
+}  // namespace
 
 TEST_F(ServiceTest, AliasesThatHideReorderOrImitateAreRefusedWithTheirReason) {
     start();
@@ -207,15 +223,7 @@ TEST_F(ServiceTest, JoinersStandOnlyWhereTheirScriptNeedsThem) {
         {"\u0646\u06cc\u06a9\u200d\u0646\u0627\u0645", "invisible"},     // a joiner between letters
         {"Bo\u200d", "invisible"},
     };
-    for (const auto& c : cases) {
-        const json reply = connect()->signIn(c.alias);
-        if (!c.why) {
-            EXPECT_TRUE(reply.value("ok", false)) << c.alias << ": " << reply.dump();
-        } else {
-            EXPECT_EQ(reply["reason"], "bad-alias") << c.alias;
-            EXPECT_NE(reply.value("error", "").find(c.why), std::string::npos) << c.alias << ": " << reply.dump();
-        }
-    }
+    for (const auto& c : cases) expectSignIn(connect()->signIn(c.alias), c.alias, c.why);
     // Written with or without the non-joiner, a name is one name.
     EXPECT_EQ(connect()->signIn("\u0646\u06cc\u06a9\u0646\u0627\u0645")["reason"], "alias-taken");
     EXPECT_EQ(connect()->signIn("\u0626\u0627\u0631\u0647\u0632\u0648\u0648")["reason"], "alias-taken");
@@ -312,15 +320,7 @@ TEST_F(ServiceTest, AliasesAreJudgedInTheirComposedForm) {
         {"\u0130\u0307lke", "repeat a mark"},  // ... or on the composed İ
         {"e\u0301\u0301", "repeat a mark"},
     };
-    for (const auto& c : cases) {
-        const json reply = connect()->signIn(c.alias);
-        if (!c.why) {
-            EXPECT_TRUE(reply.value("ok", false)) << c.alias << ": " << reply.dump();
-        } else {
-            EXPECT_EQ(reply["reason"], "bad-alias") << c.alias;
-            EXPECT_NE(reply.value("error", "").find(c.why), std::string::npos) << c.alias << ": " << reply.dump();
-        }
-    }
+    for (const auto& c : cases) expectSignIn(connect()->signIn(c.alias), c.alias, c.why);
     // Composed or not, a name is one name.
     EXPECT_EQ(connect()->signIn("\u0130rem")["reason"], "alias-taken");
     EXPECT_EQ(connect()->signIn("\u00c1lvaro")["reason"], "alias-taken");
