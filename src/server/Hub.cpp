@@ -224,7 +224,7 @@ void Hub::refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, co
                        const std::string& error) {
     refuse(c, rid, reason, error);
     if (++c.session.strikes >= limits::kStrikes) {
-        logOnce(c, "limit", "too many failed or malformed requests");
+        logBarred(c, std::string(kBarredKind));
         c.close("limit", "too many failed or malformed requests");
         struckOut_.hold(c.session.source, Clock::now() + options_.strikeOutPause);
     }
@@ -281,6 +281,11 @@ void Hub::logOnce(Connection& c, const std::string& reason, const std::string& t
     c.session.logged |= bit;
     if (kind.empty()) kind = std::string_view(text).substr(0, text.find(':'));
     logFrom(c.session.network, kind, who(c) + ": " + text);
+}
+
+void Hub::logBarred(Connection& c, const std::string& text) {
+    c.session.logged |= reasonBit("limit");  // its closing says no more
+    logFrom(c.session.network, kBarredKind, who(c) + ": " + text);
 }
 
 void Hub::store(Connection& c, std::function<std::function<void(Connection&)>(Storage&)> job) {

@@ -86,6 +86,9 @@ private:
     // Logs `text` once per connection and `reason`; its kind is `kind`, else the text up to
     // its first colon.
     void logOnce(Connection& c, const std::string& reason, const std::string& text, std::string_view kind = {});
+    // A client closed and barred (its source or key): written whatever was logged of the
+    // connection before, and kept by the budget: its kind is kBarredKind, whatever `text` says.
+    void logBarred(Connection& c, const std::string& text);
     // A storage error, of the kind `what` ("a score could not be stored"): the first of a kind
     // in a minute is written as `line`, the others summed up.
     void logStorageError(const std::string& what, const std::string& line);

@@ -8,12 +8,12 @@ namespace server {
 namespace {
 // Networks told apart per kind of line left out; past it the count says "at least".
 constexpr std::size_t kNetworksCounted = 65'536;
+}  // namespace
 
-std::string seconds(std::chrono::steady_clock::duration d) {
+std::string secondsText(std::chrono::steady_clock::duration d) {
     const auto s = std::chrono::ceil<std::chrono::seconds>(d).count();
     return std::to_string(std::max<long long>(s, 1));
 }
-}  // namespace
 
 bool keptKind(std::string_view kind) {
     return kind.starts_with(kBarredKind) || kind.starts_with(kErrorKind);
@@ -53,7 +53,7 @@ void LogBudget::flush(Clock::time_point now, const std::function<void(const std:
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.second->lines > b.second->lines; });
     std::string line = std::to_string(leftOut_) + " log lines left out in the last " +
-                       seconds(all ? now - begin_ : window_) + " s (at most " + std::to_string(lines_) +
+                       secondsText(all ? now - begin_ : Clock::duration(window_)) + " s (at most " + std::to_string(lines_) +
                        " are written in that time): ";
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto& [kind, out] = order[i];

@@ -23,6 +23,8 @@ inline constexpr std::string_view kBarredKind = "too many failed or malformed re
 inline constexpr std::string_view kErrorKind = "error";
 /// True for the kinds of line the budget keeps room for.
 bool keptKind(std::string_view kind);
+/// `d` in whole seconds, rounded up and at least 1, as the log's lines say it.
+std::string secondsText(std::chrono::steady_clock::duration d);
 
 /// Lines written per window, the rest counted by kind.
 class LogBudget {

@@ -1,7 +1,8 @@
 #include "server/SourceLog.h"
 
-#include <algorithm>
 #include <map>
+
+#include "server/LogBudget.h"
 
 namespace server {
 
@@ -61,8 +62,7 @@ void SourceLog::flush(Clock::time_point now, const std::function<void(const std:
         it->second = 0;
         ++it;
     }
-    const auto s = std::chrono::ceil<std::chrono::seconds>(all ? now - begin_ : Clock::duration(interval_));
-    const std::string last = " in the last " + std::to_string(std::max<long long>(s.count(), 1)) + " s";
+    const std::string last = " in the last " + secondsText(all ? now - begin_ : Clock::duration(interval_)) + " s";
     for (const auto& [kind, k] : kinds) {
         const std::string more = std::to_string(k.lines) + " more like \"" + kind + "\"" + last;
         if (k.sources == 1) {

@@ -39,6 +39,8 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
                          0 keeps them (default 30)
   --version              the program's version and the protocol version it speaks
   --help                 this text
+Log lines go to standard error, each with the UTC time in front, unless JOURNAL_STREAM names
+standard error (the journal stamps them itself).
 )";
 
 int usage(const std::string& problem) {
