@@ -112,19 +112,16 @@ private:
 }  // namespace
 
 TEST(RequestDecoder, SeededRandomLinesNeverCrashIt) {
+    // A fixed number of lines, whatever the machine's speed: the seed makes the run repeatable.
     LineMaker maker(20261214);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    int decoded = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string line = maker.next();
         auto r = server::decodeRequest(line);
         if (const auto* req = std::get_if<Request>(&r)) {
             EXPECT_LE(req->ids.size(), net::kMaxLookup);
             EXPECT_LE(req->photo.size(), net::kMaxPhoto);
         }
-        ++decoded;
     }
-    EXPECT_GT(decoded, 1000);
 }
 
 TEST_F(ServiceTest, SeededRandomLinesLeaveTheServiceServing) {
