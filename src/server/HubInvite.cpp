@@ -40,6 +40,10 @@ void Hub::invite(Connection& c, const Request& r) {
     send(*other, {{"ev", "invite"}, {"invite", id}, {"from", s.id}, {"alias", s.alias}});
 }
 
+bool Hub::invitedLately(const std::string& from, const std::string& to) const {
+    return inviteCooldowns_.left(inviterKey(from, to), Clock::now()).count() > 0;
+}
+
 void Hub::acceptInvite(Connection& c, const Request& r) {
     Session& s = c.session;
     auto it = invites_.find(r.invite);
