@@ -133,8 +133,6 @@ private:
     void find(Connection& c, const Request& r);
     void invite(Connection& c, const Request& r);
     void acceptInvite(Connection& c, const Request& r);
-    // Whether player `from` invited player `to` a moment ago (its wait to invite again runs).
-    bool invitedLately(const std::string& from, const std::string& to) const;
     void decline(Connection& c, const Request& r);
     void relay(Connection& c, const Request& r);
     void players(Connection& c, const Request& r);

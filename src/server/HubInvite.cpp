@@ -36,12 +36,9 @@ void Hub::invite(Connection& c, const Request& r) {
     inviteTo_[r.to] = id;
     s.seek = Session::Seek::Inviting;
     s.invite = id;
+    s.invited = r.to;
     reply(c, r.rid);
     send(*other, {{"ev", "invite"}, {"invite", id}, {"from", s.id}, {"alias", s.alias}});
-}
-
-bool Hub::invitedLately(const std::string& from, const std::string& to) const {
-    return inviteCooldowns_.left(inviterKey(from, to), Clock::now()).count() > 0;
 }
 
 void Hub::acceptInvite(Connection& c, const Request& r) {

@@ -643,9 +643,10 @@ TEST_F(GameNetworkTest, AfterTheServiceRestartsTheGameSignsInAgainAndHeldReports
 // text unless the language writes the word the same way. The player who accepts an
 // invitation waits for its inviter by name.
 TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
-    // The same player is invited once in each language.
+    // The same player is invited once in each language, eleven matches in a row.
     stopService();
     serviceOptions_.inviteCooldown = std::chrono::milliseconds(0);
+    serviceOptions_.burst = 1000;
     startService();
     platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
     for (auto* v : {&viewA, &viewB, &viewC}) v->presentScene(std::make_shared<NamedScene>("Menu"));
