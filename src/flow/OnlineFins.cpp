@@ -40,8 +40,8 @@ void PlanifieAttribution(GameScene& s) {
 }
 
 // The game ends for good without being played out, the opponent's name and text `texte` on
-// the centre label (nothing for 0). After an abandon or a disconnection (`points`) the local player may take
-// a bonus point and the points go into the scores.
+// the centre label (nothing for 0). After an abandon or a disconnection (`points`) the local
+// player may take a bonus point and the points go into the scores.
 void FinInterrompue(GameScene& s, int texte, bool points) {
     if (s.PartieTerminee == 1) return;
     s.JoueSon(s.SonOnline);

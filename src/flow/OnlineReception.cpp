@@ -11,13 +11,15 @@ void GameScene::ReceptionColonne() {
     using namespace flow::online;
     Recharge(*this);
     const int32_t code = CodeEnvoi;
-    // This game's sign-in went to another game: the match ends here without points.
+    // This game's sign-in went to another game: the match ends here without points (a game
+    // already decided keeps its result, as when the opponent leaves after it).
     if (code == store::kColonneRemplace) {
         AttenteAdversaire = 3;
         EnleveRejouer();
         EnleveContinuer();
+        const bool decidee = PartieGagnee == 1 || PartiePerdue == 1;
         FinPartieQuittee(*this);
-        if (Fin != 0) {
+        if (!decidee && Fin != 0) {
             cancelTimer(Fin);
             Fin = 0;
         }
