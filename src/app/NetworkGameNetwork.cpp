@@ -17,6 +17,7 @@
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Verbose.h"
+#include "store/MoveCodes.h"
 #include "store/Store.h"
 
 namespace app {
@@ -40,9 +41,6 @@ void post(const char* name) { platform::NotificationCenter::defaultCenter().post
 std::string folderFile(const std::string& folder, const char* name) {
     return (folder.empty() ? platform::dataFolder() : folder) + "/" + name;
 }
-
-// The language the game shows.
-int shownLangage() { return store::Store(platform::dataFolder()).Parametre().Langage; }
 
 // The panel's words in that language.
 const SignInWords& words() { return signInWords(shownLangage()); }
@@ -266,6 +264,14 @@ void NetworkGameNetwork::endOnline(const std::string& reason) {
 // other off for good; this game says so once and waits for its player.
 void NetworkGameNetwork::replaced(const std::string& error) {
     if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return lost(error);
+    // A match under way ends as one this game left: no points for it, nothing reported; its
+    // opponent's result is the service's, as for any player who leaves.
+    if (matchStarted_ && !ended_) {
+        store::Store(platform::dataFolder()).MAJMultijoueurColonne(store::kColonneRemplace);
+        post(request::ReceptionColonne);
+        endMatch();
+        post(request::Online);
+    }
     endOnline(error);
     stage_ = Stage::Replaced;
     retryAt_.reset();

@@ -149,6 +149,14 @@ private:
     void endMatch();
     void leaveFinishedMatch();
     void matchmakingPanel(bool show, const std::string& message = "");
+    // Whether the game may invite `to`; when not (the player's own id, or no player id), the
+    // player hears why and nothing is sent.
+    bool invitable(const std::string& to);
+    // The service did not send the invitation, for `reason` (its code) and `error` (its text):
+    // the player hears why.
+    void refusedInvitation(const std::string& reason, const std::string& error);
+    // The search panel's "Waiting for `alias` ..." (for an invitation before the alias is known).
+    static std::string waitingFor(const std::string& alias);
     // The panel of search `search`, an invitation to player `id`, names that player by alias.
     void nameInvitedPlayer(std::uint64_t search, const std::string& id);
     // The invitation the player sent ended for `reason` (the service's code): an alert says
@@ -199,9 +207,12 @@ private:
     std::vector<std::string> players_;  // the other players of match_
     GameNetworkDelegate* delegate_ = nullptr;
     std::string pendingInvite_;
+    std::string pendingInviter_;      // the alias of the player whose invitation was accepted
     std::weak_ptr<int> inviteAlert_;  // alive while an invitation alert is open
     std::string inviteShown_;         // the invitation that alert asks about
     std::uint64_t panelShown_ = 0;    // the matchmaking panel shown, 0 when none
+    std::vector<std::string> panelButtons_;   // its buttons, in the language it was shown in
+    std::vector<std::string> inviteButtons_;  // those of the invitation alert
     std::string invited_;             // the player the running search invites, or ""
     std::string invitedAlias_;        // that player's alias (its id when none), "" until known
     std::string untold_;              // how the invitation ended, told once the alias is known

@@ -11,6 +11,7 @@
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
+#include "net/Crypto.h"
 #include "net/Wire.h"
 #include "photo/Photo.h"
 #include "platform/core/NotificationCenter.h"
@@ -18,6 +19,7 @@
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/Verbose.h"
+#include "store/MoveCodes.h"
 #include "store/Store.h"
 
 namespace app {
@@ -27,17 +29,15 @@ using platform::network::Event;
 namespace {
 
 constexpr const char* kReceptionMAJAdversaire = "ReceptionMAJAdversaire";
+// The search panel's title: the name of the menu's button, the same in every language.
 constexpr const char* kPanelTitle = "Online";
-constexpr const char* kInvitationTitle = "Invitation";
 
 void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
 store::Store base() { return store::Store(platform::dataFolder()); }
 
-// The search panel (matchmakingPanel), open or queued behind another alert.
-bool isSearchPanel(const platform::Alert& a) {
-    return a.title == kPanelTitle && a.buttons == std::vector<std::string>{"Cancel"};
-}
+// The network's words in the language the game shows now.
+const NetworkWords& words() { return networkWords(shownLangage()); }
 
 // The opponent's photo, framed at the player picture's size as one's own is, so that a small
 // one fills the picture's place; without a usable one the file goes, so that no earlier
@@ -71,6 +71,10 @@ void NetworkGameNetwork::findMatch(int, int, GameNetworkDelegate* delegate) {
 }
 
 void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
+    if (pendingInvite_.empty() && !options_.recipient.empty() && !invitable(options_.recipient)) {
+        post(request::Online);  // nothing was sent: the menu's button is released
+        return;
+    }
     retrieveMyScore();
     if (!match_.empty()) client_->leaveMatch(match_);  // the last match is over for good
     matchStarted_ = false;
@@ -84,29 +88,75 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
     myDraw_.reset();
     matchmakingPanel(false);
     const std::string invite = std::exchange(pendingInvite_, std::string());
+    const std::string inviter = std::exchange(pendingInviter_, std::string());
     const std::string& to = options_.recipient;
     const bool inviting = invite.empty() && !to.empty();
     searching_ = true;
     invited_ = inviting ? to : std::string();
     invitedAlias_.clear();
     untold_.clear();
-    matchmakingPanel(true, inviting ? "Waiting for your opponent ..." : "Looking for an opponent ...");
+    const NetworkWords& w = words();
+    if (!invite.empty()) {
+        matchmakingPanel(true, waitingFor(inviter));  // joining the player who invited
+    } else {
+        matchmakingPanel(true, inviting ? w.waitingOpponent : w.looking);
+    }
     // Only the answer to this search counts: a late failure of an earlier one (cancelled
     // meanwhile) must not end it.
     const std::uint64_t search = ++search_;
     client_->findMatch(invite, invite.empty() ? to : std::string(),
-                       [this, search, answered = !invite.empty()](bool ok, const std::string& error,
-                                                                  const std::string& reason) {
-                           if (ok || search != search_) return;
+                       [this, search, inviting, answered = !invite.empty()](
+                           bool ok, const std::string& error, const std::string& reason) {
+                           if (search != search_) return;
+                           // The invited player is asked for only once the service has sent
+                           // the invitation: it shows that player to its inviter, to no one else.
+                           if (ok && inviting) return nameInvitedPlayer(search, invited_);
+                           if (ok) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
                            // An accepted invitation that ended meanwhile: the player hears why.
                            if (answered && view_) {
-                               view_->presentAlert({kInvitationTitle, error, {"OK"}, {}});
+                               view_->presentAlert({words().invitation, error, {"OK"}, {}});
                            }
-                           invitationEnded(reason);  // one the player sent: said the same way
+                           if (inviting) refusedInvitation(reason, error);
                        });
-    if (inviting) nameInvitedPlayer(search, to);  // asked after the invitation: then allowed
+}
+
+// An invitation the game does not send: to the player itself, or to a text that names no
+// player. The player hears why; the service hears nothing (it would count either as a fault).
+bool NetworkGameNetwork::invitable(const std::string& to) {
+    const NetworkWords& w = words();
+    std::string said;
+    if (!net::isPlayerId(to)) {
+        said = platform::network::cleanedAlias(to) + " " + w.notAnId;
+    } else if (to == myId_) {
+        said = w.self;
+    } else {
+        return true;
+    }
+    platform::detail() << "xalvor: no invitation sent: " << said << '\n';
+    if (view_) view_->presentAlert({w.invitation, said, {"OK"}, {}});
+    return false;
+}
+
+// The service did not send the invitation: the player hears why. Only the id is known then
+// (the service shows the alias only to a player it has sent the invitation).
+void NetworkGameNetwork::refusedInvitation(const std::string& reason, const std::string& error) {
+    if (!view_) return;
+    const NetworkWords& w = words();
+    if (reason == "rate") return view_->presentAlert({w.invitation, w.rate, {"OK"}, {}});
+    if (reason == "busy" || reason == "unknown") {
+        invitedAlias_ = invited_;
+        return invitationEnded(reason);
+    }
+    // Any other refusal (the service could not take the invitation): its own words.
+    if (!error.empty()) view_->presentAlert({w.invitation, error, {"OK"}, {}});
+}
+
+std::string NetworkGameNetwork::waitingFor(const std::string& alias) {
+    const NetworkWords& w = words();
+    if (alias.empty()) return w.waitingOpponent;
+    return std::string(w.waitingFor) + " " + alias + " ...";
 }
 
 void NetworkGameNetwork::searchFailed() {
@@ -121,8 +171,13 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
     if (!view_) return;
     static std::uint64_t shown = 0;
     if (!show) {
-        // Closed without an answer: closing it ourselves is no cancel.
-        if (std::exchange(panelShown_, 0) != 0) view_->closeAlerts(isSearchPanel);
+        // Closed without an answer (closing it ourselves is no cancel), whether open or
+        // queued behind another alert.
+        if (std::exchange(panelShown_, 0) != 0) {
+            view_->closeAlerts([this](const platform::Alert& a) {
+                return a.title == kPanelTitle && a.buttons == panelButtons_;
+            });
+        }
         return;
     }
     const std::uint64_t id = ++shown;
@@ -130,7 +185,8 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
     platform::Alert alert;
     alert.title = kPanelTitle;
     alert.message = message;
-    alert.buttons = {"Cancel"};
+    alert.buttons = {words().cancel};
+    panelButtons_ = alert.buttons;
     alert.onAnswer = [this, id](int) {
         if (panelShown_ != id) return;
         panelShown_ = 0;
@@ -156,7 +212,7 @@ void NetworkGameNetwork::nameInvitedPlayer(std::uint64_t search, const std::stri
         if (!untold_.empty()) return invitationEnded(std::exchange(untold_, std::string()));
         if (alias.empty() || !searching_ || panelShown_ == 0 || !view_) return;
         matchmakingPanel(false);
-        matchmakingPanel(true, "Waiting for " + alias + " ...");
+        matchmakingPanel(true, waitingFor(alias));
     });
 }
 
@@ -168,15 +224,16 @@ void NetworkGameNetwork::invitationEnded(const std::string& reason) {
     }
     const store::Store b = base();
     const int langage = b.Parametre().Langage;
-    const NetworkWords& words = networkWords(langage);
+    const NetworkWords& w = networkWords(langage);
     std::string said;
-    if (reason == "declined") said = words.declined;
-    if (reason == "busy") said = words.busy;
-    if (reason == "timeout") said = words.noAnswer;
-    // Gone, or not signed in when invited: the words the game uses for an opponent gone.
-    if (reason == "gone" || reason == "unknown") said = b.Texte(langage)(71);
+    if (reason == "declined") said = w.declined;
+    if (reason == "busy") said = w.busy;
+    if (reason == "timeout") said = w.noAnswer;
+    if (reason == "unknown") said = w.unknown;  // no such player, or not signed in
+    // Gone while invited: the words the game uses for an opponent gone.
+    if (reason == "gone") said = b.Texte(langage)(71);
     if (said.empty()) return;
-    view_->presentAlert({kInvitationTitle, invitedAlias_ + " " + said, {"OK"}, {}});
+    view_->presentAlert({w.invitation, invitedAlias_ + " " + said, {"OK"}, {}});
 }
 
 // ---- invitations ----------------------------------------------------------------------
@@ -195,20 +252,23 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
         client_->declineInvite(e.invite, true);
         return;
     }
-    auto accept = [this, invite = e.invite] {
+    const std::string alias = platform::network::cleanedAlias(e.alias);
+    auto accept = [this, invite = e.invite, alias] {
         pendingInvite_ = invite;
+        pendingInviter_ = alias;
         post(request::LocalPlayerAuthenticated);
     };
     if (!view_) return accept();
-    std::string from = platform::network::cleanedAlias(e.alias);
-    if (from.empty()) from = "A player";
+    const NetworkWords& w = words();
+    const std::string from = alias.empty() ? std::string(w.aPlayer) : alias;
     auto open = std::make_shared<int>(0);  // dies with the alert, answered or closed
     inviteAlert_ = open;
     inviteShown_ = e.invite;
     platform::Alert alert;
-    alert.title = kInvitationTitle;
-    alert.message = from + " invites you to a game.";
-    alert.buttons = {"Decline", "Accept"};
+    alert.title = w.invitation;
+    alert.message = from + " " + w.invites;
+    alert.buttons = {w.decline, w.accept};
+    inviteButtons_ = alert.buttons;
     alert.onAnswer = [this, accept, open, invite = e.invite](int index) {
         inviteAlert_.reset();
         if (index == 1 && usable()) {
@@ -223,9 +283,7 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
 // The inviter withdrew the invitation (or it expired): its alert closes unanswered.
 void NetworkGameNetwork::inviteWithdrawn(const Event& e) {
     if (inviteAlert_.expired() || e.invite != inviteShown_ || !view_) return;
-    view_->closeAlerts([](const platform::Alert& a) {
-        return a.title == kInvitationTitle && a.buttons.size() == 2;
-    });
+    view_->closeAlerts([this](const platform::Alert& a) { return a.buttons == inviteButtons_; });
     inviteAlert_.reset();
 }
 
@@ -352,7 +410,7 @@ void NetworkGameNetwork::drawTimedOut() {
 }
 
 void NetworkGameNetwork::opponentDisconnected() {
-    base().MAJMultijoueurColonne(15);
+    base().MAJMultijoueurColonne(store::kColonneDeconnexion);
     post(request::ReceptionColonne);
     endMatch();
     post(request::Online);  // a menu still waiting for this match releases its button

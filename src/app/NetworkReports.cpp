@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/NetworkGameNetwork.h"
+#include "app/NetworkWords.h"
 #include "app/Requests.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
@@ -89,16 +90,17 @@ void NetworkGameNetwork::showPanel(const std::string& title, const std::string& 
 void NetworkGameNetwork::achievementCenter() {
     whenSignedIn(request::AchievementCenter, [this] {
         client_->loadAchievements([this](auto list) {
+            const NetworkWords& w = networkWords(shownLangage());
             std::string message;
             if (!list) {
-                message = "The achievements could not be read.";
+                message = w.achievementsUnread;
             } else if (list->empty()) {
-                message = "No achievement yet.";
+                message = w.noAchievement;
             }
             if (list) {
                 for (const auto& a : *list) message += (message.empty() ? "" : ", ") + a.id;
             }
-            showPanel("Achievements", message, request::AchievementCenter);
+            showPanel(w.achievements, message, request::AchievementCenter);
         });
     });
 }
@@ -106,11 +108,12 @@ void NetworkGameNetwork::achievementCenter() {
 void NetworkGameNetwork::leaderboardCenter() {
     whenSignedIn(request::LeaderboardCenter, [this] {
         client_->loadScores(kClassement, [this](auto read) {
+            const NetworkWords& w = networkWords(shownLangage());
             std::string message;
             if (!read) {
-                message = "The leaderboard could not be read.";
+                message = w.leaderboardUnread;
             } else if (read->scores.empty()) {
-                message = "No score yet.";
+                message = w.noScore;
             } else {
                 for (std::size_t i = 0; i < read->scores.size() && i < kTopEntries; ++i) {
                     const auto& s = read->scores[i];
@@ -118,7 +121,7 @@ void NetworkGameNetwork::leaderboardCenter() {
                                std::to_string(s.value);
                 }
             }
-            showPanel("Leaderboard", message, request::LeaderboardCenter);
+            showPanel(w.leaderboard, message, request::LeaderboardCenter);
         });
     });
 }

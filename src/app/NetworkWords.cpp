@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/system/DataFolder.h"
+#include "store/Store.h"
 #include "store/TexteData.h"
 
 namespace app {
@@ -9,37 +11,261 @@ namespace app {
 namespace {
 
 constexpr NetworkWords kFrench{
-    "a refusé l'invitation ...", "n'est pas disponible ...", "n'a pas répondu ...",
-    "Une connexion depuis un autre jeu a pris le relais : celui-ci reste hors ligne jusqu'à ce que "
-    "vous touchiez Online."};
-constexpr NetworkWords kEnglish{"declined ...", "is busy ...", "did not answer ...",
-                                "You signed in from another game: this one stays offline until you "
-                                "tap Online."};
-constexpr NetworkWords kPortuguese{"recusou o convite ...", "não está disponível ...", "não respondeu ...",
-                                   "Iniciou sessão noutro jogo: este fica offline até tocar em Online."};
-constexpr NetworkWords kSpanish{"ha rechazado la invitación ...", "no está disponible ...",
-                                "no ha respondido ...",
-                                "Has iniciado sesión en otro juego: este se queda sin conexión hasta "
-                                "que toques Online."};
-constexpr NetworkWords kGerman{"hat die Einladung abgelehnt ...", "ist gerade beschäftigt ...",
-                               "hat nicht geantwortet ...",
-                               "Du hast dich in einem anderen Spiel angemeldet: Dieses bleibt offline, "
-                               "bis du auf Online tippst."};
-constexpr NetworkWords kItalian{"ha rifiutato l'invito ...", "non è disponibile ...", "non ha risposto ...",
-                                "Hai effettuato l'accesso da un altro gioco: questo resta offline "
-                                "finché non tocchi Online."};
-constexpr NetworkWords kBrazilian{"recusou o convite ...", "não está disponível ...", "não respondeu ...",
-                                  "Você entrou em outro jogo: este fica offline até você tocar em Online."};
-constexpr NetworkWords kMexican{"rechazó la invitación ...", "no está disponible ...", "no respondió ...",
-                                "Iniciaste sesión en otro juego: este se queda sin conexión hasta que "
-                                "toques Online."};
-constexpr NetworkWords kSwedish{"tackade nej ...", "är upptagen ...", "svarade inte ...",
-                                "Du loggade in från ett annat spel: det här förblir offline tills du "
-                                "trycker på Online."};
-constexpr NetworkWords kDutch{"heeft de uitnodiging afgeslagen ...", "is niet beschikbaar ...",
-                              "heeft niet geantwoord ...",
-                              "Je bent ingelogd vanuit een ander spel: dit spel blijft offline tot je "
-                              "op Online tikt."};
+    .declined = "a refusé l'invitation ...",
+    .busy = "n'est pas disponible ...",
+    .noAnswer = "n'a pas répondu ...",
+    .unknown = "est inconnu ou non connecté ...",
+    .rate = "Ce joueur vient d'être invité : réessayez dans quelques secondes.",
+    .self = "Vous ne pouvez pas vous inviter vous-même.",
+    .notAnId = "n'est pas un identifiant de joueur.",
+    .replaced = "Une connexion depuis un autre jeu a pris le relais : celui-ci reste hors ligne jusqu'à "
+                "ce que vous touchiez Online.",
+    .invitation = "Invitation",
+    .invites = "vous invite à une partie.",
+    .aPlayer = "Un joueur",
+    .decline = "Refuser",
+    .accept = "Accepter",
+    .looking = "Recherche d'un adversaire ...",
+    .waitingOpponent = "En attente de votre adversaire ...",
+    .waitingFor = "En attente de",
+    .cancel = "Annuler",
+    .leaderboard = "Classement",
+    .noScore = "Aucun score pour l'instant.",
+    .leaderboardUnread = "Le classement n'a pas pu être lu.",
+    .achievements = "Succès",
+    .noAchievement = "Aucun succès pour l'instant.",
+    .achievementsUnread = "Les succès n'ont pas pu être lus.",
+};
+constexpr NetworkWords kEnglish{
+    .declined = "declined ...",
+    .busy = "is busy ...",
+    .noAnswer = "did not answer ...",
+    .unknown = "is unknown or not signed in ...",
+    .rate = "This player was invited a moment ago: try again in a few seconds.",
+    .self = "You cannot invite yourself.",
+    .notAnId = "is not a player id.",
+    .replaced = "You signed in from another game: this one stays offline until you tap Online.",
+    .invitation = "Invitation",
+    .invites = "invites you to a game.",
+    .aPlayer = "A player",
+    .decline = "Decline",
+    .accept = "Accept",
+    .looking = "Looking for an opponent ...",
+    .waitingOpponent = "Waiting for your opponent ...",
+    .waitingFor = "Waiting for",
+    .cancel = "Cancel",
+    .leaderboard = "Leaderboard",
+    .noScore = "No score yet.",
+    .leaderboardUnread = "The leaderboard could not be read.",
+    .achievements = "Achievements",
+    .noAchievement = "No achievement yet.",
+    .achievementsUnread = "The achievements could not be read.",
+};
+constexpr NetworkWords kPortuguese{
+    .declined = "recusou o convite ...",
+    .busy = "não está disponível ...",
+    .noAnswer = "não respondeu ...",
+    .unknown = "é desconhecido ou não tem sessão iniciada ...",
+    .rate = "Este jogador acabou de ser convidado: tente de novo daqui a alguns segundos.",
+    .self = "Não se pode convidar a si próprio.",
+    .notAnId = "não é um identificador de jogador.",
+    .replaced = "Iniciou sessão noutro jogo: este fica offline até tocar em Online.",
+    .invitation = "Convite",
+    .invites = "convida-o para um jogo.",
+    .aPlayer = "Um jogador",
+    .decline = "Recusar",
+    .accept = "Aceitar",
+    .looking = "À procura de um adversário ...",
+    .waitingOpponent = "À espera do seu adversário ...",
+    .waitingFor = "À espera de",
+    .cancel = "Cancelar",
+    .leaderboard = "Classificação",
+    .noScore = "Ainda sem pontuação.",
+    .leaderboardUnread = "Não foi possível ler a classificação.",
+    .achievements = "Conquistas",
+    .noAchievement = "Ainda sem conquistas.",
+    .achievementsUnread = "Não foi possível ler as conquistas.",
+};
+constexpr NetworkWords kSpanish{
+    .declined = "ha rechazado la invitación ...",
+    .busy = "no está disponible ...",
+    .noAnswer = "no ha respondido ...",
+    .unknown = "es desconocido o no ha iniciado sesión ...",
+    .rate = "Este jugador acaba de ser invitado: inténtalo de nuevo en unos segundos.",
+    .self = "No puedes invitarte a ti mismo.",
+    .notAnId = "no es un identificador de jugador.",
+    .replaced = "Has iniciado sesión en otro juego: este se queda sin conexión hasta que toques "
+                "Online.",
+    .invitation = "Invitación",
+    .invites = "te invita a una partida.",
+    .aPlayer = "Un jugador",
+    .decline = "Rechazar",
+    .accept = "Aceptar",
+    .looking = "Buscando un rival ...",
+    .waitingOpponent = "Esperando a tu rival ...",
+    .waitingFor = "Esperando a",
+    .cancel = "Cancelar",
+    .leaderboard = "Clasificación",
+    .noScore = "Aún no hay puntuaciones.",
+    .leaderboardUnread = "No se ha podido leer la clasificación.",
+    .achievements = "Logros",
+    .noAchievement = "Aún no hay logros.",
+    .achievementsUnread = "No se han podido leer los logros.",
+};
+constexpr NetworkWords kGerman{
+    .declined = "hat die Einladung abgelehnt ...",
+    .busy = "ist gerade beschäftigt ...",
+    .noAnswer = "hat nicht geantwortet ...",
+    .unknown = "ist unbekannt oder nicht angemeldet ...",
+    .rate = "Dieser Spieler wurde gerade eingeladen: Versuche es in ein paar Sekunden noch einmal.",
+    .self = "Du kannst dich nicht selbst einladen.",
+    .notAnId = "ist keine Spieler-ID.",
+    .replaced = "Du hast dich in einem anderen Spiel angemeldet: Dieses bleibt offline, bis du auf "
+                "Online tippst.",
+    .invitation = "Einladung",
+    .invites = "lädt dich zu einem Spiel ein.",
+    .aPlayer = "Ein Spieler",
+    .decline = "Ablehnen",
+    .accept = "Annehmen",
+    .looking = "Suche nach einem Gegner ...",
+    .waitingOpponent = "Warten auf deinen Gegner ...",
+    .waitingFor = "Warten auf",
+    .cancel = "Abbrechen",
+    .leaderboard = "Bestenliste",
+    .noScore = "Noch keine Punkte.",
+    .leaderboardUnread = "Die Bestenliste konnte nicht gelesen werden.",
+    .achievements = "Erfolge",
+    .noAchievement = "Noch keine Erfolge.",
+    .achievementsUnread = "Die Erfolge konnten nicht gelesen werden.",
+};
+constexpr NetworkWords kItalian{
+    .declined = "ha rifiutato l'invito ...",
+    .busy = "non è disponibile ...",
+    .noAnswer = "non ha risposto ...",
+    .unknown = "è sconosciuto o non ha effettuato l'accesso ...",
+    .rate = "Questo giocatore è appena stato invitato: riprova tra qualche secondo.",
+    .self = "Non puoi invitare te stesso.",
+    .notAnId = "non è un identificativo di giocatore.",
+    .replaced = "Hai effettuato l'accesso da un altro gioco: questo resta offline finché non tocchi "
+                "Online.",
+    .invitation = "Invito",
+    .invites = "ti invita a una partita.",
+    .aPlayer = "Un giocatore",
+    .decline = "Rifiuta",
+    .accept = "Accetta",
+    .looking = "Ricerca di un avversario ...",
+    .waitingOpponent = "In attesa del tuo avversario ...",
+    .waitingFor = "In attesa di",
+    .cancel = "Annulla",
+    .leaderboard = "Classifica",
+    .noScore = "Ancora nessun punteggio.",
+    .leaderboardUnread = "Non è stato possibile leggere la classifica.",
+    .achievements = "Obiettivi",
+    .noAchievement = "Ancora nessun obiettivo.",
+    .achievementsUnread = "Non è stato possibile leggere gli obiettivi.",
+};
+constexpr NetworkWords kBrazilian{
+    .declined = "recusou o convite ...",
+    .busy = "não está disponível ...",
+    .noAnswer = "não respondeu ...",
+    .unknown = "é desconhecido ou não está conectado ...",
+    .rate = "Esse jogador acabou de ser convidado: tente de novo em alguns segundos.",
+    .self = "Você não pode convidar a si mesmo.",
+    .notAnId = "não é um identificador de jogador.",
+    .replaced = "Você entrou em outro jogo: este fica offline até você tocar em Online.",
+    .invitation = "Convite",
+    .invites = "convidou você para um jogo.",
+    .aPlayer = "Um jogador",
+    .decline = "Recusar",
+    .accept = "Aceitar",
+    .looking = "Procurando um adversário ...",
+    .waitingOpponent = "Aguardando seu adversário ...",
+    .waitingFor = "Aguardando",
+    .cancel = "Cancelar",
+    .leaderboard = "Classificação",
+    .noScore = "Nenhuma pontuação ainda.",
+    .leaderboardUnread = "Não foi possível ler a classificação.",
+    .achievements = "Conquistas",
+    .noAchievement = "Nenhuma conquista ainda.",
+    .achievementsUnread = "Não foi possível ler as conquistas.",
+};
+constexpr NetworkWords kMexican{
+    .declined = "rechazó la invitación ...",
+    .busy = "no está disponible ...",
+    .noAnswer = "no respondió ...",
+    .unknown = "es desconocido o no inició sesión ...",
+    .rate = "Este jugador acaba de ser invitado: vuelve a intentarlo en unos segundos.",
+    .self = "No puedes invitarte a ti mismo.",
+    .notAnId = "no es un identificador de jugador.",
+    .replaced = "Iniciaste sesión en otro juego: este se queda sin conexión hasta que toques Online.",
+    .invitation = "Invitación",
+    .invites = "te invita a una partida.",
+    .aPlayer = "Un jugador",
+    .decline = "Rechazar",
+    .accept = "Aceptar",
+    .looking = "Buscando un rival ...",
+    .waitingOpponent = "Esperando a tu rival ...",
+    .waitingFor = "Esperando a",
+    .cancel = "Cancelar",
+    .leaderboard = "Clasificación",
+    .noScore = "Todavía no hay puntuaciones.",
+    .leaderboardUnread = "No se pudo leer la clasificación.",
+    .achievements = "Logros",
+    .noAchievement = "Todavía no hay logros.",
+    .achievementsUnread = "No se pudieron leer los logros.",
+};
+constexpr NetworkWords kSwedish{
+    .declined = "tackade nej ...",
+    .busy = "är upptagen ...",
+    .noAnswer = "svarade inte ...",
+    .unknown = "är okänd eller inte inloggad ...",
+    .rate = "Den här spelaren bjöds nyss in: försök igen om några sekunder.",
+    .self = "Du kan inte bjuda in dig själv.",
+    .notAnId = "är inget spelar-id.",
+    .replaced = "Du loggade in från ett annat spel: det här förblir offline tills du trycker på "
+                "Online.",
+    .invitation = "Inbjudan",
+    .invites = "bjuder in dig till ett spel.",
+    .aPlayer = "En spelare",
+    .decline = "Avböj",
+    .accept = "Acceptera",
+    .looking = "Letar efter en motståndare ...",
+    .waitingOpponent = "Väntar på din motståndare ...",
+    .waitingFor = "Väntar på",
+    .cancel = "Avbryt",
+    .leaderboard = "Topplista",
+    .noScore = "Inga poäng än.",
+    .leaderboardUnread = "Topplistan kunde inte läsas.",
+    .achievements = "Prestationer",
+    .noAchievement = "Inga prestationer än.",
+    .achievementsUnread = "Prestationerna kunde inte läsas.",
+};
+constexpr NetworkWords kDutch{
+    .declined = "heeft de uitnodiging afgeslagen ...",
+    .busy = "is niet beschikbaar ...",
+    .noAnswer = "heeft niet geantwoord ...",
+    .unknown = "is onbekend of niet ingelogd ...",
+    .rate = "Deze speler is net uitgenodigd: probeer het over een paar seconden opnieuw.",
+    .self = "Je kunt jezelf niet uitnodigen.",
+    .notAnId = "is geen speler-ID.",
+    .replaced = "Je bent ingelogd vanuit een ander spel: dit spel blijft offline tot je op Online "
+                "tikt.",
+    .invitation = "Uitnodiging",
+    .invites = "nodigt je uit voor een spel.",
+    .aPlayer = "Een speler",
+    .decline = "Weigeren",
+    .accept = "Accepteren",
+    .looking = "Tegenstander zoeken ...",
+    .waitingOpponent = "Wachten op je tegenstander ...",
+    .waitingFor = "Wachten op",
+    .cancel = "Annuleren",
+    .leaderboard = "Ranglijst",
+    .noScore = "Nog geen scores.",
+    .leaderboardUnread = "De ranglijst kon niet worden gelezen.",
+    .achievements = "Prestaties",
+    .noAchievement = "Nog geen prestaties.",
+    .achievementsUnread = "De prestaties konden niet worden gelezen.",
+};
 
 // Row of the text table -> words: French, English, Portuguese, Spanish, German, Italian,
 // British English, Brazilian Portuguese, Mexican Spanish, Swedish, Dutch.
@@ -52,5 +278,7 @@ constexpr std::array<const NetworkWords*, store::kNombreLangages> kByRow{
 const NetworkWords& networkWords(int langage) {
     return store::wordsOfRow(kByRow, langage, kEnglish);
 }
+
+int shownLangage() { return store::Store(platform::dataFolder()).Parametre().Langage; }
 
 }  // namespace app

@@ -1,19 +1,53 @@
 #pragma once
-// What the game network's alerts say beyond the game's text table, in each language of that
-// table: how an invitation the player sent ended, and that its sign-in went to another game.
+// What the game network's alerts and panels say beyond the game's text table, in each
+// language of that table: the search and invitation panels, how an invitation the player
+// sent ended or why it was not sent, the leaderboard and achievement panels, and that the
+// sign-in went to another game.
 
 namespace app {
 
-/// The network alerts' own words in one language. The first three follow the invited
-/// player's alias and a space ("Bo declined ..."), as the text table's "is gone ..." does.
+/// The network's own words in one language. The fields marked "follows a name" come after a
+/// player's alias (or the id the player gave) and a space ("Bo declined ..."), as the text
+/// table's "is gone ..." does; the others stand alone.
 struct NetworkWords {
-    const char* declined;  ///< the invited player turned the invitation down
-    const char* busy;      ///< the invited player is in a game or answering another invitation
-    const char* noAnswer;  ///< the invitation expired unanswered
-    const char* replaced;  ///< a whole sentence: the same player signed in from another game
+    // How an invitation the player sent ended, or why the service did not send it.
+    const char* declined;  ///< follows a name: the invited player turned the invitation down
+    const char* busy;      ///< follows a name: in a game or answering another invitation
+    const char* noAnswer;  ///< follows a name: the invitation expired unanswered
+    const char* unknown;   ///< follows a name: no such player, or not signed in
+    const char* rate;      ///< the same player was invited a moment ago
+    // Invitations the game refuses to send.
+    const char* self;      ///< the player's own id
+    const char* notAnId;   ///< follows the text given: it is no player id
+    /// A whole sentence: the same player signed in from another game.
+    const char* replaced;
+
+    // The invitation a player receives.
+    const char* invitation;  ///< the alert's title (also of the alerts above)
+    const char* invites;     ///< follows a name: the inviter asks for a game
+    const char* aPlayer;     ///< the inviter's name when the service gives none
+    const char* decline;     ///< button
+    const char* accept;      ///< button
+
+    // The search panel.
+    const char* looking;          ///< a random opponent is sought
+    const char* waitingOpponent;  ///< an invitation was sent, the invited player not yet named
+    const char* waitingFor;       ///< precedes a name and " ...": waiting for that player
+    const char* cancel;           ///< button
+
+    // The leaderboard and achievement panels.
+    const char* leaderboard;         ///< title
+    const char* noScore;             ///< an empty leaderboard
+    const char* leaderboardUnread;   ///< the leaderboard could not be read
+    const char* achievements;        ///< title
+    const char* noAchievement;       ///< no achievement yet
+    const char* achievementsUnread;  ///< the achievements could not be read
 };
 
 /// The words for row `langage` (0..10) of the game's text table; English for any other value.
 const NetworkWords& networkWords(int langage);
+
+/// The row of the text table the game shows now (its settings, in the data folder).
+int shownLangage();
 
 }  // namespace app

@@ -40,8 +40,8 @@ void PlanifieAttribution(GameScene& s) {
 }
 
 // The game ends for good without being played out, the opponent's name and text `texte` on
-// the centre label. After an abandon or a disconnection (`points`) the local player may take
-// a bonus point and the points go into the scores.
+// the centre label (nothing for 0). After an abandon or a disconnection (`points`) the local
+// player may take a bonus point and the points go into the scores.
 void FinInterrompue(GameScene& s, int texte, bool points) {
     if (s.PartieTerminee == 1) return;
     s.JoueSon(s.SonOnline);
@@ -62,7 +62,11 @@ void FinInterrompue(GameScene& s, int texte, bool points) {
         Poste("reportScore");
     }
     PlaceResultat(s);
-    Annonce(s, s.Nom2, texte);
+    if (texte != 0) {
+        Annonce(s, s.Nom2, texte);
+    } else {
+        Ecrit(s.LabelDepart, " ");
+    }
     Ecrit(s.LabelJeu2, s.TexteColonne(72));
     Ecrit(s.LabelJeu, " ");
 }
@@ -194,6 +198,7 @@ void AttributionScore(GameScene& s) {
 void FinPartieDepart(GameScene& s) { FinInterrompue(s, 71, false); }
 void FinPartieAbandon(GameScene& s) { FinInterrompue(s, 66, true); }
 void FinPartieDeconnection(GameScene& s) { FinInterrompue(s, 67, true); }
+void FinPartieQuittee(GameScene& s) { FinInterrompue(s, 0, false); }
 
 bool SerieDecidee(const GameScene& s) {
     return s.ScoreJoueur == s.MancheGagnante || s.ScoreAdversaire == s.MancheGagnante;

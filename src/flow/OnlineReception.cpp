@@ -3,6 +3,7 @@
 
 #include "flow/Online.h"
 #include "scene/Photo.h"
+#include "store/MoveCodes.h"
 
 namespace scene {
 
@@ -10,10 +11,24 @@ void GameScene::ReceptionColonne() {
     using namespace flow::online;
     Recharge(*this);
     const int32_t code = CodeEnvoi;
+    // This game's sign-in went to another game: the match ends here without points (a game
+    // already decided keeps its result, as when the opponent leaves after it).
+    if (code == store::kColonneRemplace) {
+        AttenteAdversaire = 3;
+        EnleveRejouer();
+        EnleveContinuer();
+        const bool decidee = PartieGagnee == 1 || PartiePerdue == 1;
+        FinPartieQuittee(*this);
+        if (!decidee && Fin != 0) {
+            cancelTimer(Fin);
+            Fin = 0;
+        }
+        return;
+    }
 
     // Codes 14 (abandon) and 15 (disconnection) end the game; after a result it is a departure.
     auto finit = [&](bool annuleFin) {
-        if (code != 14 && code != 15) return;
+        if (code != 14 && code != store::kColonneDeconnexion) return;
         AttenteAdversaire = 3;
         if (PartieGagnee == 1 || PartiePerdue == 1) {
             FinPartieDepart(*this);

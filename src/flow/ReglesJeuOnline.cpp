@@ -154,6 +154,7 @@ public:
     // The round goes on: the opponent's landed token gives the local player the turn; the
     // local player's is sent and the opponent plays.
     void TourSuivant(GameScene& s) const override {
+        if (s.PartieTerminee == 1) return;  // a token that lands after the end passes no turn
         s.AttenteAdversaire = 1;
         if (s.TourAdversaire == 1) {
             s.ColonneRetenue = 0;  // a second column in one turn is no move

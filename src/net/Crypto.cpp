@@ -136,6 +136,14 @@ std::string loginMessage(std::string_view nonce, std::string_view publicKey) {
     return message;
 }
 
+bool isPlayerId(std::string_view text) {
+    if (text.size() != 17 || text[0] != 'p') return false;
+    for (char c : text.substr(1)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 std::string playerId(std::string_view publicKey) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

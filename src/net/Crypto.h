@@ -38,6 +38,9 @@ bool verify(std::string_view publicKey, std::string_view message, std::string_vi
 /// The player id the game network gives `publicKey`: "p" and the first 8 bytes of its
 /// SHA-256 in hex. The same key always has the same id.
 std::string playerId(std::string_view publicKey);
+/// True for a text of the form playerId gives ("p" and 16 lower-case hex digits); no other
+/// text names a player who can sign in.
+bool isPlayerId(std::string_view text);
 /// `count` bytes from the system's cryptographic generator.
 std::string randomBytes(std::size_t count);
 /// What a client signs to sign in: a fixed context, then the service's nonce, then its own

@@ -36,6 +36,7 @@ void Hub::invite(Connection& c, const Request& r) {
     inviteTo_[r.to] = id;
     s.seek = Session::Seek::Inviting;
     s.invite = id;
+    s.invited = r.to;
     reply(c, r.rid);
     send(*other, {{"ev", "invite"}, {"invite", id}, {"from", s.id}, {"alias", s.alias}});
 }

@@ -16,12 +16,11 @@ using Done = std::function<void(Connection&)>;
 
 void Hub::players(Connection& c, const Request& r) {
     // Who the asker may see without asking storage: itself, its opponents of this run and the
-    // player it invites now (whose id it has, and who sees its alias in the invitation).
+    // player it invited last on this connection (whose id it has, and who saw its alias in the
+    // invitation): the inviter names that player even when the invitation ended at once.
     const std::string& me = c.session.id;
     const auto& seen = opponents_[me];
-    const auto invite = c.session.seek == Session::Seek::Inviting ? invites_.find(c.session.invite)
-                                                                  : invites_.end();
-    const std::string invited = invite != invites_.end() ? invite->second.to : std::string();
+    const std::string& invited = c.session.invited;
     std::vector<std::pair<std::string, bool>> asked;
     for (const auto& id : r.ids)
         asked.emplace_back(id, id == me || seen.count(id) > 0 || (!invited.empty() && id == invited));

@@ -27,6 +27,7 @@ struct Session {
     bool spoke = false;           // a line came from the client
     enum class Seek { None, Random, Inviting } seek = Seek::None;
     std::string invite;           // the invitation this player sent and waits on
+    std::string invited;          // the player it invited last (whose alias it may read)
     std::uint64_t ticket = 0;     // the current random search, for its place in the queue
     std::string match;            // the current match
     int matchSent = 0;            // match messages sent in it

@@ -637,3 +637,81 @@ TEST_F(GameNetworkTest, AfterTheServiceRestartsTheGameSignsInAgainAndHeldReports
     ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
     EXPECT_EQ(view.alert()->message, "grp.facile1");
 }
+
+// Every text of the search, invitation, leaderboard and achievement panels is in the game's
+// language, in all eleven rows: English in the English rows, and in the others no English
+// text unless the language writes the word the same way. The player who accepts an
+// invitation waits for its inviter by name.
+TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
+    // The same player is invited once in each language, eleven matches in a row.
+    stopService();
+    serviceOptions_.inviteCooldown = std::chrono::milliseconds(0);
+    serviceOptions_.burst = 1000;
+    startService();
+    platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
+    for (auto* v : {&viewA, &viewB, &viewC}) v->presentScene(std::make_shared<NamedScene>("Menu"));
+    Device& b = device("Bo", "", "", &viewB);
+    signIn(b);
+    Device& a = device("Ana", "", b.net->playerId(), &viewA);
+    Device& c = device("Cy", "", "", &viewC);
+    signIn(a);
+    signIn(c);
+    const std::vector<std::string> english{
+        "Looking for an opponent ...", "Cancel", "Leaderboard", "No score yet.", "Achievements",
+        "No achievement yet.", "Waiting for your opponent ...", "Invitation",
+        "Ana invites you to a game.", "Decline", "Accept", "Waiting for Bo ...", "Waiting for Ana ..."};
+    const std::size_t kInvitationTitle = 7;
+    for (int langage = 0; langage < 11; ++langage) {
+        SCOPED_TRACE("row " + std::to_string(langage));
+        store::Store::imposeLangage(langage);
+        std::vector<std::string> shown;
+        auto open = [&](Device& d, platform::View& v, const std::function<void()>& ask) {
+            as(d, ask);
+            return pump([&] { return v.alert() != nullptr; });
+        };
+        // A random search, then the two views.
+        ASSERT_TRUE(open(c, viewC, [&] { c.host->playerAuthenticated(); }));
+        shown.push_back(viewC.alert()->message);
+        shown.push_back(viewC.alert()->buttons.at(0));
+        as(c, [&] { viewC.answerAlert(0); });
+        for (bool board : {true, false}) {
+            ASSERT_TRUE(open(c, viewC, [&] { board ? c.net->leaderboardCenter() : c.net->achievementCenter(); }));
+            shown.push_back(viewC.alert()->title);
+            shown.push_back(viewC.alert()->message);
+            as(c, [&] { viewC.answerAlert(0); });
+        }
+        // An invitation, from both sides, accepted.
+        as(a, [&] { a.host->playerAuthenticated(); });
+        ASSERT_TRUE(viewA.alert());
+        shown.push_back(viewA.alert()->message);
+        ASSERT_TRUE(pump([&] { return viewB.alert() != nullptr; }));
+        shown.push_back(viewB.alert()->title);
+        shown.push_back(viewB.alert()->message);
+        for (const auto& button : viewB.alert()->buttons) shown.push_back(button);
+        ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->message != shown[6]; }));
+        shown.push_back(viewA.alert()->message);
+        a.posted.clear();
+        b.posted.clear();
+        as(b, [&] { viewB.answerAlert(1); });
+        ASSERT_TRUE(b.saw(app::request::LocalPlayerAuthenticated));
+        as(b, [&] { b.host->playerAuthenticated(); });
+        ASSERT_TRUE(viewB.alert());
+        shown.push_back(viewB.alert()->message);
+        ASSERT_TRUE(pump([&] { return a.saw(app::request::DebutMulti3) && b.saw(app::request::DebutMulti3); }));
+        EXPECT_EQ(viewA.alert(), nullptr);  // the found match closes both panels
+        EXPECT_EQ(viewB.alert(), nullptr);
+
+        ASSERT_EQ(shown.size(), english.size());
+        if (langage == 1 || langage == 6) {
+            EXPECT_EQ(shown, english);
+            continue;
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const bool sameWord = langage == 0 && i == kInvitationTitle;  // French "Invitation"
+            if (!sameWord) {
+                EXPECT_NE(shown[i], english[i]);
+            }
+        }
+    }
+    store::Store::imposeLangage(std::nullopt);
+}

@@ -93,6 +93,75 @@ TEST_F(OnlineAlerts, TheInviterHearsThatTheInvitedPlayerDeclinedOrIsGone) {
     }
 }
 
+// Inviting the same player again at once: the service refuses it for a few seconds; the
+// inviter hears so, and the game asks the service nothing more about that player.
+TEST_F(OnlineAlerts, ARefusedReinvitationSaysToTryAgainSoonAndAsksNothingMore) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto bo = StartGame("Bo", Address());
+    SignIn(*bo);
+    ASSERT_FALSE(bo->dump().is_null());
+    auto ana = StartGame("Ana", Address(), {"XALVOR_INVITE=" + PlayerId("Bo")});
+    SignIn(*ana);
+    ana->send(TapOnline());
+    bo->send("await alert Invitation 30");
+    bo->send("alert 0");  // declined
+    ASSERT_FALSE(bo->dump().is_null());
+    ana->send("await alert Invitation 30");
+    Json a = ana->dump();
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a["alert"]["message"], "Bo declined ...");
+    ana->send("alert 0");
+    ana->send(TapOnline());  // again, well within the 10 s
+    ana->send("await alert Invitation 10");
+    a = ana->dump();
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a["alert"]["message"], "This player was invited a moment ago: try again in a few seconds.");
+    EXPECT_EQ(a["alert"]["buttons"], Json::array({"OK"}));
+    // Whatever the game asked after the refusal has reached the service once Bo's next
+    // request has (both were sent before it).
+    bo->send("frames 30");
+    ASSERT_FALSE(bo->dump().is_null());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(service_->errors().find("no such player"), std::string::npos) << service_->errors();
+}
+
+// An invitation the game refuses itself, sending nothing (the player's own id, a text that is
+// no player id), and one to an id no player signed in has: each said in one sentence.
+TEST_F(OnlineAlerts, AnInvitationToNoOtherPlayerSaysWhyAndOnlyARealIdIsSent) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    {
+        auto ana = StartGame("Ana", Address());
+        SignIn(*ana);
+        ASSERT_FALSE(ana->dump().is_null());  // its key and alias kept
+    }
+    const std::string own = PlayerId("Ana");
+    struct Case {
+        std::string to;
+        std::string said;
+    } cases[] = {{own, "You cannot invite yourself."},
+                 {"Bob!", "Bob! is not a player id."},
+                 {"p0123456789abcdef", "p0123456789abcdef is unknown or not signed in ..."}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.to);
+        auto ana = StartGame("Ana", Address(), {"XALVOR_INVITE=" + k.to});
+        // Pressed again and again: a refusal the service counted would bar the address.
+        for (int press = 0; press < 3; ++press) {
+            ana->send(TapOnline());
+            ana->send("await alert Invitation 10");
+            const Json a = ana->dump();
+            ASSERT_FALSE(a.is_null());
+            EXPECT_EQ(a["alert"]["message"], k.said);
+            ana->send("alert 0");
+        }
+        // The first two were never sent: the service refused nothing.
+        if (k.to != cases[2].to) {
+            EXPECT_EQ(service_->errors().find("refused ("), std::string::npos) << service_->errors();
+        }
+    }
+}
+
 // A data folder copied to a second machine: the game whose sign-in the copy took says so once
 // and stays signed out while both run (its own retries would take it back every few seconds);
 // the copy stays signed in until the first one's player taps Online.
@@ -141,3 +210,36 @@ TEST_F(OnlineAlerts, AGameWhoseSignInAnotherTookSaysItOnceAndWaitsForItsPlayer) 
 }
 
 }  // namespace
+
+// Another game takes the sign-in over while this one plays a match: this one ends the match
+// without points for itself and holds no score report; its opponent wins it as from any
+// player who leaves.
+TEST_F(OnlineAlerts, AMatchEndedByASignInTakenOverCreditsTheReplacedGameNothing) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto ana = StartGame("Ana", Address());
+    auto bo = StartGame("Bo", Address());
+    SignIn(*ana);
+    SignIn(*bo);
+    for (Game* g : {ana.get(), bo.get()}) g->send(TapOnline());
+    for (Game* g : {ana.get(), bo.get()}) g->send("await scene JeuOnline 30");
+    for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");  // a round runs
+    ASSERT_FALSE(ana->dump().is_null() || bo->dump().is_null());
+
+    fs::create_directories(dir_ / "Ana2");
+    for (const char* file : {"player.key", "player.alias"}) fs::copy_file(dir_ / "Ana" / file, dir_ / "Ana2" / file);
+    auto copy = StartGame("Ana2", Address());
+    const Json a = RunUntil(*ana, *copy, [](const Json& d) { return !d["alert"].is_null(); });
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a["alert"]["message"], app::networkWords(1).replaced);
+    EXPECT_EQ(a["fields"]["PartieTerminee"], 1);
+    EXPECT_EQ(a["fields"]["PointsJoueur"], 0);
+    ana->send("frames 120");  // the point award would have run
+    ASSERT_FALSE(ana->dump().is_null());
+    EXPECT_FALSE(fs::exists(dir_ / "Ana" / "held-reports.json"));
+
+    bo->send("until PartieTerminee 1 30");  // the opponent's game: a player who left
+    const Json b = bo->dump();
+    ASSERT_FALSE(b.is_null());
+    EXPECT_GT(b["fields"]["PointsJoueur"], 0);
+}

@@ -210,8 +210,9 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
 }
 
 std::string inviteRecipient() {
-    const std::string to = env("XALVOR_INVITE");
-    return net::validName(to) ? to : std::string();
+    // As it stands: the game refuses what is no player id, saying so, rather than sending it
+    // or playing a random opponent in its place.
+    return env("XALVOR_INVITE");
 }
 
 }  // namespace platform::network
