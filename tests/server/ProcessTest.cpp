@@ -271,13 +271,7 @@ TEST_F(ServiceTest, ProgramStopsOnSignalsAndAfterItsIdleTime) {
 }
 
 TEST_F(ServiceTest, TlsClientSignsInWithTheTestsOwnCertificate) {
-    const std::string cert = dir_.file("cert.pem"), key = dir_.file("key.pem");
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                             "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
-                             key + " -out " + cert + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    options_.tlsCert = cert;
-    options_.tlsKey = key;
+    const std::string cert = useTls();
     start();
     RawClient tls;
     ASSERT_TRUE(tls.connectTls(port_, cert));
