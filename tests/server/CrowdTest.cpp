@@ -96,7 +96,7 @@ TEST_F(ServiceTest, AClassBehindOneAddressRegistersTogetherAndAllItsPhotosAreTak
     for (int i = 0; i < 40; ++i) {
         auto c = connect();
         in += c->signIn("Pupil " + std::to_string(i), std::nullopt, makePng(20 + i, 20)).value("ok", false);
-        photos += c->photoReply.value("ok", false);
+        photos += c->photoReply.is_object() && c->photoReply.value("ok", false);
         pupils.push_back(std::move(c));
     }
     EXPECT_EQ(in, 40);
@@ -127,7 +127,7 @@ TEST_F(ServiceTest, ACrowdConnectingAtOnceOverTlsGetsInAndThosePastTheBoundHearW
     EXPECT_EQ(in, connected);
 }
 
-TEST_F(ServiceTest, ASignedInClientsStrikesBarItsKeyLongerEachTimeWhileHonestKeysBehindItsAddressSignIn) {
+TEST_F(ServiceTest, ASignedInClientsStrikesBarItsKeyWhileHonestKeysBehindItsAddressSignIn) {
     start();
     std::vector<net::KeyPair> honest;
     for (int i = 0; i < 10; ++i) {

@@ -346,3 +346,31 @@ TEST_F(ServiceTest, ProgramNamesItsVersionAndProtocol) {
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_NE(help.output().find("--version"), std::string::npos);
 }
+
+// The registration and photo buckets are options an operator sets: per hour, and at once.
+TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
+    Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--address-registrations", "1,2"});
+    const std::uint16_t port = service.port();
+    ASSERT_NE(port, 0);
+    int in = 0;
+    json refused;
+    for (int i = 0; i < 3; ++i) {
+        RawClient c;
+        ASSERT_TRUE(c.connect(port));
+        const json reply = c.signIn("New " + std::to_string(i));
+        in += reply.value("ok", false);
+        if (!reply.value("ok", false)) refused = reply;
+    }
+    EXPECT_EQ(in, 2);
+    EXPECT_NE(refused.value("error", "").find("this address"), std::string::npos) << refused;
+    for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
+        for (const char* bad : {"0", "1,0", "1,x", "x", "1,"}) {
+            Program wrong({option, bad});
+            EXPECT_EQ(wrong.exitCode(), 2) << option << " " << bad;
+        }
+    }
+    Program help({"--help"});
+    for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
+        EXPECT_NE(help.output().find(option), std::string::npos) << option;
+    }
+}
