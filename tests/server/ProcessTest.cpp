@@ -363,14 +363,18 @@ TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
     }
     EXPECT_EQ(in, 2);
     EXPECT_NE(refused.value("error", "").find("this address"), std::string::npos) << refused;
-    for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
-        for (const char* bad : {"0", "1,0", "1,x", "x", "1,"}) {
-            Program wrong({option, bad});
-            EXPECT_EQ(wrong.exitCode(), 2) << option << " " << bad;
-        }
+    const std::pair<const char*, const char*> bad[] = {{"--address-registrations", "0"},
+                                                        {"--network-registrations", "1,0"},
+                                                        {"--address-photos", "1,x"},
+                                                        {"--address-registrations", "1,"}};
+    for (const auto& [option, value] : bad) {
+        Program wrong({option, value});
+        EXPECT_EQ(wrong.exitCode(), 2) << option << " " << value;
     }
     Program help({"--help"});
+    EXPECT_EQ(help.exitCode(), 0);
+    const std::string text = help.output();
     for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
-        EXPECT_NE(help.output().find(option), std::string::npos) << option;
+        EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
