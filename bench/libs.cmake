@@ -13,3 +13,5 @@ find_package(nlohmann_json REQUIRED)
 set(XALVOR_BENCH_LIBS_network xalvor_net OpenSSL::SSL SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
 # The flood benchmark runs the service in-process and drives it with the tests' raw client.
 set(XALVOR_BENCH_LIBS_flood xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
+# The crowd benchmark signs new players in to an in-process service, as the flood one does.
+set(XALVOR_BENCH_LIBS_crowd xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)

@@ -36,6 +36,7 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()),
+      barredKeys_(options.strikeOutPause, options.maxStrikeOutPause, limits::kStrikeOutMemory),
       sourceLog_(options.logInterval, limits::kLoggedSources),
       logBudget_(options.logBudget, limits::kLogBudgetWindow), pairing_(options),
       write_(options.log ? options.log : stderrLog()) {
@@ -83,17 +84,22 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (!refusal.empty()) {
         logFrom(networkKey(remote.address()), "refused a connection",
                 "refused a connection from " + address + ": " + refusal);
-        if (!tls) {  // a plain client hears why; a TLS one just sees the close
+        if (!tls) {  // a plain client hears why at once; a TLS one after its handshake
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
             socket.non_blocking(true, ec);
             socket.write_some(asio::buffer(bye), ec);
+            socket.close(ec);
+            return;
         }
-        socket.close(ec);
-        return;
     }
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
     c->session.source = source;
     c->session.network = networkKey(remote.address());
+    if (!refusal.empty()) {
+        c->session.refusal = refusal;
+        if (!tellRefusal(c)) c->drop("");
+        return;
+    }
     c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
     countOpened(*c);
     conns_.emplace(c.get(), c);
@@ -101,11 +107,13 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
 }
 
 void Hub::opened(Connection& c) {
+    if (!c.session.refusal.empty()) return c.close("limit", c.session.refusal);
     c.session.nonce = net::randomBytes(net::kNonceSize);
     send(c, {{"ev", "welcome"}, {"proto", net::kProtocol}, {"nonce", net::toBase64(c.session.nonce)}});
 }
 
 void Hub::closed(Connection& c) {
+    if (!c.session.refusal.empty()) return toldClosed(c);
     if (!c.why().empty()) {
         // Its kind leaves out the details in brackets (the TLS library's words, say).
         const std::string why(c.why());
@@ -142,6 +150,7 @@ void Hub::closed(Connection& c) {
 void Hub::closeAll() {
     std::vector<std::shared_ptr<Connection>> all;
     for (auto& [raw, c] : conns_) all.push_back(c);
+    for (auto& [raw, c] : told_) all.push_back(c);
     for (auto& c : all) c->drop("");
     for (auto& c : lingering_) c->drop("");
     lingering_.clear();
@@ -151,9 +160,16 @@ void Hub::closeAll() {
 void Hub::sweep(Clock::time_point now) {
     std::vector<std::shared_ptr<Connection>> due;
     for (auto& [raw, c] : conns_) due.push_back(c);
+    for (auto& [raw, c] : told_) {
+        if (now - c->session.opened > options_.handshake) due.push_back(c);
+    }
     for (auto& c : due) {
         Session& s = c->session;
         if (!c->open()) continue;
+        if (!s.refusal.empty()) {
+            c->drop("");
+            continue;
+        }
         if (!s.signedIn && !s.signingIn && now - s.opened - s.waited > options_.handshake) {
             logOnce(*c, "timeout", "no sign-in in time");
             c->close("timeout", "no sign-in in time");
@@ -176,6 +192,7 @@ void Hub::sweep(Clock::time_point now) {
         return false;
     });
     if (struckOut_.size() > 0) struckOut_.prune(now);
+    if (barredKeys_.size() > 0) barredKeys_.prune(now);
     // The summaries are a few lines a minute whatever the flood, so the budget leaves them be.
     sourceLog_.flush(now, write_);
     logBudget_.flush(now, write_);
@@ -223,11 +240,19 @@ void Hub::refuseRate(Connection& c, const std::optional<std::int64_t>& rid) {
 void Hub::refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
                        const std::string& error) {
     refuse(c, rid, reason, error);
-    if (++c.session.strikes >= limits::kStrikes) {
-        logBarred(c, std::string(kBarredKind));
-        c.close("limit", "too many failed or malformed requests");
-        struckOut_.hold(c.session.source, Clock::now() + options_.strikeOutPause);
+    if (++c.session.strikes < limits::kStrikes) return;
+    const auto now = Clock::now();
+    // A signed-in client's strikes cost its own key, longer each time, not the other players
+    // behind its address; those of a client that never signed in cost its address.
+    if (c.session.signedIn) {
+        const Millis bar = barredKeys_.repeat(c.session.keyId, now);
+        logBarred(c, std::string(kBarredKind) + ": its key is barred for " + inSeconds(bar));
+    } else {
+        struckOut_.hold(c.session.source, now + options_.strikeOutPause);
+        logBarred(c, std::string(kBarredKind) + ": its address is barred for " +
+                         inSeconds(options_.strikeOutPause));
     }
+    c.close("limit", "too many failed or malformed requests");
 }
 
 void Hub::handle(Connection& c, const Request& r) {
@@ -324,9 +349,18 @@ void Hub::login(Connection& c, const Request& r) {
     if (!net::acceptablePublicKey(r.key)) {
         return refuseStrike(c, r.rid, "bad-key", "this key cannot name a player");
     }
+    // A barred key is refused before its signature costs a check: whoever sends it, it is
+    // barred all the same.
+    const std::string keyId = net::playerId(r.key);
+    if (const Millis bar = barredKeys_.left(keyId, Clock::now()); bar.count() > 0) {
+        const std::string why = "too many refused requests from this player; try again in " + inSeconds(bar);
+        refuse(c, r.rid, "limit", why);
+        return c.close("limit", why);
+    }
     if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
         return refuseStrike(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
+    s.keyId = keyId;
     // The rules judge a new alias or a change, and the game applies them before sending one. An
     // alias they refuse is taken only as the key's stored alias, unchanged: a player stored under
     // older rules signs in under its alias as before. What no release stored is refused at once.
@@ -345,8 +379,8 @@ void Hub::login(Connection& c, const Request& r) {
     }
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
-    store(c, [r, keys = keys.value_or(std::vector<std::string>{}), refusal, id = net::playerId(r.key),
-              unregistered, this](Storage& storage) {
+    store(c, [r, keys = keys.value_or(std::vector<std::string>{}), refusal, id = keyId, unregistered,
+              this](Storage& storage) {
         auto result = storage.signIn(r.key, id, r.alias, keys, unregistered.empty(), !refusal.empty());
         return std::function<void(Connection&)>([this, result, r, unregistered, refusal](Connection& c) {
             using Result = Storage::SignIn::Result;

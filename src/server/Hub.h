@@ -118,6 +118,11 @@ private:
     std::size_t newcomerSlots() const;
     // Empty when a connection from `source` may open (making room if need be), else why not.
     std::string admitGuest(const std::string& source);
+    // Takes a TLS connection refused with `c.session.refusal` through its handshake to say
+    // so, while few such are under way; false when it is to be closed without a word.
+    bool tellRefusal(const std::shared_ptr<Connection>& c);
+    // A refused TLS connection told why has closed.
+    void toldClosed(Connection& c);
     // True when a player signing in may stay (making room if need be); `veteran`: it has
     // finished a match against a player of another network.
     bool admitPlayer(bool veteran);
@@ -193,7 +198,11 @@ private:
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
-    Cooldowns struckOut_;  // sources whose connection was closed for its strikes
+    Cooldowns struckOut_;  // sources whose connection was closed for its strikes before sign-in
+    GrowingWaits barredKeys_;  // keys whose signed-in connection was closed for its strikes
+    // Refused TLS connections in their handshake, to be told why; and how many per source.
+    std::unordered_map<Connection*, std::shared_ptr<Connection>> told_;
+    std::unordered_map<std::string, std::size_t> toldFrom_;
     SourceLog sourceLog_;  // by network
     LogBudget logBudget_;
     std::deque<Seeker> waiting_;                             // random seekers, oldest first

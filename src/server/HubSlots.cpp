@@ -72,6 +72,25 @@ std::string Hub::admitGuest(const std::string& source) {
     return "";
 }
 
+bool Hub::tellRefusal(const std::shared_ptr<Connection>& c) {
+    const std::string& source = c->session.source;
+    if (told_.size() >= limits::kToldRefusals || countOf(toldFrom_, source) >= options_.guestsPerAddress) {
+        return false;
+    }
+    ++toldFrom_[source];
+    told_.emplace(c.get(), c);
+    c->start();
+    return true;
+}
+
+void Hub::toldClosed(Connection& c) {
+    if (auto it = told_.find(&c); it != told_.end()) {
+        lower(toldFrom_, c.session.source);
+        if (!c.finished()) lingering_.push_back(it->second);
+        told_.erase(it);
+    }
+}
+
 bool Hub::admitPlayer(bool veteran) {
     if (!veteran) return !newcomersFull();
     if (players_.size() < playerSlots()) return true;

@@ -54,9 +54,14 @@ inline constexpr Millis kAcceptPause{200};
 /// player signs in again within a few seconds after a restart: the game gives a connection 5 s.
 inline constexpr std::size_t kConnections = 4000;
 inline constexpr std::size_t kPerAddress = 64;
-/// Connections not yet signed in from one source at once. A sign-in takes one round trip, so
-/// even a full classroom starting together rarely has more than a few under way.
-inline constexpr std::size_t kGuestsPerAddress = 16;
+/// Connections not yet signed in from one source at once: a class of 40 starting its games
+/// together over TLS, each connection in its handshake, fits. Past it, a connection is told
+/// why, over TLS too (see kToldRefusals).
+inline constexpr std::size_t kGuestsPerAddress = 48;
+/// Refused TLS connections that are taken through their handshake to be told why, at once in
+/// all (each holds a descriptor beyond kConnections) and, up to kGuestsPerAddress, per source;
+/// past these they are closed without a word.
+inline constexpr std::size_t kToldRefusals = 32;
 /// Shares of kConnections: connections not yet signed in may take one eighth (past it, the
 /// oldest of the busiest source makes room), and one quarter is kept for players who have
 /// finished a match before against a player of another network (see kNetworkRegistrations):
@@ -70,22 +75,26 @@ inline constexpr double kVeteranShare = 0.25;
 inline constexpr int kFinishedMessages = 4;
 inline constexpr Millis kFinishedMatch{30'000};
 /// New players (keys seen for the first time): per source and for the whole service, per
-/// second and at once. A classroom registering together fits a source's burst.
+/// second and at once. A class of 40 registering within a minute fits a source's burst; one
+/// source registers at most 80 players in an hour, then 30 an hour.
 inline constexpr double kSourceRegistrations = 1.0 / 120;
-inline constexpr double kSourceRegistrationBurst = 20;
+inline constexpr double kSourceRegistrationBurst = 50;
 inline constexpr double kRegistrations = 0.5;
 inline constexpr double kRegistrationBurst = 300;
 /// New players from one network (an IPv4 /24, an IPv6 /48: what one operator commonly holds
-/// whole), per second and at once: a tenth of the service's rate and a fifth of its burst, so
-/// that the sources of one network cannot take every registration between them.
-inline constexpr double kNetworkRegistrations = kRegistrations / 10;
-inline constexpr double kNetworkRegistrationBurst = 60;
+/// whole), per second and at once: two fifths of the service's rate and half its burst, so
+/// that the sources of one network cannot take every registration between them, while 300
+/// newcomers of one carrier's network arriving over 10 minutes are all in within 15. One
+/// network registers at most 870 players in an hour, then 720 an hour.
+inline constexpr double kNetworkRegistrations = 0.2;
+inline constexpr double kNetworkRegistrationBurst = 150;
 /// Sources whose registrations (and photos) are tracked at once.
 inline constexpr std::size_t kRegistrationSources = 65'536;
 /// New photos decoded (a photo sent again unchanged is not): per source and for the whole
 /// service, per second and at once. Decoding takes the storage thread for a few milliseconds.
+/// The photos of a class or an office sent within a minute fit a source's burst.
 inline constexpr double kSourcePhotos = 1.0 / 30;
-inline constexpr double kSourcePhotoBurst = 8;
+inline constexpr double kSourcePhotoBurst = 50;
 inline constexpr double kPhotos = 4;
 inline constexpr double kPhotoBurst = 64;
 /// All stored photos together, in bytes (some 40,000 photos at their largest).
@@ -114,9 +123,9 @@ inline constexpr std::size_t kTotalMemory = 256u * 1024u * 1024u;
 inline constexpr std::size_t kOwnAllowance = 16u * 1024u;
 /// Connections not yet signed in may hold at most this share of kTotalMemory together (the
 /// rest is kept for signed-in players), and this many bytes per source: a login is under
-/// 1 KiB, so a whole source's kGuestsPerAddress fit many times over.
+/// 1 KiB, so a whole source's kGuestsPerAddress fit at once.
 inline constexpr double kGuestMemoryShare = 0.25;
-inline constexpr std::size_t kGuestBytesPerAddress = 32u * 1024u;
+inline constexpr std::size_t kGuestBytesPerAddress = 64u * 1024u;
 /// Longest line before sign-in: nothing large comes before the signature is checked (a
 /// login is well under 1 KiB).
 inline constexpr std::size_t kLoginLine = 4u * 1024u;
@@ -132,9 +141,14 @@ inline constexpr std::size_t kPendingWrites = 8;
 /// request rate, a sign-in with a bad key, signature or alias, a second sign-in, a photo not
 /// first or that does not decode, inviting oneself) on one connection before it is closed.
 inline constexpr int kStrikes = 16;
-/// A source whose connection was closed for its strikes opens no new connection for this long,
-/// so that signing in again and again to keep flooding costs it the wait, not the others.
+/// A connection closed for its strikes bars for this long what they came from: its key when
+/// it had signed in (the other players behind its address sign in meanwhile), else its
+/// source, which opens no new connection. So signing in again and again to keep flooding
+/// costs the flooder the wait, not the others. A key barred again waits twice as long each
+/// time, up to the ceiling; its strike-outs are forgotten after the memory.
 inline constexpr Millis kStrikeOutPause{10'000};
+inline constexpr Millis kMaxStrikeOutPause{3'600'000};
+inline constexpr Millis kStrikeOutMemory{7'200'000};
 /// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
 /// them: refused connections, sign-ins, refusals, closings, matches): the first in this
 /// interval is written, the others are summed up in one line when it ends; 0 writes them all.
@@ -175,6 +189,7 @@ struct Options {
     Millis rematchGap = limits::kRematchGap;
     Millis inviteCooldown = limits::kInviteCooldown;
     Millis strikeOutPause = limits::kStrikeOutPause;
+    Millis maxStrikeOutPause = limits::kMaxStrikeOutPause;
     Millis logInterval = limits::kLogInterval;
     std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;

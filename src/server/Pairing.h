@@ -6,7 +6,6 @@
 // and over cannot stay first in the queue and spoil every honest player's match.
 
 #include <string>
-#include <unordered_map>
 
 #include "server/Cooldowns.h"
 
@@ -15,7 +14,8 @@ namespace server {
 /// Players' standing against random pairing (touched only by the service's thread).
 class Pairing {
 public:
-    explicit Pairing(const Options& options) : options_(options) {}
+    explicit Pairing(const Options& options)
+        : options_(options), leaves_(options.leaveCooldown, options.maxLeaveCooldown, limits::kLeaveMemory) {}
 
     /// `a` and `b` were put in one match at `now`.
     void met(const std::string& a, const std::string& b, Clock::time_point now);
@@ -29,13 +29,8 @@ public:
     void prune(Clock::time_point now);
 
 private:
-    struct Standing {
-        int leaves = 0;
-        Clock::time_point last{}, readyAt{};
-    };
-
     const Options& options_;
-    std::unordered_map<std::string, Standing> standing_;
+    GrowingWaits leaves_;
     Cooldowns met_;
 };
 

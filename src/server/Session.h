@@ -17,6 +17,8 @@ struct Session {
     std::string source;           // the client's source for per-address limits
     std::string network;          // the wider network of that source
     std::string nonce;            // this connection's sign-in nonce
+    std::string refusal;          // said after the TLS handshake, then the connection closes
+    std::string keyId;            // the id of the key whose signature it proved; strikes bar it
     bool signingIn = false;       // a sign-in is being stored
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in

@@ -33,6 +33,14 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
   --registrations N      new players per hour, the whole service (default 1800)
+  --address-registrations N[,B]
+                         new players per hour (N) and at once (B) from one address or
+                         IPv6 /64 (default 30,50: at most 80 in an hour)
+  --network-registrations N[,B]
+                         new players per hour and at once from one IPv4 /24 or IPv6 /48
+                         (default 720,150: at most 870 in an hour)
+  --address-photos N[,B] new photos per hour and at once from one address or IPv6 /64
+                         (default 120,50)
   --photo-space MIB      all stored photos together (default 2048)
   --expire-days N        remove players who never finished a match, hold no score or
                          achievement and were not seen for N days, freeing their aliases;
@@ -56,6 +64,17 @@ bool number(const std::string& text, T& out, T min, T max) {
         return false;
     }
     out = value;
+    return true;
+}
+
+// "N" or "N,B": a bucket's tokens per hour and at once (B unchanged when not given).
+bool bucket(const std::string& text, double& perSecond, double& burst) {
+    const auto comma = text.find(',');
+    unsigned long hourly = 0, atOnce = static_cast<unsigned long>(burst);
+    if (!number(text.substr(0, comma), hourly, 1ul, 10'000'000ul)) return false;
+    if (comma != std::string::npos && !number(text.substr(comma + 1), atOnce, 1ul, 10'000'000ul)) return false;
+    perSecond = double(hourly) / 3600;
+    burst = double(atOnce);
     return true;
 }
 
@@ -95,8 +114,9 @@ int main(int argc, char** argv) {
         static const std::string kWithValue[] = {"--listen", "--data", "--tls-cert", "--tls-key",
                                                  "--idle-exit", "--max-connections",
                                                  "--max-per-address", "--rate",
-                                                 "--registrations", "--photo-space",
-                                                 "--expire-days"};
+                                                 "--registrations", "--address-registrations",
+                                                 "--network-registrations", "--address-photos",
+                                                 "--photo-space", "--expire-days"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return usage("unknown argument " + arg);
         }
@@ -126,6 +146,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--registrations") {
             if (!number(value, n, 1ul, 10'000'000ul)) return usage("bad --registrations " + value);
             options.registrations.total = double(n) / 3600;
+        } else if (arg == "--address-registrations") {
+            auto& r = options.registrations;
+            if (!bucket(value, r.perSource, r.sourceBurst)) return usage("bad --address-registrations " + value);
+        } else if (arg == "--network-registrations") {
+            auto& r = options.registrations;
+            if (!bucket(value, r.perNetwork, r.networkBurst)) return usage("bad --network-registrations " + value);
+        } else if (arg == "--address-photos") {
+            auto& p = options.photos;
+            if (!bucket(value, p.perSource, p.sourceBurst)) return usage("bad --address-photos " + value);
         } else if (arg == "--photo-space") {
             if (!number(value, n, 0ul, 1ul << 30)) return usage("bad --photo-space " + value);
             options.photoSpace = std::size_t(n) << 20;

@@ -135,6 +135,21 @@ TEST(ClientSession, AHostNameIsLookedUp) {
     EXPECT_TRUE(h.client.connected());
 }
 
+// A service that refuses the connection as it arrives sends a bye in place of the welcome: the
+// sign-in fails with the service's reason, not as a protocol the game does not know.
+TEST(ClientSession, ARefusalInPlaceOfTheWelcomeIsToldAsTheServiceSaysIt) {
+    ScriptedService::Options options;
+    options.welcome = false;
+    ScriptedService service(options);
+    service.send(R"({"ev":"bye","reason":"limit","error":"too many connections signing in from this address"})" "\n");
+    ClientHarness h;
+    h.connect(service.port());
+    const SignIn s = h.signIn();
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.error.find("too many connections signing in from this address"), std::string::npos) << s.error;
+    EXPECT_EQ(h.count(Event::Kind::Lost), 1u);
+}
+
 // After a loss the same client connects again and signs in (the game's reconnection).
 TEST(ClientSession, ConnectsAgainAfterTheServiceIsLost) {
     auto service = std::make_unique<ScriptedService>();

@@ -22,16 +22,17 @@ TEST_F(ServiceTest, NothingLargeIsHeldBeforeTheSignatureIsChecked) {
     // Half-sent lines from one source: past its bytes before sign-in, they are dropped.
     std::vector<std::unique_ptr<RawClient>> halves;
     const std::string half(3 * 1024, ' ');
-    for (int i = 0; i < 16; ++i) {
+    const int kept = int(server::limits::kGuestBytesPerAddress / half.size()), sent = kept + 5;
+    ASSERT_LE(sent, int(server::limits::kGuestsPerAddress));
+    for (int i = 0; i < sent; ++i) {
         halves.push_back(connect("127.0.0.7"));
         ASSERT_TRUE(halves.back()->event("welcome"));
         halves.back()->sendRaw(half);
     }
-    const int kept = int(server::limits::kGuestBytesPerAddress / half.size());
-    EXPECT_TRUE(eventually([&] { return logged("memory cap before sign-in") == std::size_t(16 - kept); }));
+    EXPECT_TRUE(eventually([&] { return logged("memory cap before sign-in") == std::size_t(sent - kept); }));
     int dropped = 0;
     for (auto& h : halves) dropped += h->closedByPeer(20ms);
-    EXPECT_EQ(dropped, 16 - kept);
+    EXPECT_EQ(dropped, sent - kept);
 
     // Meanwhile a player from elsewhere signs in, sends a photo, is matched and plays; after
     // its first line, a request line is short again.

@@ -212,8 +212,8 @@ TEST_F(ServiceTest, ShortRequestsArrivingTogetherAreAllTakenWhileALongTailStillC
 }
 
 // A connection that floods refused requests (unknown ones, or valid ones past its rate) is
-// closed after its strikes, and its source waits before connecting again; an honest pair's
-// match goes on meanwhile.
+// closed after its strikes, and its key waits before signing in again; an honest pair's match
+// goes on meanwhile.
 TEST_F(ServiceTest, AFloodOfRefusedRequestsClosesItsConnectionWhileAMatchGoesOn) {
     options_.burst = 4;
     options_.strikeOutPause = 60s;
@@ -238,10 +238,10 @@ TEST_F(ServiceTest, AFloodOfRefusedRequestsClosesItsConnectionWhileAMatchGoesOn)
         auto got = b->event("data");
         ASSERT_TRUE(got);
         EXPECT_EQ((*got)["data"], data);
-        // Its source is refused for a while, with the reason; others are not.
-        auto again = connect(flood.source);
-        EXPECT_TRUE(again->closedByPeer(3s, &bye));
-        EXPECT_NE(bye.value("error", "").find("too many refused requests"), std::string::npos);
-        EXPECT_TRUE(connect()->signIn(std::string("Honest") + flood.alias).value("ok", false));
+        // Its key is refused for a while, with the reason; other keys, of its address too, are not.
+        const json again = connect(flood.source)->signIn(flood.alias, flooder->key());
+        EXPECT_EQ(again["reason"], "limit");
+        EXPECT_NE(again.value("error", "").find("too many refused requests"), std::string::npos) << again;
+        EXPECT_TRUE(connect(flood.source)->signIn(std::string("Honest") + flood.alias).value("ok", false));
     }
 }

@@ -134,13 +134,7 @@ TEST_F(ServiceTest, ProgramStopsOnSignalsAndAfterItsIdleTime) {
 }
 
 TEST_F(ServiceTest, TlsClientSignsInWithTheTestsOwnCertificate) {
-    const std::string cert = dir_.file("cert.pem"), key = dir_.file("key.pem");
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                             "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
-                             key + " -out " + cert + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    options_.tlsCert = cert;
-    options_.tlsKey = key;
+    const std::string cert = useTls();
     start();
     RawClient tls;
     ASSERT_TRUE(tls.connectTls(port_, cert));
@@ -214,4 +208,36 @@ TEST_F(ServiceTest, ProgramNamesItsVersionAndProtocol) {
     Program help({"--help"});
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_NE(help.output().find("--version"), std::string::npos);
+}
+
+// The registration and photo buckets are options an operator sets: per hour, and at once.
+TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
+    Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--address-registrations", "1,2"});
+    const std::uint16_t port = service.port();
+    ASSERT_NE(port, 0);
+    int in = 0;
+    json refused;
+    for (int i = 0; i < 3; ++i) {
+        RawClient c;
+        ASSERT_TRUE(c.connect(port));
+        const json reply = c.signIn("New " + std::to_string(i));
+        in += reply.value("ok", false);
+        if (!reply.value("ok", false)) refused = reply;
+    }
+    EXPECT_EQ(in, 2);
+    EXPECT_NE(refused.value("error", "").find("this address"), std::string::npos) << refused;
+    const std::pair<const char*, const char*> bad[] = {{"--address-registrations", "0"},
+                                                        {"--network-registrations", "1,0"},
+                                                        {"--address-photos", "1,x"},
+                                                        {"--address-registrations", "1,"}};
+    for (const auto& [option, value] : bad) {
+        Program wrong({option, value});
+        EXPECT_EQ(wrong.exitCode(), 2) << option << " " << value;
+    }
+    Program help({"--help"});
+    EXPECT_EQ(help.exitCode(), 0);
+    const std::string text = help.output();
+    for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
 }

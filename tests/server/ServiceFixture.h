@@ -65,6 +65,19 @@ protected:
         port_ = service_->port();
     }
 
+    /// Serves TLS with a certificate made for "localhost"; the certificate's file (call before
+    /// start()).
+    std::string useTls() {
+        const std::string cert = dir_.file("cert.pem"), key = dir_.file("key.pem");
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                                 "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
+                                 key + " -out " + cert + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(make.c_str()), 0);
+        options_.tlsCert = cert;
+        options_.tlsKey = key;
+        return cert;
+    }
+
     /// A connected client (not signed in).
     std::unique_ptr<RawClient> connect(const char* from = nullptr) {
         auto c = std::make_unique<RawClient>();

@@ -181,6 +181,12 @@ struct Client::Impl {
 
     void handle(const std::string& line) {
         ServiceMessage m = decodeServiceLine(line);
+        // A service that refuses the connection as it arrives says why in place of the welcome.
+        if (m.kind == ServiceMessage::Kind::Bye) {
+            lostToAnother = m.reason == "replaced";
+            return drop(m.error.empty() ? "the game network closed the connection"
+                                        : "the game network closed the connection: " + m.error);
+        }
         if (!welcomed) {
             if (m.kind == ServiceMessage::Kind::Welcome && m.proto != ::net::kProtocol) {
                 return drop(otherProtocol(m.proto));
@@ -200,10 +206,6 @@ struct Client::Impl {
             }
             case ServiceMessage::Kind::Ping:
                 return write(json{{"op", "pong"}});
-            case ServiceMessage::Kind::Bye:
-                lostToAnother = m.reason == "replaced";
-                return drop(m.error.empty() ? "the game network closed the connection"
-                                            : "the game network closed the connection: " + m.error);
             case ServiceMessage::Kind::Event:
                 return event(m.event);
             default:
