@@ -27,6 +27,13 @@ const char* const kLanguages[] = {"fr-FR", "en-US", "pt-PT", "es-ES", "de-DE", "
 // The squattest and the tallest of the smallest accepted views, and the usual one.
 const platform::Size kSizes[] = {{301, 392}, {301, 535}, {375, 667}};
 
+// True when the rectangle lies inside a view of `size` (to rounding).
+bool insideView(const platform::Rect& r, platform::Size size) {
+    constexpr double e = 1e-6;
+    return r.origin.x >= -e && r.origin.y >= -e && r.origin.x + r.size.width <= size.width + e &&
+           r.origin.y + r.size.height <= size.height + e;
+}
+
 std::string sizeName(platform::Size s) {
     return std::to_string(static_cast<int>(s.width)) + "x" + std::to_string(static_cast<int>(s.height));
 }
@@ -69,7 +76,6 @@ protected:
     /// Checks every label of the dumps: each one with text has a frame, and a frame that shows
     /// in the view lies inside it.
     void expectInside(const std::vector<Json>& dumps, platform::Size size, const std::string& what) {
-        constexpr double e = 1e-6;
         for (const Json& d : dumps)
             for (const Json& n : d["nodes"]) {
                 if (n["kind"] != "label" || n["text"] == "" || n["fontSize"] <= 0) continue;
@@ -84,7 +90,7 @@ protected:
                 const double w = n["frame"]["width"], h = n["frame"]["height"];
                 if (x >= size.width || y >= size.height || x + w <= 0 || y + h <= 0) continue;  // off screen
                 ++checked;
-                EXPECT_TRUE(x >= -e && y >= -e && x + w <= size.width + e && y + h <= size.height + e)
+                EXPECT_TRUE(insideView({{x, y}, {w, h}}, size))
                     << where << ": drawn at x " << x << " to " << x + w << ", y " << y << " to " << y + h;
             }
     }
@@ -147,8 +153,11 @@ TEST_P(EveryScreen, HasEveryLabelInsideTheView) {
     const std::vector<Json> start = run("frames 1\ndump\nwait 2.3\ndump\nwait 4.4\ndump\n", lang, size, "JeuDouble");
     expectInside(start, size, what);
     ASSERT_FALSE(start.empty());
-    expectInside(run("wait 6.7\n" + winByColumn(start[0]) + "wait 0.5\ndump\nwait 3\ndump\n", lang, size, "JeuDouble"),
-                 size, what);
+    const std::vector<Json> won =
+        run("wait 6.7\n" + winByColumn(start[0]) + "wait 0.5\ndump\nwait 3\ndump\n", lang, size, "JeuDouble");
+    ASSERT_EQ(won.size(), 2u);
+    EXPECT_EQ(won[1]["fields"]["ScoreJoueur"], 1) << "the round is won";
+    expectInside(won, size, what);
     expectInside(run("frames 1\ndump\nwait 3\ndump\n", lang, size, "JeuOnline"), size, what);
     EXPECT_GT(checked, 100) << "labels checked";
 }
@@ -184,8 +193,7 @@ TEST_F(LabelsInView, TheSignInPanelInEveryLanguage) {
                     ASSERT_TRUE(v.drawn) << l->name();
                     ++checked;
                     const platform::Rect& f = v.frame;
-                    EXPECT_TRUE(f.origin.x >= 0 && f.origin.y >= 0 && f.origin.x + f.size.width <= size.width + 1e-6 &&
-                                f.origin.y + f.size.height <= size.height + 1e-6)
+                    EXPECT_TRUE(insideView(f, size))
                         << sizeName(size) << " language " << lang << " " << when << " " << l->name() << " \"" << l->text()
                         << "\" from x " << f.origin.x << " to " << f.origin.x + f.size.width;
                 }
