@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "AppFixture.h"
@@ -143,12 +144,6 @@ TEST_P(EveryScreen, HasEveryLabelInsideTheView) {
     for (int i = 0; i < 4; ++i) menu += tapMenu(size, 16.5, 21);
     menu += tapMenu(size, 5.5, 21) + tapMenu(size, 5.5, 26) + tapMenu(size, 16.5, 26, 10);
     expectInside(run(menu, lang, size), size, what);
-    // The one-player game at each strength, its countdown and its move clock.
-    for (int d = 1; d <= 4; ++d) {
-        difficulty(d);
-        expectInside(run(d == 1 ? "frames 1\ndump\nwait 2.3\ndump\nwait 6\ndump\n" : "frames 1\ndump\n", lang, size, "Jeu"),
-                     size, what);
-    }
     // The two-player game from its countdown to a won round and its replay button.
     const std::vector<Json> start = run("frames 1\ndump\nwait 2.3\ndump\nwait 4.4\ndump\n", lang, size, "JeuDouble");
     expectInside(start, size, what);
@@ -160,6 +155,23 @@ TEST_P(EveryScreen, HasEveryLabelInsideTheView) {
     expectInside(won, size, what);
     expectInside(run("frames 1\ndump\nwait 3\ndump\n", lang, size, "JeuOnline"), size, what);
     EXPECT_GT(checked, 100) << "labels checked";
+}
+
+// The one-player game at each strength, its countdown and its move clock.
+TEST_P(EveryScreen, HasEveryLabelOfTheOnePlayerGameInsideTheView) {
+    const auto [size, lang] = GetParam();
+    base().DATABASE(store::Dimensions::fromView(size.width, size.height));  // to store the strength in
+    std::set<std::string> strengths;
+    for (int d = 1; d <= 4; ++d) {
+        difficulty(d);
+        const std::vector<Json> dumps =
+            run(d == 1 ? "frames 1\ndump\nwait 2.3\ndump\nwait 6\ndump\n" : "frames 1\ndump\n", lang, size, "Jeu");
+        expectInside(dumps, size, std::string(lang) + " " + sizeName(size) + " strength " + std::to_string(d));
+        for (const Json& n : dumps.at(0)["nodes"])
+            if (n["name"] == "LabelDifficulte") strengths.insert(n["text"].get<std::string>());
+    }
+    EXPECT_EQ(strengths.size(), 4u) << "each strength's name is shown";
+    EXPECT_GT(checked, 40) << "labels checked";
 }
 
 std::vector<Case> everyCase() {
