@@ -149,6 +149,43 @@ TEST_F(Screenshot, LabelsAreDrawnOnTheirBaselineAndSizeZeroDrawsNothing) {
     EXPECT_GT(whitish(102, 200, 200, 232), 100);
 }
 
+// The columns and rows (scene points) that hold text-white pixels: {left, right, bottom, top}.
+struct Ink {
+    int left = 1 << 20, right = -1, bottom = 1 << 20, top = -1;
+    double ratio() const { return double(right - left + 1) / (top - bottom + 1); }
+};
+
+TEST_F(Screenshot, ALabelThatWouldCrossTheEdgeIsDrawnSmallerWholeAndInside) {
+    auto label = LabelNode::create("Copperplate-Bold");
+    label->setText("GIOCATORE 2");
+    label->setHorizontalAlignment(LabelNode::HorizontalAlignment::Left);
+    label->setPosition(100, 150);
+    scene_->addChild(label);
+    auto ink = [&] {
+        shoot();
+        Ink k;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const Pixel p = at(x, y);
+                if (p.r > 128 && p.g > 128 && p.b > 128) {
+                    k.left = std::min(k.left, x), k.right = std::max(k.right, x);
+                    k.bottom = std::min(k.bottom, y), k.top = std::max(k.top, y);
+                }
+            }
+        return k;
+    };
+    label->setFontSize(12);  // about 90 points wide: fits
+    const Ink fits = ink();
+    label->setFontSize(30);  // about 230 points wide from x = 100
+    const Ink fitted = ink();
+    ASSERT_GE(fits.right, 0);
+    ASSERT_GE(fitted.right, 0);
+    EXPECT_GE(fitted.left, 100) << "it starts at its anchor";
+    EXPECT_GT(fitted.right, 185) << "and reaches the edge";
+    EXPECT_NEAR(fitted.ratio(), fits.ratio(), 0.1 * fits.ratio()) << "the whole text shows, in its proportions";
+    EXPECT_LT(fitted.top - fitted.bottom, 20) << "drawn smaller than 30 points";
+}
+
 TEST_F(Screenshot, PicturesAreDrawnAtTheirScaleAndAlpha) {
     auto token = SpriteNode::create("JetonRouge.png");
     ASSERT_GT(token->size().width, 0);

@@ -1,6 +1,7 @@
 #include "platform/headless/Dump.h"
 
 #include "platform/core/Events.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/ShapeNode.h"
 #include "platform/core/SpriteNode.h"
@@ -26,7 +27,7 @@ private:
     Json& out_;
 };
 
-Json describe(Node& n) {
+Json describe(const View& view, Node& n) {
     Json j;
     j["name"] = n.name();
     j["kind"] = n.kind();
@@ -42,6 +43,13 @@ Json describe(Node& n) {
         j["text"] = l->text();
         j["font"] = l->fontName();
         j["fontSize"] = l->fontSize();
+        // Where the text is drawn, known when the backend measures text.
+        const LabelInView drawn = labelInView(view, *l);
+        if (drawn.drawn) {
+            const Rect& f = drawn.frame;
+            j["frame"] = Json{{"x", f.origin.x}, {"y", f.origin.y}, {"width", f.size.width}, {"height", f.size.height}};
+            j["textScale"] = drawn.scale;
+        }
     } else if (auto* sh = dynamic_cast<ShapeNode*>(&n)) {
         j["lineWidth"] = sh->lineWidth();
     }
@@ -64,7 +72,7 @@ std::string dumpView(View& view) {
     Json nodes = Json::array();
     if (scene) {
         std::vector<Node*> order = scene->drawOrder();
-        for (std::size_t i = 1; i < order.size(); ++i) nodes.push_back(describe(*order[i]));  // [0] is the scene
+        for (std::size_t i = 1; i < order.size(); ++i) nodes.push_back(describe(view, *order[i]));  // [0] is the scene
     }
     d["nodes"] = std::move(nodes);
     if (const Alert* a = view.alert())

@@ -84,8 +84,9 @@ public:
     bool renderToPng(View& view, const std::string& file, std::string& error) override;
 };
 
-/// Installs the window runner and the off-screen renderer into the platform core; main()
-/// calls it once before choosing between the window and the headless driver.
+/// Installs the window runner, the off-screen renderer and the text measurer into the
+/// platform core; main() calls it once before choosing between the window and the headless
+/// driver.
 void installBackend();
 
 }  // namespace platform::sdl

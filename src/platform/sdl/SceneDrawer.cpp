@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/Alert.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
 #include "platform/sdl/SafeRw.h"
@@ -138,7 +139,7 @@ SDL_Texture* SceneDrawer::photoTexture(const std::shared_ptr<Image>& image) {
     if (view) SDL_FreeSurface(view);
     Cached& c = nodeTextures_[key];
     if (c.texture) SDL_DestroyTexture(c.texture);
-    c = {std::weak_ptr<const void>(image), "", upload(copy), {}, 0, frame_};
+    c = {std::weak_ptr<const void>(image), "", upload(copy), {}, 0, frame_, {}, {}};
     return c.texture;
 }
 
@@ -208,37 +209,43 @@ void SceneDrawer::drawSprite(SpriteNode& sprite, const Affine& m, double alpha, 
 }
 
 void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int shift) {
-    const double k = m.yUnit();
-    if (label.fontSize() <= 0 || label.text().empty() || k <= 0) return;
-    const long pixelSize = std::lround(label.fontSize() * k);
-    if (pixelSize < 1 || pixelSize > 2000) return;
-    const std::string key = label.fontName() + '\x1f' + label.text() + '\x1f' + std::to_string(pixelSize);
     Cached& c = nodeTextures_[&label];
-    if (c.owner.lock().get() != static_cast<const void*>(&label) || c.key != key) {
+    if (c.owner.lock().get() != static_cast<const void*>(&label)) {
         if (c.texture) SDL_DestroyTexture(c.texture);
-        RenderedText r = fonts_.render(label.fontName(), label.text(), static_cast<int>(pixelSize));
-        c = {std::weak_ptr<const void>(label.weak_from_this()), key, nullptr, {}, r.baseline, frame_};
-        if (r.surface) c.placed = {0, 0, r.surface->w, r.surface->h};
-        c.texture = upload(r.surface);
+        c = {std::weak_ptr<const void>(label.weak_from_this()), "", nullptr, {}, 0, frame_, {}, {}};
     }
     c.lastUsed = frame_;
+    // Fitted to the output, the visible part of the view (the shift of a door is no part of
+    // the label's place).
+    const LabelPlacement at{{m.tx, m.ty}, {m.a, m.b}, {m.c, m.d}};
+    const Rect visible{{0, 0}, {static_cast<double>(window_.w), static_cast<double>(window_.h)}};
+    const LabelFrame f = fitLabel(label, m.yUnit(), at, visible,
+                                  [&](int px) { return labelText(label, c, px, false); });
+    if (f.empty()) return;
+    labelText(label, c, f.pixelSize, true);
     if (!c.texture) return;
-    const double w = c.placed.w / k, h = c.placed.h / k, ascent = c.baseline / k;
-    double x0 = 0, top = ascent;
-    switch (label.horizontalAlignment()) {
-    case LabelNode::HorizontalAlignment::Center: x0 = -w / 2; break;
-    case LabelNode::HorizontalAlignment::Left: x0 = 0; break;
-    case LabelNode::HorizontalAlignment::Right: x0 = -w; break;
-    }
-    switch (label.verticalAlignment()) {
-    case LabelNode::VerticalAlignment::Baseline: top = ascent; break;
-    case LabelNode::VerticalAlignment::Center: top = h / 2; break;
-    case LabelNode::VerticalAlignment::Top: top = 0; break;
-    case LabelNode::VerticalAlignment::Bottom: top = h; break;
-    }
     Color color = label.fontColor();
     color.a *= alpha;
-    drawQuad(c.texture, x0, top - h, x0 + w, top, m, color, shift);
+    drawQuad(c.texture, f.x0, f.y0, f.x1, f.y1, m, color, shift);
+}
+
+TextMetrics SceneDrawer::labelText(LabelNode& label, Cached& c, int pixelSize, bool texture) {
+    const std::string key = label.fontName() + '\x1f' + label.text() + '\x1f' + std::to_string(pixelSize);
+    if (c.key == key) return {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
+    if (!texture && c.measuredKey == key) return c.measured;
+    // The text drawn before is remembered by its size: a label drawn smaller to fit is
+    // measured at its own size on every frame.
+    if (!c.key.empty()) {
+        c.measuredKey = c.key;
+        c.measured = {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
+    }
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    RenderedText r = fonts_.render(label.fontName(), label.text(), pixelSize);
+    c.key = key;
+    c.placed = r.surface ? SDL_Rect{0, 0, r.surface->w, r.surface->h} : SDL_Rect{};
+    c.baseline = r.baseline;
+    c.texture = upload(r.surface);
+    return {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
 }
 
 void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift) {
@@ -248,7 +255,7 @@ void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int
     Cached& c = nodeTextures_[&shape];
     if (c.owner.lock().get() != static_cast<const void*>(&shape) || c.key != buf) {
         if (c.texture) SDL_DestroyTexture(c.texture);
-        c = {std::weak_ptr<const void>(shape.weak_from_this()), buf, nullptr, {}, 0, frame_};
+        c = {std::weak_ptr<const void>(shape.weak_from_this()), buf, nullptr, {}, 0, frame_, {}, {}};
         c.texture = upload(rasteriseShape(shape, m, window_, c.placed));
     }
     c.lastUsed = frame_;

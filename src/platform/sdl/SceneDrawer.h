@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/core/Image.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/Node.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Affine.h"
@@ -53,12 +54,17 @@ private:
         SDL_Rect placed{};
         int baseline = 0;
         std::uint64_t lastUsed = 0;
+        std::string measuredKey;  // a label's text at the size drawn before, as measured
+        TextMetrics measured;
     };
 
     void drawScene(Scene& scene, const AspectFill& fill, int shift);
     void drawNode(Node& node, const Affine& parent, double alpha, int shift);
     void drawSprite(SpriteNode& sprite, const Affine& m, double alpha, int shift);
     void drawLabel(LabelNode& label, const Affine& m, double alpha, int shift);
+    /// The label's text measured at a pixel size, rendered (into `c`) unless its size is
+    /// known and `texture` is false.
+    TextMetrics labelText(LabelNode& label, Cached& c, int pixelSize, bool texture);
     void drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift);
     void drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill);
     void drawText(const std::string& font, const std::string& text, double fontSize, Point centre,

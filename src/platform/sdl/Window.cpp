@@ -17,6 +17,7 @@
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/DisplayProbe.h"
+#include "platform/sdl/FontMeasurer.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/QuietStart.h"
 #include "platform/sdl/SceneDrawer.h"
@@ -400,6 +401,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
 void installBackend() {
     setWindowRunner([](const AppOptions& options) { return runWindow(options); });
     setFrameRenderer(std::make_shared<OffscreenRenderer>());
+    setTextMeasurer(std::make_shared<FontMeasurer>());
 }
 
 }  // namespace platform::sdl
