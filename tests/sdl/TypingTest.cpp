@@ -58,7 +58,7 @@ std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // A desktop in a UTF-8 locale without an input-method server: X's own input method
         // with the locale's compose table.
-        setenv("LC_ALL", "C", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         for (const char* name : {"XMODIFIERS", "XCOMPOSEFILE", "SDL_IM_MODULE", "GTK_IM_MODULE", "QT_IM_MODULE"})
             unsetenv(name);
         std::shared_ptr<SignInScene> scene;
