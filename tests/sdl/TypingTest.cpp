@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -53,8 +54,16 @@ public:
 // Runs the window with the sign-in panel on `display`, types `keys` into it, then
 // Enter and Escape; "status\nconfirmed alias\npanel's message\n" as the window's process saw them.
 std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>& keys) {
-    ChildRun child([&display] {
+    // The compose table's cache (made where X keeps one: not for root) goes with the test.
+    char cache[] = "/tmp/xalvor-typing-XXXXXX";
+    if (!mkdtemp(cache)) return "no temporary folder";
+    struct Remove {
+        const char* path;
+        ~Remove() { std::filesystem::remove_all(path); }
+    } removeCache{cache};
+    ChildRun child([&display, &cache] {
         setenv("DISPLAY", display.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache, 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         // A desktop in a UTF-8 locale without an input-method server: X's own input method
         // with the locale's compose table.
@@ -70,10 +79,8 @@ std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>
         options.size = {320, 480};
         options.scene = "SignInScene";
         sdl::WindowSettings settings;
-        settings.scale = 1;
         settings.title = "XalvorTyping";
         settings.audio = false;
-        settings.softwareRenderer = true;
         const int status = sdl::runWindow(options, settings);
         std::ostringstream out;
         out << status << '\n';
