@@ -67,8 +67,8 @@ TEST_F(InstallTest, HelpListsEveryOptionAndEveryEnvironmentVariableTheGameReads)
                                "--version", "--help"})
         EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option << " is not described";
 
-    // Every variable read in the sources; PATH and XCOMPOSEFILE only pass through to programs and SDL,
-    // and JOURNAL_STREAM is the service's (its own --help describes it).
+    // Every variable read in the sources; PATH only passes through to programs, and
+    // JOURNAL_STREAM is the service's (its own --help describes it).
     const std::regex read(R"re(\b(?:getenv|env|envFlag)\("([A-Z][A-Z0-9_]*)"\))re");
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(XALVOR_SOURCE_DIR) / "src")) {
@@ -76,7 +76,7 @@ TEST_F(InstallTest, HelpListsEveryOptionAndEveryEnvironmentVariableTheGameReads)
         const std::string text = slurp(entry.path());
         for (std::sregex_iterator it(text.begin(), text.end(), read), end; it != end; ++it) names.insert((*it)[1]);
     }
-    for (const char* passThrough : {"PATH", "XCOMPOSEFILE", "JOURNAL_STREAM"}) names.erase(passThrough);
+    for (const char* passThrough : {"PATH", "JOURNAL_STREAM"}) names.erase(passThrough);
     EXPECT_GE(names.size(), 8u);
     for (const auto& name : names) EXPECT_NE(r.out.find(name), std::string::npos) << name << " is not in --help";
 

@@ -118,11 +118,16 @@ TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
         {"CRLF", [&] { platform::writeFileAtomic(file, "Ana Lívia\r\n"); }, "Ana Lívia", ""},
         {"two lines", [&] { platform::writeFileAtomic(file, "Bo\nsecond"); }, "Bo", ""},
         {"byte-order mark", [&] { platform::writeFileAtomic(file, "\xEF\xBB\xBF" "Ana\n"); }, "Ana", ""},
+        {"trailing space", [&] { platform::writeFileAtomic(file, "Emil \n"); }, "Emil", ""},
+        {"trailing white space, CRLF", [&] { platform::writeFileAtomic(file, "Emil Ek \t \r\n"); }, "Emil Ek", ""},
+        {"only spaces", [&] { platform::writeFileAtomic(file, "   \n"); }, "", "(An alias needs at least one character)"},
+        {"leading space", [&] { platform::writeFileAtomic(file, " Emil\n"); }, "", "(it begins or ends with a space)"},
         {"64 bytes", [&] { platform::writeFileAtomic(file, std::string(64, 'x') + "\n"); }, std::string(64, 'x'), ""},
         {"65 bytes", [&] { platform::writeFileAtomic(file, std::string(65, 'x')); }, "", "longer than 64 bytes"},
         {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
         {"empty", [&] { platform::writeFileAtomic(file, "\n"); }, "", "holds no valid alias"},
-        {"control character", [&] { platform::writeFileAtomic(file, "A\tna"); }, "", "holds no valid alias"},
+        {"control character", [&] { platform::writeFileAtomic(file, "A\tna"); }, "",
+         "holds no valid alias (An alias cannot hold control characters)"},
         // What the service accepted once is kept, though its rules now refuse it: the service
         // takes it as this key's stored alias, and judges it otherwise.
         {"invisible character", [&] { platform::writeFileAtomic(file, "An\u200Ba"); }, "An\u200Ba", ""},

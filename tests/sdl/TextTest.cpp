@@ -18,6 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Typed text reaches the fields as UTF-8: X's ISO 8859-1 bytes are read as such.
+TEST(TypedText, IsUtf8WhateverTheKeyLookupGave) {
+    EXPECT_EQ(typedText("José 日"), "José 日");
+    EXPECT_EQ(typedText("\xB4"), "\u00B4");  // a dead acute without an input context
+    EXPECT_EQ(typedText("Jos\xE9"), "José");
+    EXPECT_EQ(typedText(""), "");
+}
+
 struct BidiCase {
     std::string name, logical, shown;
 };

@@ -16,9 +16,11 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status...) stay out of the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace xtest {
 
@@ -140,6 +142,21 @@ public:
     void resize(::Window w, int width, int height) {
         XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSync(display_, False);
+    }
+    /// Presses and releases the key that types `sym` in the keyboard's layout, with Shift held
+    /// when `sym` is on the key's shifted level, as a real keyboard does; false when no key
+    /// types it.
+    bool typeKey(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(display_, sym);
+        const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+        if (!code || !shift) return false;
+        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym;
+        if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+        return true;
     }
     /// Gives the window the keyboard focus.
     void focus(::Window w) {

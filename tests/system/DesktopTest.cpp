@@ -113,6 +113,11 @@ TEST(UserTimerText, ExecWordsAreQuotedSoSystemdKeepsThemWhole) {
                  {"line\nbreak", ""}};
     for (const auto& c : cases) EXPECT_EQ(UserTimer::quote(c.word), c.quoted) << c.word;
     EXPECT_EQ(UserTimer::serviceUnit({"relative/xalvor", "--remind"}), "");  // systemd wants an absolute path
+    // A program that is gone skips the run: the path stands unquoted in the condition.
+    const std::string unit = UserTimer::serviceUnit({"/opt/100% x/xalvor", "--remind"});
+    EXPECT_NE(unit.find("[Unit]\nDescription=Xalvor reminder\nConditionFileIsExecutable=/opt/100%% x/xalvor\n\n[Service]"),
+              std::string::npos)
+        << unit;
     EXPECT_EQ(UserTimer::serviceUnit({"/x/xalvor", "--data", "/d\n"}), "");
 }
 

@@ -122,7 +122,11 @@ std::string formProblem(const std::string& alias) {
     if (alias.size() > net::kMaxName) {
         return "holds an alias longer than " + std::to_string(net::kMaxName) + " bytes";
     }
-    if (alias.empty() || cleanedAlias(alias) != alias) return "holds no valid alias";
+    if (alias.empty() || cleanedAlias(alias) != alias) {
+        const auto why = net::aliasProblem(alias);
+        return std::string("holds no valid alias (") +
+               (why ? net::aliasProblemText(*why) : "it begins or ends with a space") + ")";
+    }
     return {};
 }
 
@@ -144,10 +148,11 @@ std::string storedAlias(const std::string& folder, std::string* problem) {
     std::string alias;
     if (text) {
         // The first line, without its ending: `echo Ana > player.alias` keeps "Ana". A
-        // byte-order mark some editors put first is no part of the name.
+        // byte-order mark some editors put first and the white space an editor leaves at the
+        // line's end are no part of the name.
         alias = text->substr(0, text->find('\n'));
         if (alias.rfind("\xEF\xBB\xBF", 0) == 0) alias.erase(0, 3);
-        if (!alias.empty() && alias.back() == '\r') alias.pop_back();
+        alias.erase(alias.find_last_not_of(" \t\r\f\v") + 1);
         // The service accepted it once: sent as it is, even where its rules now refuse it (the
         // service takes it as this key's stored alias).
         why = formProblem(alias);

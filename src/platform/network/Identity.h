@@ -38,11 +38,11 @@ std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& er
 /// Largest alias file read (the alias is its first line).
 inline constexpr std::size_t kAliasFileCap = 4096;
 
-/// The alias kept in `folder`: the file's first line without its line ending; "" when none is
-/// kept. The service accepted it once, so it is kept even where net::aliasProblem now refuses
-/// it (the service takes it as the key's stored alias). A file that cannot be read or holds no
-/// name at all (not UTF-8, too long, empty, control characters or surrounding spaces) gives "",
-/// with the reason, one line naming the file, in `problem` when given.
+/// The alias kept in `folder`: the file's first line without its line ending and the white
+/// space before it; "" when none is kept. The service accepted it once, so it is kept even where
+/// net::aliasProblem now refuses it (the service takes it as the key's stored alias). A file that
+/// cannot be read or holds no name at all (not UTF-8, too long, empty, control characters or a
+/// leading space) gives "", with the reason, one line naming the file, in `problem` when given.
 std::string storedAlias(const std::string& folder, std::string* problem = nullptr);
 /// Keeps `alias` in `folder` for later starts; false when it could not be written.
 bool storeAlias(const std::string& folder, const std::string& alias);

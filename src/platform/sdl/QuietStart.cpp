@@ -1,8 +1,10 @@
 #include "platform/sdl/QuietStart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace platform::sdl {
@@ -25,18 +27,47 @@ bool canStartSessionBus() {
     return false;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where X's input method keeps its parsed compose table: $XDG_CACHE_HOME/xalvor/compose (by
+// default ~/.cache/xalvor/compose), made when missing. "" when the user named a cache
+// (XCOMPOSECACHE) or has X's own (~/.compose-cache), and where X uses none: for root and for
+// a set-id program.
+std::string composeCacheFolder() {
+    if (std::getenv("XCOMPOSECACHE")) return {};
+    if (getuid() == 0 || getuid() != geteuid() || getgid() != getegid()) return {};
+    const char* home = std::getenv("HOME");
+    const bool hasHome = home && *home == '/';
+    if (hasHome && isFolder(std::string(home) + "/.compose-cache")) return {};
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const std::string base = xdg && *xdg == '/' ? xdg : hasHome ? std::string(home) + "/.cache" : "";
+    if (base.empty()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(base + "/xalvor", ec);
+    const std::string folder = base + "/xalvor/compose";
+    mkdir(folder.c_str(), 0700);
+    return isFolder(folder) ? folder : "";
+}
+
 }  // namespace
 
-QuietSdlStart::QuietSdlStart() {
-    // The locale's compose table is a large file whose parsing is most of SDL's start on X11;
-    // a user's own choice is kept.
-    compose_ = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+QuietSdlStart::QuietSdlStart(For what) {
+    // X's input method parses the locale's compose table as SDL starts, tens of milliseconds
+    // that were most of the start on X11; kept parsed in a cache folder, later starts read it
+    // in well under one.
+    if (what == For::Window) {
+        const std::string cache = composeCacheFolder();
+        composeCache_ = !cache.empty() && setenv("XCOMPOSECACHE", cache.c_str(), 0) == 0;
+    }
     bus_ = !std::getenv("DBUS_SESSION_BUS_ADDRESS") && !canStartSessionBus() &&
            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0) == 0;
 }
 
 QuietSdlStart::~QuietSdlStart() {
-    if (compose_) unsetenv("XCOMPOSEFILE");
+    if (composeCache_) unsetenv("XCOMPOSECACHE");
     if (bus_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 

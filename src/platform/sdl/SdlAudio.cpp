@@ -92,7 +92,7 @@ void SdlAudio::open() {
         silenceAlsa();
         int started = 0;
         {
-            QuietSdlStart quiet;
+            QuietSdlStart quiet(QuietSdlStart::For::Sound);
             started = SDL_InitSubSystem(SDL_INIT_AUDIO);
         }
         if (started != 0) {

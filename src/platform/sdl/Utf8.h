@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system/SafeFiles.h"
+
 namespace platform::sdl {
 
 /// Decodes the code point at `i` and moves `i` past it; invalid bytes come back as themselves.
@@ -33,6 +35,16 @@ inline void appendUtf8(char32_t cp, std::string& out) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+/// Typed text as UTF-8. X's key lookup without an input context gives ISO 8859-1 bytes (a
+/// dead acute comes as 0xB4, "é" as 0xE9): text that is not UTF-8 is read as such, never
+/// passed on as invalid bytes.
+inline std::string typedText(const std::string& text) {
+    if (platform::isValidUtf8(text)) return text;
+    std::string out;
+    for (char c : text) appendUtf8(static_cast<unsigned char>(c), out);
+    return out;
 }
 
 /// The capital of a Latin lower-case letter (drawn smaller in small capitals), or 0 when cp

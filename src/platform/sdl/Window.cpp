@@ -22,6 +22,7 @@
 #include "platform/sdl/QuietStart.h"
 #include "platform/sdl/SceneDrawer.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/Utf8.h"
 #include "platform/sdl/WindowFit.h"
 #include "platform/system/Verbose.h"
 
@@ -347,7 +348,7 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT) pointer.up(e.button.x, e.button.y);
                     break;
-                case SDL_TEXTINPUT: view.typeText({TextInput::Kind::Text, e.text.text}); break;
+                case SDL_TEXTINPUT: view.typeText({TextInput::Kind::Text, typedText(e.text.text)}); break;
                 case SDL_KEYDOWN:
                     if (e.key.keysym.sym == SDLK_BACKSPACE) view.typeText({TextInput::Kind::Backspace, {}});
                     if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)

@@ -112,8 +112,12 @@ std::string UserTimer::serviceUnit(const std::vector<std::string>& command) {
         if (quoted.empty()) return {};
         line += (line.empty() ? "" : " ") + quoted;
     }
-    return std::string(kHeader) + "[Unit]\nDescription=Xalvor reminder\n\n[Service]\nType=oneshot\nExecStart=" + line +
-           "\n";
+    // A program that is gone (its build folder deleted, the game uninstalled) has the timer's
+    // runs skipped, not failed every day. The path stands as it is there, '%' doubled.
+    std::string program;
+    for (char c : command[0]) program += c == '%' ? "%%" : std::string(1, c);
+    return std::string(kHeader) + "[Unit]\nDescription=Xalvor reminder\nConditionFileIsExecutable=" + program +
+           "\n\n[Service]\nType=oneshot\nExecStart=" + line + "\n";
 }
 
 std::string UserTimer::defaultUnitFolder() {

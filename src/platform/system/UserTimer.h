@@ -29,7 +29,7 @@ public:
     /// "" when it cannot be written (control characters).
     static std::string quote(const std::string& word);
     /// The texts of the timer and service units for a non-empty schedule ("" when the
-    /// command cannot be written).
+    /// command cannot be written). The service runs only while its program is there.
     static std::string timerUnit(const std::vector<LocalNotification>& schedule);
     static std::string serviceUnit(const std::vector<std::string>& command);
     /// The folder of the user's own units.
