@@ -164,6 +164,41 @@ TEST_F(DisplayStart, EveryFormOfALiveDisplayNameOpens) {
     }
 }
 
+// A server that listens on TCP alone (no socket file, no abstract socket) opens under ":N" as
+// the X library finds it, on localhost once no socket answers, and under its TCP names; a name
+// that allows the socket alone finds nothing there, as the X library finds nothing.
+TEST_F(DisplayStart, AServerOnTcpAloneOpensUnderItsNumber) {
+    x_ = std::make_unique<xtest::VirtualDisplay>(
+        std::vector<std::string>{"-listen", "tcp", "-nolisten", "unix", "-nolisten", "local"});
+    ASSERT_FALSE(x_->display().empty()) << "no virtual display on TCP could be started";
+    const std::string number = x_->display().substr(1);
+    const struct Case {
+        std::string display;
+        bool opens;
+    } cases[] = {
+        {":" + number, true},
+        {":" + number + ".0", true},
+        {"localhost:" + number, true},
+        {"tcp/localhost:" + number, true},
+        {"unix:" + number, false},
+        {"unix/:" + number, false},
+    };
+    std::vector<std::unique_ptr<proctest::Child>> games;  // side by side
+    for (const auto& c : cases) {
+        games.push_back(start({"DISPLAY=" + c.display, "XALVOR_EXIT_AFTER_FIRST_FRAME=1"}));
+        games.back()->closeInput();
+    }
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(cases[i].display);
+        EXPECT_EQ(games[i]->exitStatus(kHangGuard), cases[i].opens ? 0 : 1) << games[i]->errors();
+        if (!cases[i].opens) {
+            EXPECT_NE(games[i]->errors().find("no window system answers at DISPLAY=" + cases[i].display),
+                      std::string::npos)
+                << games[i]->errors();
+        }
+    }
+}
+
 // SIGINT or SIGTERM at any moment of a start: it ends the game at once (killed by the signal),
 // or closes a window already shown (status 0); never a refused display.
 TEST_F(BusyDisplayStart, ASignalDuringTheStartEndsItWithoutBlamingTheDisplay) {
