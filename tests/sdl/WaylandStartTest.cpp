@@ -20,13 +20,11 @@ namespace fs = std::filesystem;
 
 constexpr double kHangGuard = 60;  // seconds; a start takes a few at most
 
-bool onPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
 class DisplayWayland : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("weston")) GTEST_SKIP() << "weston is not installed";
-        ASSERT_TRUE(onPath("Xvfb"));
+        if (!xtest::onPath("weston")) GTEST_SKIP() << "weston is not installed";
+        ASSERT_TRUE(xtest::onPath("Xvfb"));
         x_ = std::make_unique<xtest::VirtualDisplay>();
         ASSERT_FALSE(x_->display().empty()) << "no virtual display could be started";
         wayland_ = std::make_unique<wltest::Compositor>(x_->display());

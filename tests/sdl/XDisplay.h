@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -22,24 +23,25 @@
 
 namespace xtest {
 
+/// True when `tool` is a command on the PATH.
+inline bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 /// A virtual X server on a display number it picks itself (so that tests running side by side
 /// never share one), stopped when the object goes.
 class VirtualDisplay {
 public:
-    /// Starts Xvfb listening as `listen` says (its unix sockets by default) and waits for its
-    /// display number (30 s at most).
-    explicit VirtualDisplay(const std::vector<std::string>& listen = {"-nolisten", "tcp"}) {
+    /// Starts Xvfb and waits for its display number (30 s at most).
+    VirtualDisplay() {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x640x24"};
-            args.insert(args.end(), listen.begin(), listen.end());
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp("Xvfb", argv.data());
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x640x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
