@@ -45,7 +45,10 @@ protected:
         env.insert(env.begin(), {"XDG_RUNTIME_DIR=" + wayland_->runtimeDir(),
                                  std::string("WAYLAND_DISPLAY=") + wltest::Compositor::kSocket, "DISPLAY=",
                                  "SDL_VIDEODRIVER=", "XALVOR_NETWORK=", "XALVOR_VERBOSE=1",
-                                 "XALVOR_EXIT_AFTER_FIRST_FRAME=1"});
+                                 "XALVOR_EXIT_AFTER_FIRST_FRAME=1",
+                                 // SDL's Wayland driver, the decorations and the GL driver keep
+                                 // memory past SDL_Quit; the game's own is checked by the X11 starts.
+                                 "ASAN_OPTIONS=detect_leaks=0"});
         auto game = std::make_unique<proctest::Child>(
             std::vector<std::string>{XALVOR_BINARY, "--data", (dir_ / name).string()}, env, (dir_ / (name + ".err")).string());
         game->closeInput();
