@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "network/Processes.h"
+#include "platform/sdl/DisplayProbe.h"
 
 #include "XDisplay.h"  // last: it brings Xlib's macros
 
@@ -72,12 +73,42 @@ private:
     pid_t pid_ = -1;
 };
 
-bool onPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+// Xvfb listening on TCP alone. Started with a number of its own (it holds that number's lock
+// file), not with -displayfd: a server on TCP alone that picks its number takes no lock, and
+// a server started beside it would take the same number.
+class TcpDisplay {
+public:
+    TcpDisplay() {
+        std::string problem;
+        for (int n = 100 + ::getpid() % 400, tries = 0; tries < 20 && number_.empty(); ++n, ++tries) {
+            const std::string number = std::to_string(n);
+            if (platform::sdl::x11Answers("unix:" + number, 1, problem)) continue;  // taken
+            server_ = std::make_unique<proctest::Child>(
+                std::vector<std::string>{"Xvfb", ":" + number, "-screen", "0", "640x640x24", "-listen", "tcp",
+                                         "-nolisten", "unix", "-nolisten", "local"},
+                std::vector<std::string>{}, "/dev/null");
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (server_->exitStatus(0.02) == -1 && server_->running() && std::chrono::steady_clock::now() < end) {
+                if (platform::sdl::x11Answers("localhost:" + number, 1, problem)) {
+                    number_ = number;
+                    return;
+                }
+            }
+            server_.reset();  // the number is taken: the next one
+        }
+    }
+    /// Its display number, or "" when none could be started.
+    const std::string& number() const { return number_; }
+
+private:
+    std::unique_ptr<proctest::Child> server_;
+    std::string number_;
+};
 
 class DisplayStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!xtest::onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         x_ = std::make_unique<xtest::VirtualDisplay>();  // a server that resets when its last client leaves
         if (x_->display().empty()) GTEST_SKIP() << "no virtual display could be started";
         std::string pattern = (fs::temp_directory_path() / "xalvor-display-XXXXXX").string();
@@ -161,6 +192,40 @@ TEST_F(DisplayStart, EveryFormOfALiveDisplayNameOpens) {
         game->closeInput();
         EXPECT_EQ(game->exitStatus(kHangGuard), 0) << game->errors();
         EXPECT_EQ(game->errors(), "");
+    }
+}
+
+// A server that listens on TCP alone (no socket file, no abstract socket) opens under ":N" as
+// the X library finds it, on localhost once no socket answers, and under its TCP names; a name
+// that allows the socket alone finds nothing there, as the X library finds nothing.
+TEST_F(DisplayStart, AServerOnTcpAloneOpensUnderItsNumber) {
+    TcpDisplay tcp;
+    ASSERT_FALSE(tcp.number().empty()) << "no virtual display on TCP could be started";
+    const std::string number = tcp.number();
+    const struct Case {
+        std::string display;
+        bool opens;
+    } cases[] = {
+        {":" + number, true},
+        {":" + number + ".0", true},
+        {"localhost:" + number, true},
+        {"tcp/localhost:" + number, true},
+        {"unix:" + number, false},
+        {"unix/:" + number, false},
+    };
+    std::vector<std::unique_ptr<proctest::Child>> games;  // side by side
+    for (const auto& c : cases) {
+        games.push_back(start({"DISPLAY=" + c.display, "XALVOR_EXIT_AFTER_FIRST_FRAME=1"}));
+        games.back()->closeInput();
+    }
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(cases[i].display);
+        EXPECT_EQ(games[i]->exitStatus(kHangGuard), cases[i].opens ? 0 : 1) << games[i]->errors();
+        if (!cases[i].opens) {
+            EXPECT_NE(games[i]->errors().find("no window system answers at DISPLAY=" + cases[i].display),
+                      std::string::npos)
+                << games[i]->errors();
+        }
     }
 }
 

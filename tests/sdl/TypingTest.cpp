@@ -23,10 +23,6 @@ namespace {
 using namespace platform;
 using namespace xtest;
 
-bool onPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Shows the sign-in panel at once; the window closes when the panel confirms an alias or is
 // dismissed.
 class SignInScene : public Scene {

@@ -38,10 +38,6 @@ using namespace xtest;
 
 namespace {
 
-bool onPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Records the touches it receives and closes its window once one has ended.
 class ProbeScene : public Scene {
 public:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,11 @@
 #include <X11/keysym.h>
 
 namespace xtest {
+
+/// True when `tool` is a command on the PATH.
+inline bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 /// A virtual X server on a display number it picks itself (so that tests running side by side
 /// never share one), stopped when the object goes.

@@ -54,6 +54,11 @@ std::optional<X11Address> x11Address(const std::string& display) {
     if (!protocol.empty() && protocol != "unix") return std::nullopt;
     a.socket = "/tmp/.X11-unix/X" + number;
     a.abstract = true;
+    if (protocol.empty() && host.empty() && n <= 65535 - 6000) {
+        // No protocol and no host: a server that listens on TCP alone is reached on localhost.
+        a.host = "localhost";
+        a.port = 6000 + n;
+    }
     return a;
 }
 

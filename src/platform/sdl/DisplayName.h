@@ -8,13 +8,15 @@
 
 namespace platform::sdl {
 
-/// Where the X server named by DISPLAY listens: a unix socket, or a TCP host and port.
+/// Where the X server named by DISPLAY listens, in the order the X library tries: a unix socket,
+/// then a TCP host and port.
 struct X11Address {
-    /// The unix socket's path; empty for TCP.
+    /// The unix socket's path; empty for TCP alone.
     std::string socket;
     /// The socket is also tried as an abstract name first, as the X library does.
     bool abstract = false;
-    /// The TCP host (without brackets) and port, when `socket` is empty.
+    /// The TCP host (without brackets) and port; empty when only the socket is tried. Both are set
+    /// for ":N", whose server the X library seeks on localhost when no socket answers.
     std::string host;
     int port = 0;
 };

@@ -149,12 +149,11 @@ bool x11Answers(const std::string& display, double seconds, std::string& problem
     std::string why;
     bool connected = false;
     if (!address->socket.empty()) {
-        // Xlib tries the abstract socket first, then the file.
+        // The X library tries the abstract socket first, then the file, then TCP where the name allows.
         connected = (address->abstract && connectUnix(s, address->socket, true, deadline, why)) ||
                     connectUnix(s, address->socket, false, deadline, why);
-    } else {
-        connected = connectTcp(s, address->host, address->port, deadline, why);
     }
+    if (!connected && !address->host.empty()) connected = connectTcp(s, address->host, address->port, deadline, why);
     if (!connected) {
         problem = kNoAnswer + shown;
         return false;
@@ -246,7 +245,9 @@ DisplayProbe probeDisplay(double seconds) {
         // The drivers chosen by hand, in their order, less the window systems that do not answer.
         for (const auto& driver : byHand) {
             candidates.push_back(check(driver, seconds));
-            if (candidates.back().answers) result.only += (result.only.empty() ? "" : ",") + driver;
+            if (!candidates.back().answers) continue;
+            result.only += (result.only.empty() ? "" : ",") + driver;
+            result.drivers.push_back(driver);
         }
         result.usable = !result.only.empty();
     } else {
@@ -256,11 +257,12 @@ DisplayProbe probeDisplay(double seconds) {
             result.problem = "neither DISPLAY nor WAYLAND_DISPLAY is set";
             return result;
         }
-        // SDL's own order decides between two that answer.
+        // SDL's own order decides between two that answer: X11, then Wayland, as they stand here.
         for (const auto& c : candidates) {
             if (!c.answers) continue;
             result.only = result.usable ? "" : c.driver;
             result.usable = true;
+            result.drivers.push_back(c.driver);
         }
     }
     if (!result.usable) result.problem = problemOf(candidates);

@@ -3,6 +3,7 @@
 // before SDL (whose connection waits for ever on a server that accepts and never replies).
 
 #include <string>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -17,6 +18,9 @@ struct DisplayProbe {
     /// The video drivers SDL should try, as SDL_VIDEODRIVER lists them ("x11", "wayland,x11"),
     /// so that it reaches no window system that did not answer; empty to leave it to SDL.
     std::string only;
+    /// The drivers whose window systems answered (or that SDL judges), in the order SDL tries
+    /// them: when one cannot give the game a window it can draw in, the next is tried.
+    std::vector<std::string> drivers;
     /// Why no display can be used, when `usable` is false.
     std::string problem;
 };

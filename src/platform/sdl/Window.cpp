@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <strings.h>
 
 #include "platform/core/Redraw.h"
 #include "platform/core/SceneRegistry.h"
@@ -261,6 +264,40 @@ bool displayUsable() {
     return probe.usable;
 }
 
+namespace {
+
+// The window, shown at its fitting size; null, with SDL's error, when the driver cannot make it.
+SDL_Window* openWindow(const AppOptions& options, const WindowSettings& settings) {
+    const double scale = settings.scale > 0 ? settings.scale : fitScale(options.size);
+    const int w = std::max(1, static_cast<int>(options.size.width * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(options.size.height * scale + 0.5));
+    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!window) return nullptr;
+    const Size least = minimumWindowSize(options.size);
+    // Set while the window is hidden: on X11 setting it also resizes the window to the size SDL
+    // last knew, which would undo a resize made as soon as the window showed.
+    SDL_SetWindowMinimumSize(window, std::min(w, static_cast<int>(least.width)), std::min(h, static_cast<int>(least.height)));
+    SDL_ShowWindow(window);
+    return window;
+}
+
+// The software renderer straight into the window's own pixels, without a GL texture in between:
+// it starts at once and draws a frame in a few milliseconds. A driver that has no pixels of the
+// window to give (Wayland) gets the first renderer it can give instead. A GL renderer comes first
+// only when asked for through SDL_RENDER_DRIVER.
+SDL_Renderer* makeRenderer(SDL_Window* window, const WindowSettings& settings) {
+    if (!settings.softwareRenderer && SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC)) return renderer;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // read once, by the first renderer
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+}  // namespace
+
 int runWindow(const AppOptions& options, const WindowSettings& settings) {
     QuitSignals signals;
     const DisplayProbe probe = probeOnce();
@@ -273,11 +310,39 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     // The click that focuses the window also plays: two windows side by side need one click
     // per move, not two.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    std::optional<QuietSdlStart> quiet(std::in_place);  // only while SDL starts
-    SdlSession session(envSet("SDL_VIDEODRIVER"), probe.only);
-    quiet.reset();
-    if (!session.ok) return 1;
-    detail() << "xalvor: video driver " << SDL_GetCurrentVideoDriver() << '\n';
+    // The drivers that answered, each in turn until one gives a window the game can draw in.
+    std::vector<std::string> drivers = probe.drivers;
+    std::string only = probe.only;
+    std::optional<SdlSession> session;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    for (;;) {
+        {
+            QuietSdlStart quiet;  // only while SDL starts
+            session.emplace(envSet("SDL_VIDEODRIVER"), only);
+        }
+        if (!session->ok) return 1;
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        detail() << "xalvor: video driver " << driver << '\n';
+        std::string failed;
+        window = openWindow(options, settings);
+        if (!window) {
+            failed = std::string("cannot open a window: ") + SDL_GetError();
+        } else if (renderer = makeRenderer(window, settings); !renderer) {
+            failed = std::string("cannot draw in the window: ") + SDL_GetError();
+            SDL_DestroyWindow(window);
+        }
+        if (failed.empty()) break;
+        const auto tried = std::erase_if(drivers, [&](const std::string& d) { return strcasecmp(d.c_str(), driver.c_str()) == 0; });
+        if (tried == 0 || drivers.empty()) {
+            std::cerr << "xalvor: " << failed << '\n';
+            return 1;
+        }
+        detail() << "xalvor: " << failed << "; trying " << drivers.front() << '\n';
+        session.reset();
+        only.clear();
+        for (const auto& d : drivers) only += (only.empty() ? "" : ",") + d;
+    }
 
     View view(options.size);
     std::unique_ptr<SdlAudio> audio;
@@ -291,35 +356,6 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
         ~ClearPlayer() { setSoundPlayer(nullptr); }
     } clearPlayer;
 
-    const double scale = settings.scale > 0 ? settings.scale : fitScale(options.size);
-    const int w = std::max(1, static_cast<int>(options.size.width * scale + 0.5));
-    const int h = std::max(1, static_cast<int>(options.size.height * scale + 0.5));
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        std::cerr << "xalvor: cannot open a window: " << SDL_GetError() << '\n';
-        return 1;
-    }
-    const Size least = minimumWindowSize(options.size);
-    // Set while the window is hidden: on X11 setting it also resizes the window to the size SDL
-    // last knew, which would undo a resize made as soon as the window showed.
-    SDL_SetWindowMinimumSize(window, std::min(w, static_cast<int>(least.width)), std::min(h, static_cast<int>(least.height)));
-    SDL_ShowWindow(window);
-    // The software renderer starts at once and draws a frame in a few milliseconds; a GL
-    // renderer is used only when asked for through SDL_RENDER_DRIVER.
-    SDL_Renderer* renderer = nullptr;
-    if (!settings.softwareRenderer && SDL_GetHint(SDL_HINT_RENDER_DRIVER))
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
-        // Straight to the window's own pixels, without a GL texture in between.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!renderer) {
-        std::cerr << "xalvor: cannot draw in the window: " << SDL_GetError() << '\n';
-        SDL_DestroyWindow(window);
-        return 1;
-    }
     SDL_DisplayMode mode{};
     const double refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
 
