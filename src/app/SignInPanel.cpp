@@ -145,7 +145,12 @@ void SignInPanel::showRefusal(const std::string& reason, const std::string& erro
 void SignInPanel::showAlias() { field_->setText(alias_ + (busy_ ? "" : "|")); }
 
 void SignInPanel::confirm() {
-    const std::string alias = alias_;
+    // Spaces around a name are no part of it, as in the alias file; one of spaces alone is
+    // judged as typed, so that the player hears why.
+    std::string alias = alias_;
+    if (const auto first = alias.find_first_not_of(' '); first != std::string::npos) {
+        alias = alias.substr(first, alias.find_last_not_of(' ') - first + 1);
+    }
     if (busy_) return;
     // What the service would refuse is refused here, with the same reason.
     if (auto why = net::aliasProblem(alias)) return setMessage(aliasReason(words_, *why), false);

@@ -137,6 +137,13 @@ TEST_F(SignInPanelTest, AnAliasTheServiceWouldRefuseIsRefusedBeforeSendingWithTh
     EXPECT_EQ(confirmed_, std::vector<std::string>{"Alice"});
 }
 
+TEST_F(SignInPanelTest, SpacesAroundTheAliasAreNotSent) {
+    clear();
+    type(TextInput::Kind::Text, "  Emil Ek ");
+    type(TextInput::Kind::Enter);
+    EXPECT_EQ(confirmed_, std::vector<std::string>{"Emil Ek"});
+}
+
 TEST_F(SignInPanelTest, ItTakesTouchesAboveTheSceneFollowsTheViewAndLetsAlertsGoFirst) {
     tap({5, 5});
     EXPECT_EQ(scene_->touches, 0);
