@@ -20,6 +20,7 @@ struct Application {
     AppDelegate delegate;
     std::unique_ptr<GameNetwork> network;
     std::unique_ptr<ViewController> host;
+    bool started = false;
 };
 
 Application& application() {
@@ -33,6 +34,7 @@ void installApplication() {
     platform::SceneRegistry::setFirstScene("Menu");
     platform::setStartHook([](platform::View& view, const platform::AppOptions& options) {
         Application& a = application();
+        a.started = true;
         // --lang sets the language of this run; the stored setting stays the player's.
         store::Store::imposeLangage(options.languages.empty()
                                         ? std::nullopt
@@ -77,6 +79,8 @@ std::string sizeRefusal(platform::Size size) {
         return "the game is laid out for heights 1.3 to 1.78 times the width, as phones and tablets have";
     return {};
 }
+
+bool applicationStarted() { return application().started; }
 
 void terminateApplication() {
     Application& a = application();

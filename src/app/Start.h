@@ -21,6 +21,10 @@ platform::Size windowViewSize(const platform::AppOptions& options);
 /// to 1.78 times its width, as the phones and tablets the layout was made for.
 std::string sizeRefusal(platform::Size size);
 
+/// True once the application has started in a view in this process (the start-up hook ran):
+/// from then on the game may have used its data folder.
+bool applicationStarted();
+
 /// Ends the application: posts "abandonne" and destroys the host. Call after the run.
 void terminateApplication();
 

@@ -72,6 +72,9 @@ int runWindow(const platform::AppOptions& options, const char* argv0) {
     windowed.size = app::windowViewSize(options);
     const int status = runner(windowed);
     platform::LocalNotifications::setDelivery(nullptr);  // finishes what is still being sent
+    // A window that could not be opened or drawn in: the game never ran, and the data folder
+    // is left as this start found it.
+    if (!app::applicationStarted()) folder.withdraw();
     return status;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +41,11 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    // The windowed game that quits after its first frame, with its own data folder; it says which
-    // video driver it drew with. `env` wins over the compositor's names.
-    std::unique_ptr<proctest::Child> start(const std::string& name, std::vector<std::string> env) {
+    // The windowed game that quits after its first frame, with its own data folder (`data`, else
+    // one named `name`); it says which video driver it drew with. `env` wins over the
+    // compositor's names.
+    std::unique_ptr<proctest::Child> start(const std::string& name, std::vector<std::string> env, fs::path data = {}) {
+        if (data.empty()) data = dir_ / name;
         env.insert(env.begin(), {"XDG_RUNTIME_DIR=" + wayland_->runtimeDir(),
                                  std::string("WAYLAND_DISPLAY=") + wltest::Compositor::kSocket, "DISPLAY=",
                                  "SDL_VIDEODRIVER=", "XALVOR_NETWORK=", "XALVOR_VERBOSE=1",
@@ -50,7 +54,7 @@ protected:
                                  // memory past SDL_Quit; the game's own is checked by the X11 starts.
                                  "ASAN_OPTIONS=detect_leaks=0"});
         auto game = std::make_unique<proctest::Child>(
-            std::vector<std::string>{XALVOR_BINARY, "--data", (dir_ / name).string()}, env, (dir_ / (name + ".err")).string());
+            std::vector<std::string>{XALVOR_BINARY, "--data", data.string()}, env, (dir_ / (name + ".err")).string());
         game->closeInput();
         return game;
     }
@@ -84,6 +88,26 @@ TEST_F(DisplayWayland, TheGameDrawsItsFirstFrameOnTheCompositor) {
         EXPECT_NE(games[i]->errors().find(std::string("video driver ") + cases[i].driver + '\n'), std::string::npos)
             << games[i]->errors();
     }
+}
+
+// A Wayland start that cannot draw (no GL on the system, no other driver allowed) fails, and
+// leaves the data folder as it found it: a new one is not left behind, an existing one keeps
+// exactly what it had.
+TEST_F(DisplayWayland, AStartThatCannotDrawLeavesTheDataFolderAsItWas) {
+    const std::vector<std::string> noGl = {"SDL_VIDEODRIVER=wayland", "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent"};
+    fs::create_directory(dir_ / "existing");
+    std::ofstream(dir_ / "existing" / "kept") << "as it was";
+    auto fresh = start("fresh", noGl, dir_ / "fresh" / "data");  // two folders to make
+    auto existing = start("existing", noGl);
+    EXPECT_EQ(fresh->exitStatus(kHangGuard), 1) << fresh->errors();
+    EXPECT_EQ(existing->exitStatus(kHangGuard), 1) << existing->errors();
+    EXPECT_NE(fresh->errors().find("xalvor: cannot "), std::string::npos) << fresh->errors();
+    EXPECT_FALSE(fs::exists(dir_ / "fresh"));
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir_ / "existing")) entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<std::string>{"kept"});
+    std::ifstream kept(dir_ / "existing" / "kept");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "as it was");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/ClosedWindowErrors.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/system/Verbose.h"
 #include "support/HangGuard.h"
@@ -213,6 +214,43 @@ TEST(Display, TheClickThatFocusesTheWindowActs) {
     EXPECT_EQ(run.clickThrough, 1);
     ASSERT_EQ(run.began.size(), 1u);
     EXPECT_NEAR(run.began[0].y, 300, 1);
+}
+
+// A message sent to a window that is gone (SDL's wake-up of a window closing) gets an X error
+// that must not end the program; any other error still reaches the handler that was there.
+TEST(Display, AMessageToAClosedWindowDoesNotEndTheProgram) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    const std::string out = inChild([&x] {
+        Display* d = XOpenDisplay(x.display().c_str());
+        if (!d) return std::string("no connection");
+        const ::Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow(d, gone);
+        auto sendTo = [d](::Window w) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.format = 8;
+            XSendEvent(d, w, False, NoEventMask, &e);
+            XSync(d, False);
+        };
+        // Xlib's own handler, which ends the program, comes before.
+        sdl::ignoreSendsToClosedWindows();
+        sendTo(gone);
+        std::string said = "alive\n";
+        XSetErrorHandler(recordXError);
+        sdl::ignoreSendsToClosedWindows();  // now before it: the recorder
+        sendTo(gone);
+        XMapWindow(d, gone);
+        XSync(d, False);
+        XCloseDisplay(d);
+        return said + joined(xErrors());
+    });
+    ASSERT_EQ(out.rfind("alive\n", 0), 0u) << "ended by the error: \"" << out << '"';
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_NE(out.find("BadWindow"), std::string::npos) << out;
+    EXPECT_NE(out.find("(request 8."), std::string::npos) << "the map request's error is passed on: " << out;
 }
 
 TEST(Display, WithoutADisplayTheWindowFailsClearly) {

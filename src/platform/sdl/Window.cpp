@@ -19,6 +19,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/ClosedWindowErrors.h"
 #include "platform/sdl/DisplayProbe.h"
 #include "platform/sdl/FontMeasurer.h"
 #include "platform/sdl/FramePacer.h"
@@ -313,6 +314,9 @@ int runWindow(const AppOptions& options, const WindowSettings& settings) {
     // The drivers that answered, each in turn until one gives a window the game can draw in.
     std::vector<std::string> drivers = probe.drivers;
     std::string only = probe.only;
+    // SDL's wake-up message to a window closing as it is sent must not end the game.
+    if (std::ranges::any_of(drivers, [](const std::string& d) { return strcasecmp(d.c_str(), "x11") == 0; }))
+        ignoreSendsToClosedWindows();
     std::optional<SdlSession> session;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

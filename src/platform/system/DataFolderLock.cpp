@@ -13,6 +13,20 @@ std::string unusable(const std::string& folder, const std::string& why) {
     return "the data folder " + folder + " cannot be used (" + why + "); choose another with --data DIR";
 }
 
+// The folders that making `folder` would make: it and its missing parents, deepest first.
+std::vector<std::filesystem::path> missingFolders(const std::string& folder) {
+    namespace fs = std::filesystem;
+    fs::path p = fs::path(folder).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();  // a final slash
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    return missing;
+}
+
 }  // namespace
 
 bool DataFolderLock::claim(std::string& problem) {
@@ -23,9 +37,11 @@ bool DataFolderLock::claim(std::string& problem) {
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
+        madeFolders_ = missingFolders(folder);
         std::filesystem::create_directories(folder, ec);
         if (ec) {
             problem = unusable(folder, ec.message());
+            withdraw();
             return false;
         }
     }
@@ -37,10 +53,22 @@ bool DataFolderLock::claim(std::string& problem) {
         problem = held ? "the data folder " + folder +
                              " is in use by another Xalvor game; close it, or give this one another folder with --data DIR"
                        : unusable(folder, error);
+        withdraw();
         return false;
     }
     lock_ = std::move(lock);
     return true;
+}
+
+void DataFolderLock::withdraw() {
+    if (lock_ && lock_->madeFile()) lock_->removeFile();
+    lock_.reset();
+    std::error_code ec;
+    for (const auto& folder : madeFolders_) {
+        // Only an empty folder goes: whatever another program put there meanwhile stays.
+        if (!std::filesystem::remove(folder, ec)) break;
+    }
+    madeFolders_.clear();
 }
 
 }  // namespace platform

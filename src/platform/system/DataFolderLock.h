@@ -3,8 +3,10 @@
 // on a file in it for as long as it runs, so that a second game on the same folder is told so
 // at start instead of failing later on a locked database.
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/FolderLock.h"
 
@@ -23,8 +25,14 @@ public:
     /// another game holds it.
     bool claim(std::string& problem);
 
+    /// Gives up the claim and takes back what claim() made, for a start that ends before the
+    /// game used its folder: the lock file when the claim made it, then the folders it made,
+    /// deepest first, each only while it is empty.
+    void withdraw();
+
 private:
     std::optional<FolderLock> lock_;
+    std::vector<std::filesystem::path> madeFolders_;  // deepest first
 };
 
 }  // namespace platform
