@@ -108,6 +108,50 @@ TEST_F(DataFolderTest, OneClaimAtATime) {
     EXPECT_FALSE(fs::exists(root / "nothing"));
 }
 
+// A claim given up before the game used its folder leaves the folder as the claim found it.
+TEST_F(DataFolderTest, AWithdrawnClaimTakesBackOnlyWhatItMade) {
+    auto entries = [](const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+        return names;
+    };
+    fs::create_directory(root);
+    std::string problem;
+    // Two missing folders, named with a final slash: both go, their parent stays.
+    setDataFolder((root / "new" / "data").string() + "/");
+    {
+        DataFolderLock lock;
+        ASSERT_TRUE(lock.claim(problem)) << problem;
+        ASSERT_TRUE(fs::exists(root / "new" / "data" / kDataFolderLockFile));
+        lock.withdraw();
+    }
+    EXPECT_TRUE(entries(root).empty());
+
+    // An existing folder keeps what it had, an earlier game's lock file included.
+    fs::create_directory(root / "old");
+    std::ofstream(root / "old" / "kept") << "kept";
+    setDataFolder((root / "old").string());
+    for (const std::set<std::string>& had : {std::set<std::string>{"kept"}, {"kept", kDataFolderLockFile}}) {
+        if (had.count(kDataFolderLockFile)) std::ofstream(root / "old" / kDataFolderLockFile) << "1\n";
+        DataFolderLock lock;
+        ASSERT_TRUE(lock.claim(problem)) << problem;
+        lock.withdraw();
+        EXPECT_EQ(entries(root / "old"), had);
+    }
+
+    // A made folder that got something else meanwhile stays, with that in it.
+    setDataFolder((root / "filled").string());
+    DataFolderLock lock;
+    ASSERT_TRUE(lock.claim(problem)) << problem;
+    std::ofstream(root / "filled" / "other") << "not the game's";
+    lock.withdraw();
+    EXPECT_EQ(entries(root / "filled"), std::set<std::string>{"other"});
+
+    // Withdrawn, the folder can be claimed again.
+    DataFolderLock again;
+    EXPECT_TRUE(again.claim(problem)) << problem;
+}
+
 TEST_F(DataFolderTest, FilesAreWrittenAtomicallyReadAndRemoved) {
     std::string file = dataFile("JeuXalvor100.db");
     EXPECT_EQ(file, (root / "data" / "JeuXalvor100.db").string());
