@@ -90,8 +90,9 @@ inline constexpr double kNetworkRegistrations = 0.2;
 inline constexpr double kNetworkRegistrationBurst = 150;
 /// New players at once that the service shares out between networks: once fewer than this are
 /// left in its bucket, a network may register one only while more are left than it registered
-/// lately (a count halving every kRecentRegistrationsHalfLife seconds). The networks that took
-/// the most wait first, so that a few cannot take every registration; a network alone (a
+/// lately (a count halving every kRecentRegistrationsHalfLife seconds; when the largest count
+/// is above the reserve, all are scaled so that it stands at the reserve). The networks that
+/// took the most wait first, so that a few cannot take every registration; a network alone (a
 /// carrier's 300 newcomers) never meets the reserve, since its own bucket leaves half the
 /// service's burst.
 inline constexpr double kNetworkReserve = 100;

@@ -8,8 +8,9 @@ namespace server {
 /// Rates of a limit kept per source and for the whole service: tokens a second, and at once;
 /// optionally also per wider network (a network burst of 0 keeps no such share). With a
 /// network reserve, once fewer tokens than it are left in the service's bucket, a network may
-/// take one only while more are left than it took lately, counted with a half-life (0 keeps
-/// no reserve): the networks that took the most wait first.
+/// take one only while more are left than it took lately, counted with a half-life and scaled
+/// down when the largest count is above the reserve (0 keeps no reserve): the networks that
+/// took the most wait first.
 struct BucketRates {
     double perSource = 0, sourceBurst = 0, total = 0, totalBurst = 0;
     double perNetwork = 0, networkBurst = 0;

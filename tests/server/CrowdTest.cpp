@@ -1,6 +1,7 @@
 // Many players behind one address or one network, at the shipped limits: a class registering
-// together, an office sending its photos, a crowd connecting at once over TLS, and one
-// client's strikes costing its own key rather than every player behind its address.
+// together, an office sending its photos, a crowd connecting at once over TLS, newcomers of
+// many networks beside whole networks registering as fast as they can, and one client's
+// strikes costing its own key rather than every player behind its address.
 
 #include <algorithm>
 #include <queue>
@@ -8,6 +9,7 @@
 #include "ServiceFixture.h"
 #include "TestPng.h"
 #include "server/Cooldowns.h"
+#include "server/RecentCounts.h"
 #include "server/Source.h"
 
 using namespace servertest;
@@ -253,4 +255,31 @@ TEST(StrikeOuts, EachRepeatDoublesTheBarUpToItsCeilingAndIsForgottenAfterTheMemo
     }
     bars.prune(t0 + 2000s);
     EXPECT_EQ(bars.size(), 0u);
+}
+
+TEST(RecentCounts, HalveEachHalfLifeAndKeepNoMoreKeysThanTheirCap) {
+    using namespace std::chrono;
+    server::RecentCounts counts(3600, 3);
+    const BucketClock::time_point t0{};
+    for (int i = 0; i < 16; ++i) counts.add("big", t0);
+    counts.add("small", t0 + 1h);
+    counts.add("gone", t0 + 1h, -1);  // nothing to take back: not counted
+    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_DOUBLE_EQ(counts.count("big", t0 + 1h), 8);
+    EXPECT_DOUBLE_EQ(counts.count("big", t0 + 2h), 4);
+    EXPECT_DOUBLE_EQ(counts.largest(t0 + 2h), 4);
+    counts.add("big", t0 + 2h, -1);
+    EXPECT_DOUBLE_EQ(counts.count("big", t0 + 2h), 3);
+    // Full: the smallest count makes room for a new key.
+    counts.add("mid", t0 + 2h, 0.75);
+    counts.add("new", t0 + 2h);
+    counts.add("new", t0 + 2h);
+    EXPECT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts.count("small", t0 + 2h), 0);
+    EXPECT_DOUBLE_EQ(counts.count("mid", t0 + 2h), 0.75);
+    // Below a quarter, forgotten.
+    counts.prune(t0 + 4h);
+    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts.count("mid", t0 + 4h), 0);
+    EXPECT_DOUBLE_EQ(counts.count("new", t0 + 4h), 0.5);
 }
