@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "net/Alias.h"
 #include "net/Crypto.h"
@@ -20,6 +21,9 @@ constexpr std::string_view kReasons[] = {
     "alias-taken", "bad-alias", "bad-signature", "bad-photo", "limit", "timeout", "idle",
     "bad-key", "withdrawn", "cooldown"};
 
+// The kind of the line that says a network's new players are held back by the reserve.
+constexpr std::string_view kHeldBackKind = "new players held back";
+
 std::uint32_t reasonBit(std::string_view reason) {
     const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);
     return 1u << static_cast<unsigned>(it - std::begin(kReasons));
@@ -28,6 +32,16 @@ std::uint32_t reasonBit(std::string_view reason) {
 
 std::string who(const Connection& c) {
     return c.session.signedIn ? c.session.id : "(not signed in) " + c.address();
+}
+
+// Why the reserve holds back the new players of `network`, with the figures it went by.
+std::string heldBack(SourceBuckets& registrations, const std::string& network, double reserve) {
+    const auto now = Clock::now();
+    const long recent = std::lround(registrations.recent(network, now));
+    const long left = std::max(0L, std::lround(std::floor(registrations.left(now))));
+    return "new players of " + network + " held back: it registered about " + std::to_string(recent) +
+           " lately (a count halving each hour), more than its share of the service's last " +
+           std::to_string(std::lround(reserve)) + " at once; " + std::to_string(left) + " left";
 }
 
 }  // namespace
@@ -390,6 +404,10 @@ void Hub::login(Connection& c, const Request& r) {
                 if (result.result == Result::NotStored) {
                     return refuseStrike(c, r.rid, "bad-alias", refusal);
                 }
+                if (unregistered == SourceBuckets::kHeldBack) {
+                    const double reserve = options_.registrations.networkReserve;
+                    logOnce(c, "limit", heldBack(registrations_, c.session.network, reserve), kHeldBackKind);
+                }
                 return refuse(c, r.rid, "limit", "no new players now: " + unregistered);
             }
             signedIn(c, result, r);
@@ -406,7 +424,8 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
         return refuse(c, r.rid, "alias-taken", "the alias " + r.alias + " is taken");
     }
     if (result.result != Storage::SignIn::Result::Ok) {
-        logStorageError("a sign-in could not be stored", "a sign-in of " + result.id + " could not be stored");
+        logStorageError("a sign-in could not be stored",
+                        "a sign-in of " + s.keyId + " from " + c.address() + " could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
     if (result.registered) registrations_.take(s.source, Clock::now(), s.network);

@@ -12,6 +12,12 @@ namespace server {
 namespace {
 using json = nlohmann::json;
 using Done = std::function<void(Connection&)>;
+
+// `what` with its article, as the log says it ("a score", "an achievement").
+std::string withArticle(const char* what) {
+    const bool vowel = std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(what);
+}
 }  // namespace
 
 void Hub::players(Connection& c, const Request& r) {
@@ -133,8 +139,8 @@ void Hub::storeWrite(Connection& c, const std::optional<std::int64_t>& rid, cons
         // Acknowledged only once committed.
         return [this, ok, rid, what](Connection& c) {
             if (ok) return reply(c, rid);
-            logStorageError(std::string("a ") + what + " could not be stored",
-                            std::string("a ") + what + " of " + c.session.id + " could not be stored");
+            const std::string thing = withArticle(what);
+            logStorageError(thing + " could not be stored", thing + " of " + c.session.id + " could not be stored");
             refuse(c, rid, "refused", std::string("the ") + what + " could not be stored");
         };
     });

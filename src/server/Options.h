@@ -88,6 +88,15 @@ inline constexpr double kRegistrationBurst = 300;
 /// network registers at most 870 players in an hour, then 720 an hour.
 inline constexpr double kNetworkRegistrations = 0.2;
 inline constexpr double kNetworkRegistrationBurst = 150;
+/// New players at once that the service shares out between networks: once fewer than this are
+/// left in its bucket, a network may register one only while more are left than it registered
+/// lately (a count halving every kRecentRegistrationsHalfLife seconds; when the largest count
+/// is above the reserve, all are scaled so that it stands at the reserve). The networks that
+/// took the most wait first, so that a few cannot take every registration; a network alone (a
+/// carrier's 300 newcomers) never meets the reserve, since its own bucket leaves half the
+/// service's burst.
+inline constexpr double kNetworkReserve = 100;
+inline constexpr double kRecentRegistrationsHalfLife = 3600;
 /// Sources whose registrations (and photos) are tracked at once.
 inline constexpr std::size_t kRegistrationSources = 65'536;
 /// New photos decoded (a photo sent again unchanged is not): per source and for the whole
@@ -200,7 +209,8 @@ struct Options {
     Millis finishedMatch = limits::kFinishedMatch;
     BucketRates registrations{limits::kSourceRegistrations, limits::kSourceRegistrationBurst,
                               limits::kRegistrations,       limits::kRegistrationBurst,
-                              limits::kNetworkRegistrations, limits::kNetworkRegistrationBurst};
+                              limits::kNetworkRegistrations, limits::kNetworkRegistrationBurst,
+                              limits::kNetworkReserve,       limits::kRecentRegistrationsHalfLife};
     BucketRates photos{limits::kSourcePhotos, limits::kSourcePhotoBurst, limits::kPhotos,
                        limits::kPhotoBurst};
     std::size_t photoSpace = limits::kPhotoSpace;

@@ -40,7 +40,8 @@ std::string networkKey(const asio::ip::address& address) {
 SourceBuckets::SourceBuckets(BucketRates rates, std::size_t maxSources, TokenBucket::Clock::time_point now)
     : maxSources_(maxSources), total_(rates.total, rates.totalBurst, now),
       sources_{rates.perSource, rates.sourceBurst, {}},
-      networks_{rates.perNetwork, rates.networkBurst, {}} {}
+      networks_{rates.perNetwork, rates.networkBurst, {}}, reserve_(rates.networkReserve),
+      recent_(rates.recentHalfLife, reserve_ > 0 ? maxSources : 0) {}
 
 std::string SourceBuckets::check(Keyed& keyed, const std::string& key,
                                  TokenBucket::Clock::time_point now, const char* busy) {
@@ -61,7 +62,15 @@ std::string SourceBuckets::check(const std::string& source, TokenBucket::Clock::
         why = check(networks_, network, now, "too many from this network; try again later");
     }
     if (why.empty() && !total_.ready(now)) why = "too many on the service; try again later";
+    if (why.empty() && heldBack(network, now)) why = kHeldBack;
     return why;
+}
+
+bool SourceBuckets::heldBack(const std::string& network, TokenBucket::Clock::time_point now) {
+    if (reserve_ <= 0) return false;
+    const double left = total_.left(now);
+    if (left >= reserve_) return false;
+    return left <= reserve_ * recent_.count(network, now) / std::max(reserve_, recent_.largest(now));
 }
 
 void SourceBuckets::take(Keyed& keyed, const std::string& key, TokenBucket::Clock::time_point now) {
@@ -77,6 +86,7 @@ void SourceBuckets::take(const std::string& source, TokenBucket::Clock::time_poi
     take(sources_, source, now);
     if (networks()) take(networks_, network, now);
     total_.take(now);
+    if (reserve_ > 0) recent_.add(network, now);
 }
 
 void SourceBuckets::giveBack(const std::string& source, TokenBucket::Clock::time_point now,
@@ -86,6 +96,7 @@ void SourceBuckets::giveBack(const std::string& source, TokenBucket::Clock::time
         if (auto it = networks_.buckets.find(network); it != networks_.buckets.end()) it->second.giveBack(now);
     }
     total_.giveBack(now);
+    if (reserve_ > 0) recent_.add(network, now, -1);
 }
 
 void SourceBuckets::prune(TokenBucket::Clock::time_point now) {
@@ -95,6 +106,7 @@ void SourceBuckets::prune(TokenBucket::Clock::time_point now) {
             it = it->second.full(now) ? buckets.erase(it) : std::next(it);
         }
     }
+    recent_.prune(now);
 }
 
 }  // namespace server

@@ -16,9 +16,11 @@ bool TokenBucket::tryTake(Clock::time_point now) {
     return true;
 }
 
-bool TokenBucket::ready(Clock::time_point now) {
+bool TokenBucket::ready(Clock::time_point now) { return left(now) >= 1.0; }
+
+double TokenBucket::left(Clock::time_point now) {
     refill(now);
-    return tokens_ >= 1.0;
+    return tokens_;
 }
 
 void TokenBucket::take(Clock::time_point now) {

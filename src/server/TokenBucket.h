@@ -6,10 +6,15 @@
 namespace server {
 
 /// Rates of a limit kept per source and for the whole service: tokens a second, and at once;
-/// optionally also per wider network (a network burst of 0 keeps no such share).
+/// optionally also per wider network (a network burst of 0 keeps no such share). With a
+/// network reserve, once fewer tokens than it are left in the service's bucket, a network may
+/// take one only while more are left than it took lately, counted with a half-life and scaled
+/// down when the largest count is above the reserve (0 keeps no reserve): the networks that
+/// took the most wait first.
 struct BucketRates {
     double perSource = 0, sourceBurst = 0, total = 0, totalBurst = 0;
     double perNetwork = 0, networkBurst = 0;
+    double networkReserve = 0, recentHalfLife = 3600;
 };
 
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.
@@ -23,6 +28,8 @@ public:
     bool tryTake(Clock::time_point now);
     /// True when a token is there now (without taking it).
     bool ready(Clock::time_point now);
+    /// Tokens there now (below 0 when in debt).
+    double left(Clock::time_point now);
     /// Takes one token; the bucket may go into debt when a token was spent by a request that
     /// was already under way.
     void take(Clock::time_point now);

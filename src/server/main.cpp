@@ -39,6 +39,12 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --network-registrations N[,B]
                          new players per hour and at once from one IPv4 /24 or IPv6 /48
                          (default 720,150: at most 870 in an hour)
+  --registration-reserve N
+                         the service's last N new players at once are shared out by network:
+                         with fewer left, a network that registered more of late than its
+                         share waits, the one that registered most the longest (default 100
+                         of the 300 at once; 0 turns the sharing off). The log says which
+                         networks are held back ("new players of ... held back").
   --address-photos N[,B] new photos per hour and at once from one address or IPv6 /64
                          (default 120,50)
   --photo-space MIB      all stored photos together (default 2048)
@@ -115,7 +121,8 @@ int main(int argc, char** argv) {
                                                  "--idle-exit", "--max-connections",
                                                  "--max-per-address", "--rate",
                                                  "--registrations", "--address-registrations",
-                                                 "--network-registrations", "--address-photos",
+                                                 "--network-registrations", "--registration-reserve",
+                                                 "--address-photos",
                                                  "--photo-space", "--expire-days"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue)) {
             return usage("unknown argument " + arg);
@@ -152,6 +159,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--network-registrations") {
             auto& r = options.registrations;
             if (!bucket(value, r.perNetwork, r.networkBurst)) return usage("bad --network-registrations " + value);
+        } else if (arg == "--registration-reserve") {
+            if (!number(value, n, 0ul, 10'000'000ul)) return usage("bad --registration-reserve " + value);
+            options.registrations.networkReserve = double(n);
         } else if (arg == "--address-photos") {
             auto& p = options.photos;
             if (!bucket(value, p.perSource, p.sourceBurst)) return usage("bad --address-photos " + value);

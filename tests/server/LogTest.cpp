@@ -167,3 +167,19 @@ TEST_F(ServiceTest, AConnectionClosedForALineTooLongIsLogged) {
     EXPECT_EQ(bye["reason"], "size");
     EXPECT_TRUE(eventually([&] { return logged("closed: line too long") == 1; }));
 }
+
+// A storage error names whose it was, in plain words: a newcomer's sign-in by its key and
+// address (it has no player yet), a player's write by its id.
+TEST_F(ServiceTest, StorageErrorLinesNameWhoseSignInOrWriteFailed) {
+    start();
+    auto achiever = player("Achiever");
+    ASSERT_TRUE(write(dir_.file("network.db"),
+                      "CREATE TRIGGER full BEFORE INSERT ON players BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                      "CREATE TRIGGER fuller BEFORE INSERT ON achievements BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const auto key = *net::generateKeyPair();
+    EXPECT_EQ(connect("127.0.0.3")->signIn("Newcomer", key).value("reason", ""), "refused");
+    const std::string id = net::playerId(key.publicKey);
+    EXPECT_TRUE(eventually([&] { return logged("error: a sign-in of " + id + " from 127.0.0.3 could not be stored") == 1; }));
+    EXPECT_EQ(achiever->ask({{"op", "achieve"}, {"id", "grp.online1"}, {"percent", 50}}).value("reason", ""), "refused");
+    EXPECT_TRUE(eventually([&] { return logged("error: an achievement of " + achiever->id + " could not be stored") == 1; }));
+}

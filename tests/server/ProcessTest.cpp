@@ -229,7 +229,8 @@ TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
     const std::pair<const char*, const char*> bad[] = {{"--address-registrations", "0"},
                                                         {"--network-registrations", "1,0"},
                                                         {"--address-photos", "1,x"},
-                                                        {"--address-registrations", "1,"}};
+                                                        {"--address-registrations", "1,"},
+                                                        {"--registration-reserve", "-1"}};
     for (const auto& [option, value] : bad) {
         Program wrong({option, value});
         EXPECT_EQ(wrong.exitCode(), 2) << option << " " << value;
@@ -237,7 +238,8 @@ TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
     Program help({"--help"});
     EXPECT_EQ(help.exitCode(), 0);
     const std::string text = help.output();
-    for (const char* option : {"--address-registrations", "--network-registrations", "--address-photos"}) {
+    for (const char* option :
+         {"--address-registrations", "--network-registrations", "--registration-reserve", "--address-photos"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }

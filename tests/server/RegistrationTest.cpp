@@ -59,6 +59,39 @@ TEST_F(ServiceTest, OneNetworkTakesOnlyItsShareOfNewPlayersAndOtherNetworksStill
     EXPECT_TRUE(play(*honest[0], *honest[1]));
 }
 
+// Once the service is down to its last registrations at once, they are shared out: the
+// network that took the most waits, the log says so (a line a minute per network, the rest
+// summed), and another network's newcomer registers; known keys sign in whatever their network.
+TEST_F(ServiceTest, TheNetworkThatRegisteredMostWaitsWhileTheLastRegistrationsAreShared) {
+    options_.registrations = {1e-6, 100, 1e-6, 10, 1e-6, 100, 5};  // 10 in all, the last 5 shared
+    options_.logInterval = 60s;
+    start();
+    std::vector<net::KeyPair> flood;
+    json held;
+    for (int i = 1; i <= 10 && held.empty(); ++i) {
+        auto c = connect(("127.0.1." + std::to_string(i)).c_str());
+        const json reply = c->signIn("Flood" + std::to_string(i));
+        if (reply.value("ok", false)) {
+            flood.push_back(c->key());
+        } else {
+            held = reply;
+        }
+    }
+    // Ten down to four: below the five shared, and no more left than the network took.
+    EXPECT_EQ(flood.size(), 6u);
+    EXPECT_EQ(held["reason"], "limit");
+    EXPECT_NE(held.value("error", "").find("from this network while the service is short"), std::string::npos)
+        << held;
+    EXPECT_EQ(connect("127.0.1.20")->signIn("Flood20").value("reason", ""), "limit");
+    EXPECT_TRUE(connect("127.0.2.1")->signIn("Other").value("ok", false));
+    EXPECT_TRUE(connect("127.0.1.1")->signIn("Flood1", flood[0]).value("ok", false));
+    EXPECT_EQ(logged("(not signed in) 127.0.1.7: new players of 127.0.1.0/24 held back: it registered about 6 "
+                     "lately (a count halving each hour), more than its share of the service's last 5 at once; 4 left"),
+              1u);
+    service_->stop();
+    EXPECT_EQ(logged("127.0.1.0/24: 1 more like \"new players held back\""), 1u);
+}
+
 TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapped) {
     options_.photoSpace = 100 * 1024;
     start();
