@@ -12,6 +12,14 @@ struct BucketRates {
     double perNetwork = 0, networkBurst = 0;
 };
 
+/// Rates of what a source may fail before it is barred and, while barred, ask for: each a
+/// token bucket of so many a second, and at once.
+struct FailureRates {
+    double failures = 0, failureBurst = 0;      // failures before a bar
+    double checks = 0, checkBurst = 0;          // signature checks while barred
+    double handshakes = 0, handshakeBurst = 0;  // TLS handshakes while barred
+};
+
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.
 class TokenBucket {
 public:
