@@ -13,7 +13,7 @@ AddressBars::Standing* AddressBars::standing(const std::string& source, const st
     if (sources_.size() >= maxSources_) return nullptr;
     Standing s{network, TokenBucket(rates_.failures, rates_.failureBurst, now),
                TokenBucket(rates_.checks, rates_.checkBurst, now),
-               TokenBucket(rates_.handshakes, rates_.handshakeBurst, now), 0, now};
+               TokenBucket(rates_.turns, rates_.turnBurst, now), 0, now};
     return &sources_.emplace(source, std::move(s)).first->second;
 }
 
@@ -42,10 +42,10 @@ bool AddressBars::takeCheck(const std::string& source, Clock::time_point now) {
     return it != sources_.end() && it->second.checks.tryTake(now);
 }
 
-bool AddressBars::takeHandshake(const std::string& source, Clock::time_point now) {
+bool AddressBars::takeTurn(const std::string& source, Clock::time_point now) {
     if (bars_.left(source, now).count() == 0) return true;
     auto it = sources_.find(source);
-    return it != sources_.end() && it->second.handshakes.tryTake(now);
+    return it != sources_.end() && it->second.turns.tryTake(now);
 }
 
 void AddressBars::prune(Clock::time_point now) {

@@ -3,8 +3,9 @@
 // across its connections, and the bars they earn: a source that fails too often in a short
 // time is barred, longer each time it fails again. A bar keeps no proven key out: a barred
 // source's connections still sign in, but each failure closes its connection at once, and
-// the costly work a barred source may ask for (signature checks, TLS handshakes) comes from
-// small buckets of its own.
+// the costly work a barred source may ask for comes from small buckets of its own: its
+// connections start (with their welcome or TLS handshake) in turns, and so do its signature
+// checks.
 
 #include <chrono>
 #include <cstddef>
@@ -36,8 +37,9 @@ public:
     Millis left(const std::string& source, Clock::time_point now) const;
     /// Takes a signature check for barred `source`; false when its bucket is empty now.
     bool takeCheck(const std::string& source, Clock::time_point now);
-    /// Takes a TLS handshake for `source`; true when it is not barred or its bucket has one.
-    bool takeHandshake(const std::string& source, Clock::time_point now);
+    /// Takes a turn for a connection of `source` to start; true when it is not barred or its
+    /// bucket has one.
+    bool takeTurn(const std::string& source, Clock::time_point now);
 
     /// Failures of a barred source since its last line.
     struct Unsaid {
@@ -59,7 +61,7 @@ public:
 private:
     struct Standing {
         std::string network;
-        TokenBucket failures, checks, handshakes;
+        TokenBucket failures, checks, turns;
         std::size_t unsaid = 0;     // failures while barred, not yet in the log
         Clock::time_point said{};   // when its last line was written
     };

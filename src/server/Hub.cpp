@@ -79,13 +79,6 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (ec) return;
     const std::string address = remote.address().to_string();
     const std::string source = sourceKey(remote.address());
-    // A barred source's TLS handshakes are few: past its bucket it is closed unheard.
-    if (tls && !addressBars_.takeHandshake(source, Clock::now())) {
-        logFrom(networkKey(remote.address()), "refused a connection",
-                "refused a connection from " + address + ": a barred address, past its TLS handshakes");
-        socket.close(ec);
-        return;
-    }
     const std::string refusal = admitGuest(source);
     if (!refusal.empty()) {
         logFrom(networkKey(remote.address()), "refused a connection",
@@ -109,6 +102,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
     countOpened(*c);
     conns_.emplace(c.get(), c);
+    if (!startsNow(c)) return;
     c->start();
 }
 
@@ -154,6 +148,8 @@ void Hub::closed(Connection& c) {
 }
 
 void Hub::closeAll() {
+    turnsTimer_.cancel();
+    turnsDue_ = false;
     std::vector<std::shared_ptr<Connection>> all;
     for (auto& [raw, c] : conns_) all.push_back(c);
     for (auto& [raw, c] : told_) all.push_back(c);

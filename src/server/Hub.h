@@ -100,7 +100,13 @@ private:
     // True when `c`, signing in with `r`, may have its signature checked now; false when it
     // comes from a barred source and waits its turn (it is signed in when it comes).
     bool signatureTurn(Connection& c, const Request& r);
-    // Gives the waiting sign-ins their turns, and logs what barred sources did since.
+    // True when `c` may start now; false when it comes from a barred source and waits its turn.
+    bool startsNow(const std::shared_ptr<Connection>& c);
+    // Starts the waiting connections and checks the waiting sign-ins in their turns.
+    void giveTurns(Clock::time_point now);
+    // Gives the next turns soon, once.
+    void waitTurn();
+    // Gives turns, and logs what barred sources did since they were last written.
     void sweepBars(Clock::time_point now);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
@@ -215,6 +221,10 @@ private:
         Request r;
     };
     std::unordered_map<std::string, std::deque<CheckWaiting>> checksWaiting_;
+    // Connections from barred sources waiting to start, per source, oldest first.
+    std::unordered_map<std::string, std::deque<std::weak_ptr<Connection>>> parked_;
+    asio::steady_timer turnsTimer_{io_};
+    bool turnsDue_ = false;
     Clock::time_point nextBarsPrune_{};
     // Refused TLS connections in their handshake, to be told why; and how many per source.
     std::unordered_map<Connection*, std::shared_ptr<Connection>> told_;

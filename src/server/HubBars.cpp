@@ -7,6 +7,8 @@
 
 #include "server/Hub.h"
 
+#include <type_traits>
+
 namespace server {
 
 bool Hub::failed(Connection& c) {
@@ -31,25 +33,87 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
     // and its closing is seen at once.
     it->second.push_back({c.weak_from_this(), r});
     s.signingIn = true;
+    waitTurn();
     return false;
 }
 
-void Hub::sweepBars(Clock::time_point now) {
-    std::vector<CheckWaiting> due;
-    for (auto it = checksWaiting_.begin(); it != checksWaiting_.end();) {
+bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
+    const std::string& source = c->session.source;
+    auto it = parked_.find(source);
+    if (it == parked_.end() && addressBars_.takeTurn(source, Clock::now())) return true;
+    if (it == parked_.end()) it = parked_.try_emplace(source).first;
+    it->second.push_back(c);
+    c->park();
+    waitTurn();
+    return false;
+}
+
+namespace {
+
+// Takes from each source's queue in `queues`, oldest first, the entries whose connection is
+// still open while `turn(source)` gives them a turn; forgets the others that closed.
+template <class Entry, class Turn>
+std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>& queues, Turn turn) {
+    const auto connection = [](const Entry& e) {
+        if constexpr (std::is_same_v<Entry, std::weak_ptr<Connection>>) {
+            return e.lock();
+        } else {
+            return e.c.lock();
+        }
+    };
+    std::vector<Entry> due;
+    for (auto it = queues.begin(); it != queues.end();) {
         auto& [source, waiting] = *it;
-        const bool barred = addressBars_.left(source, now).count() > 0;
         while (!waiting.empty()) {
-            auto c = waiting.front().c.lock();
+            auto c = connection(waiting.front());
             if (c && c->open()) {
-                if (barred && !addressBars_.takeCheck(source, now)) break;
+                if (!turn(source)) break;
                 due.push_back(std::move(waiting.front()));
             }
             waiting.pop_front();
         }
-        it = waiting.empty() ? checksWaiting_.erase(it) : std::next(it);
+        it = waiting.empty() ? queues.erase(it) : std::next(it);
     }
-    for (auto& [weak, r] : due) {
+    return due;
+}
+
+}  // namespace
+
+void Hub::waitTurn() {
+    if (turnsDue_) return;
+    turnsDue_ = true;
+    // Turns come back at a few tens a second: a short tick serves them about as they come.
+    turnsTimer_.expires_after(Millis(25));
+    turnsTimer_.async_wait([this](const std::error_code& ec) {
+        if (ec) return;  // cancelled: the hub may be going
+        turnsDue_ = false;
+        giveTurns(Clock::now());
+        if (!parked_.empty() || !checksWaiting_.empty()) waitTurn();
+    });
+}
+
+void Hub::sweepBars(Clock::time_point now) {
+    giveTurns(now);
+    addressBars_.sayFailures(now, options_.logInterval, [this](const AddressBars::Unsaid& u) {
+        logFrom(u.network, kBarredKind,
+                "(not signed in) " + u.source + ": " + std::string(kBarredKind) + ": " +
+                    std::to_string(u.failures) + " more from its address in the last " + secondsText(u.over) +
+                    " s; it is barred for " + inSeconds(u.left));
+    });
+    if (now >= nextBarsPrune_) {
+        nextBarsPrune_ = now + std::chrono::minutes(1);
+        addressBars_.prune(now);
+    }
+}
+
+void Hub::giveTurns(Clock::time_point now) {
+    for (auto& weak : takeTurns(parked_, [&](const std::string& source) { return addressBars_.takeTurn(source, now); })) {
+        if (auto c = weak.lock()) c->start();
+    }
+    const auto checks = takeTurns(checksWaiting_, [&](const std::string& source) {
+        return addressBars_.left(source, now).count() == 0 || addressBars_.takeCheck(source, now);
+    });
+    for (auto& [weak, r] : checks) {
         auto c = weak.lock();
         if (!c || !c->open()) continue;
         c->session.signingIn = false;
@@ -61,16 +125,6 @@ void Hub::sweepBars(Clock::time_point now) {
                     "error on the connection of " + c->address() + ": " + e.what());
             c->close("protocol", "internal error");
         }
-    }
-    addressBars_.sayFailures(now, options_.logInterval, [this](const AddressBars::Unsaid& u) {
-        logFrom(u.network, kBarredKind,
-                "(not signed in) " + u.source + ": " + std::string(kBarredKind) + ": " +
-                    std::to_string(u.failures) + " more from its address in the last " + secondsText(u.over) +
-                    " s; it is barred for " + inSeconds(u.left));
-    });
-    if (now >= nextBarsPrune_) {
-        nextBarsPrune_ = now + std::chrono::minutes(1);
-        addressBars_.prune(now);
     }
 }
 

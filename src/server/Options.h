@@ -154,16 +154,16 @@ inline constexpr Millis kStrikeOutMemory{7'200'000};
 /// connection's own last strike), so failing a little on many connections is barred within
 /// moments. A barred source's connections still sign in with a key whose signature checks
 /// out, but each further strike closes its connection at once and bars the source longer.
-/// Its signature checks wait their turn for a bucket of 20 a second (a class signing in
-/// again fits, and three barred sources cost well under a core's hundredth in checks), and
-/// its TLS handshakes, each a millisecond of the service's time, 20 a second: past that its
-/// connections are closed unheard.
+/// Its connections start (with their welcome, or TLS handshake, each up to a millisecond of
+/// the service's time) in turns, oldest first, 30 a second, and their signature checks 20 a
+/// second: a class signing in again fits, and a barred source costs the service little
+/// however fast it connects and fails.
 inline constexpr double kSourceFailures = 0.25;
 inline constexpr double kSourceFailureBurst = kStrikes - 1;
 inline constexpr double kBarredChecks = 20;
 inline constexpr double kBarredCheckBurst = 20;
-inline constexpr double kBarredHandshakes = 20;
-inline constexpr double kBarredHandshakeBurst = 20;
+inline constexpr double kBarredTurns = 30;
+inline constexpr double kBarredTurnBurst = 30;
 /// Sources whose failures are counted at once.
 inline constexpr std::size_t kFailingSources = 65'536;
 /// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
@@ -208,7 +208,7 @@ struct Options {
     Millis strikeOutPause = limits::kStrikeOutPause;
     Millis maxStrikeOutPause = limits::kMaxStrikeOutPause;
     FailureRates failures{limits::kSourceFailures, limits::kSourceFailureBurst, limits::kBarredChecks,
-                          limits::kBarredCheckBurst, limits::kBarredHandshakes, limits::kBarredHandshakeBurst};
+                          limits::kBarredCheckBurst, limits::kBarredTurns, limits::kBarredTurnBurst};
     Millis logInterval = limits::kLogInterval;
     std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;

@@ -99,7 +99,7 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
     const server::Clock::time_point t0{};
     // 15 failures at once are counted, the 16th bars; each failure while barred is a repeat.
     for (int i = 0; i < 15; ++i) EXPECT_EQ(bars.fail("a", "n", t0).bar, Ms(0)) << i;
-    EXPECT_TRUE(bars.takeHandshake("a", t0));  // not barred: any number
+    EXPECT_TRUE(bars.takeTurn("a", t0));  // not barred: any number
     const struct {
         seconds at;
         Ms bar;
@@ -111,14 +111,14 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
         EXPECT_EQ(failed.fresh, step.fresh) << step.at.count();
     }
     EXPECT_EQ(bars.left("a", t0 + 13s), 50s);
-    // Its signature checks and TLS handshakes come from its buckets while it is barred.
-    int checks = 0, handshakes = 0;
+    // Its connections' starts and signature checks come from its buckets while it is barred.
+    int checks = 0, turns = 0;
     for (int i = 0; i < 100; ++i) {
         checks += bars.takeCheck("a", t0 + 4s);
-        handshakes += bars.takeHandshake("a", t0 + 4s);
+        turns += bars.takeTurn("a", t0 + 4s);
     }
     EXPECT_EQ(checks, 20);
-    EXPECT_EQ(handshakes, 20);
+    EXPECT_EQ(turns, 20);
     EXPECT_TRUE(bars.takeCheck("a", t0 + 4s + 50ms));
     // Failures while barred are said once per interval, summed.
     std::vector<std::size_t> said;
