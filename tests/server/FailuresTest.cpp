@@ -77,16 +77,27 @@ TEST_F(ServiceTest, KnownKeysAndNewcomersSignInFromABarredAddressWhileItGoesOnFa
         });
     }
     ASSERT_TRUE(eventually([&] { return logged("its address is barred") == 1; }));
-    int in = 0, newcomers = 0;
-    for (int round = 0; round < 3; ++round) {
-        for (std::size_t i = 0; i < known.size(); ++i) {
-            in += connect(school)->signIn("Pupil " + std::to_string(i), known[i]).value("ok", false);
-        }
+    // The class signs in together, twice, and five newcomers with it.
+    std::atomic<int> in{0}, newcomers{0};
+    std::vector<std::thread> pupils;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        pupils.emplace_back([&, i] {
+            for (int round = 0; round < 2; ++round) {
+                RawClient c;
+                in += c.connect(port_, school) && c.signIn("Pupil " + std::to_string(i), known[i]).value("ok", false);
+            }
+        });
     }
-    for (int i = 0; i < 5; ++i) newcomers += connect(school)->signIn("Newcomer " + std::to_string(i)).value("ok", false);
+    for (int i = 0; i < 5; ++i) {
+        pupils.emplace_back([&, i] {
+            RawClient c;
+            newcomers += c.connect(port_, school) && c.signIn("Newcomer " + std::to_string(i)).value("ok", false);
+        });
+    }
+    for (auto& t : pupils) t.join();
     done = true;
     for (auto& t : attackers) t.join();
-    EXPECT_EQ(in, 30);
+    EXPECT_EQ(in, 20);
     EXPECT_EQ(newcomers, 5);
     EXPECT_GT(attempts.load(), 30);
     EXPECT_EQ(logged("its address is barred"), 1u);
