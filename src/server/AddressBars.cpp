@@ -3,7 +3,7 @@
 namespace server {
 
 AddressBars::AddressBars(FailureRates rates, Millis base, Millis ceiling, Millis memory, std::size_t maxSources)
-    : rates_(rates), bars_(base, ceiling, memory), maxSources_(maxSources) {}
+    : rates_(rates), base_(base), bars_(base, ceiling, memory), maxSources_(maxSources) {}
 
 AddressBars::Standing* AddressBars::standing(const std::string& source, const std::string& network,
                                              Clock::time_point now) {
@@ -23,12 +23,15 @@ AddressBars::Failed AddressBars::fail(const std::string& source, const std::stri
     const bool barred = bars_.left(source, now).count() > 0;
     // A barred source's every failure is a repeat; otherwise its failures are counted in a
     // bucket, and the one that finds it empty bars it. With no room to count, it bars.
+    // With no room to count it, the failure closes its connection all the same, but nothing is
+    // kept of it: what is kept stays bounded.
+    if (!s) return {base_, false};
     // Failures while barred keep the bucket empty, so that a source that fails again right
     // after its bar is barred again at once.
-    const bool counted = s && s->failures.tryTake(now);
+    const bool counted = s->failures.tryTake(now);
     if (!barred && !last && counted) return {};
     const Millis bar = bars_.repeat(source, now);
-    if (s && barred) ++s->unsaid;
+    if (barred) ++s->unsaid;
     return {bar, !barred};
 }
 
@@ -52,7 +55,7 @@ void AddressBars::prune(Clock::time_point now) {
     bars_.prune(now);
     for (auto it = sources_.begin(); it != sources_.end();) {
         Standing& s = it->second;
-        const bool forgotten = s.unsaid == 0 && bars_.left(it->first, now).count() == 0 && s.failures.full(now);
+        const bool forgotten = s.unsaid == 0 && !bars_.remembers(it->first) && s.failures.full(now);
         it = forgotten ? sources_.erase(it) : std::next(it);
     }
 }

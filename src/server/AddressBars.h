@@ -21,8 +21,9 @@ namespace server {
 class AddressBars {
 public:
     /// Bars last `base`, doubled for each repeat up to `ceiling`; repeats are forgotten after
-    /// `memory` without one. At most `maxSources` sources are tracked at once: past that (and
-    /// once the forgettable ones are gone), a failure of a new source bars it at once.
+    /// `memory` without one. At most `maxSources` sources are tracked at once (a source is, until
+    /// its repeats are forgotten): past that, a failure of a new source closes its connection at
+    /// once, as a barred source's does, but is not kept.
     AddressBars(FailureRates rates, Millis base, Millis ceiling, Millis memory, std::size_t maxSources);
 
     /// What a failure did to its source.
@@ -52,8 +53,7 @@ public:
     /// least `interval` old, and counts them as said.
     template <class F>
     void sayFailures(Clock::time_point now, Millis interval, F say);
-    /// Forgets the sources that are not barred, whose repeats are forgotten and whose
-    /// failure bucket is full again.
+    /// Forgets the sources whose repeats are forgotten and whose failure bucket is full again.
     void prune(Clock::time_point now);
     /// Sources tracked now.
     std::size_t size() const { return sources_.size(); }
@@ -68,7 +68,8 @@ private:
     Standing* standing(const std::string& source, const std::string& network, Clock::time_point now);
 
     FailureRates rates_;
-    GrowingWaits bars_;
+    Millis base_;
+    GrowingWaits bars_;  // of tracked sources only
     std::size_t maxSources_;
     std::unordered_map<std::string, Standing> sources_;
 };

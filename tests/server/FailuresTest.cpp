@@ -143,9 +143,11 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
     EXPECT_EQ(bars.fail("a", "n", t0 + 64s).bar, 60s);
     bars.prune(t0 + 1000s);
     EXPECT_EQ(bars.size(), 0u);
-    // A connection's own last strike bars its source at once; so does a new source's first
-    // failure when no more sources can be counted.
+    // A connection's own last strike bars its source at once. When no more sources can be
+    // counted, a new source's failure closes its connection but is not kept.
     server::AddressBars few(rates, 10s, 60s, 600s, 1);
     EXPECT_TRUE(few.fail("b", "n", t0, true).fresh);
     EXPECT_EQ(few.fail("c", "n", t0).bar, 10s);
+    EXPECT_EQ(few.left("c", t0), Ms(0));
+    EXPECT_EQ(few.size(), 1u);
 }
