@@ -103,6 +103,34 @@ TEST_F(ServiceTest, KnownKeysAndNewcomersSignInFromABarredAddressWhileItGoesOnFa
     EXPECT_EQ(logged("its address is barred"), 1u);
 }
 
+TEST_F(ServiceTest, ABarredAddressOverTlsHandshakesInTurnsAndSignsInAKnownKey) {
+    const std::string cert = useTls();
+    start();
+    const auto key = *net::generateKeyPair();
+    {
+        RawClient c;
+        ASSERT_TRUE(c.connectTls(port_, cert));
+        ASSERT_TRUE(c.signIn("Known", key).value("ok", false));
+    }
+    RawClient striker;
+    ASSERT_TRUE(striker.connectTls(port_, cert));
+    striker.sendRaw(badLogins(striker, server::limits::kStrikes));
+    EXPECT_TRUE(striker.closedByPeer(3s));
+    ASSERT_TRUE(eventually([&] { return logged("its address is barred for 10 s") == 1; }));
+    // More connections than a second's turns: each handshakes in its turn, none is refused.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    int connected = 0;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(std::make_unique<RawClient>());
+        connected += crowd.back()->connectTls(port_, cert) && crowd.back()->event("welcome").has_value();
+    }
+    EXPECT_EQ(connected, 40);
+    crowd.clear();
+    RawClient known;
+    ASSERT_TRUE(known.connectTls(port_, cert));
+    EXPECT_TRUE(known.signIn("Known", key).value("ok", false));
+}
+
 TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) {
     using namespace std::chrono;
     const server::FailureRates rates{0.25, 15, 20, 20, 20, 20};
