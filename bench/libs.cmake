@@ -15,3 +15,5 @@ set(XALVOR_BENCH_LIBS_network xalvor_net OpenSSL::SSL SQLite::SQLite3 nlohmann_j
 set(XALVOR_BENCH_LIBS_flood xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
 # The crowd benchmark signs new players in to an in-process service, as the flood one does.
 set(XALVOR_BENCH_LIBS_crowd xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
+# The failures benchmark drives an in-process service with the tests' raw client, too.
+set(XALVOR_BENCH_LIBS_failures xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)

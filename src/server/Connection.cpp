@@ -37,7 +37,17 @@ Connection::~Connection() {
     holdAsGuest(0);
 }
 
+void Connection::park() {
+    parked_ = true;
+    if (tls_) return;  // a TLS client speaks first
+    socket_.async_wait(asio::ip::tcp::socket::wait_read, [self = shared_from_this()](const std::error_code& ec) {
+        if (ec || !self->parked_ || self->closing_) return;
+        self->drop("it sent or closed before its welcome");
+    });
+}
+
 void Connection::start() {
+    parked_ = false;
     if (!tls_) {
         opened_ = true;
         owner_.opened(*this);

@@ -54,6 +54,9 @@ public:
 
     /// Starts the TLS handshake (if any), then reading.
     void start();
+    /// Holds the connection unstarted (no welcome, no handshake) until start(); a plain
+    /// client that sends or closes meanwhile is dropped, since a game waits for its welcome.
+    void park();
     /// Queues `line` (a '\n' is added). A connection whose unsent output would pass the cap is
     /// dropped (it does not read); false when the line was not queued.
     bool send(std::string_view line);
@@ -123,6 +126,7 @@ private:
     bool notified_ = false, yielding_ = false;
     bool flushThenClose_ = false;
     bool hungUp_ = false;
+    bool parked_ = false;
     Clock::time_point lastWrite_ = Clock::now(), closedAt_{};
 };
 

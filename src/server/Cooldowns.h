@@ -42,6 +42,8 @@ public:
     void prune(Clock::time_point now);
     /// Keys remembered now.
     std::size_t size() const { return standing_.size(); }
+    /// True when `key` is remembered (its wait or its repeats).
+    bool remembers(const std::string& key) const { return standing_.contains(key); }
 
 private:
     struct Standing {

@@ -51,6 +51,8 @@ Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()),
       barredKeys_(options.strikeOutPause, options.maxStrikeOutPause, limits::kStrikeOutMemory),
+      addressBars_(options.failures, options.strikeOutPause, options.maxStrikeOutPause, limits::kStrikeOutMemory,
+                   limits::kFailingSources),
       sourceLog_(options.logInterval, limits::kLoggedSources),
       logBudget_(options.logBudget, limits::kLogBudgetWindow), pairing_(options),
       write_(options.log ? options.log : stderrLog()) {
@@ -91,10 +93,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (ec) return;
     const std::string address = remote.address().to_string();
     const std::string source = sourceKey(remote.address());
-    const Millis pause = struckOut_.left(source, Clock::now());
-    const std::string refusal =
-        pause.count() > 0 ? "too many refused requests from this address; try again in " + inSeconds(pause)
-                          : admitGuest(source);
+    const std::string refusal = admitGuest(source);
     if (!refusal.empty()) {
         logFrom(networkKey(remote.address()), "refused a connection",
                 "refused a connection from " + address + ": " + refusal);
@@ -117,6 +116,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
     countOpened(*c);
     conns_.emplace(c.get(), c);
+    if (!startsNow(c)) return;
     c->start();
 }
 
@@ -162,6 +162,8 @@ void Hub::closed(Connection& c) {
 }
 
 void Hub::closeAll() {
+    turnsTimer_.cancel();
+    turnsDue_ = false;
     std::vector<std::shared_ptr<Connection>> all;
     for (auto& [raw, c] : conns_) all.push_back(c);
     for (auto& [raw, c] : told_) all.push_back(c);
@@ -205,7 +207,7 @@ void Hub::sweep(Clock::time_point now) {
         }
         return false;
     });
-    if (struckOut_.size() > 0) struckOut_.prune(now);
+    sweepBars(now);
     if (barredKeys_.size() > 0) barredKeys_.prune(now);
     // The summaries are a few lines a minute whatever the flood, so the budget leaves them be.
     sourceLog_.flush(now, write_);
@@ -254,18 +256,15 @@ void Hub::refuseRate(Connection& c, const std::optional<std::int64_t>& rid) {
 void Hub::refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, const std::string& reason,
                        const std::string& error) {
     refuse(c, rid, reason, error);
-    if (++c.session.strikes < limits::kStrikes) return;
-    const auto now = Clock::now();
     // A signed-in client's strikes cost its own key, longer each time, not the other players
-    // behind its address; those of a client that never signed in cost its address.
-    if (c.session.signedIn) {
-        const Millis bar = barredKeys_.repeat(c.session.keyId, now);
-        logBarred(c, std::string(kBarredKind) + ": its key is barred for " + inSeconds(bar));
-    } else {
-        struckOut_.hold(c.session.source, now + options_.strikeOutPause);
-        logBarred(c, std::string(kBarredKind) + ": its address is barred for " +
-                         inSeconds(options_.strikeOutPause));
+    // behind its address; those of a client that never signed in count against its address.
+    if (!c.session.signedIn) {
+        failed(c);
+        return;
     }
+    if (++c.session.strikes < limits::kStrikes) return;
+    const Millis bar = barredKeys_.repeat(c.session.keyId, Clock::now());
+    logBarred(c, std::string(kBarredKind) + ": its key is barred for " + inSeconds(bar));
     c.close("limit", "too many failed or malformed requests");
 }
 
@@ -371,6 +370,7 @@ void Hub::login(Connection& c, const Request& r) {
         refuse(c, r.rid, "limit", why);
         return c.close("limit", why);
     }
+    if (!signatureTurn(c, r)) return;
     if (!net::verify(r.key, net::loginMessage(s.nonce, r.key), r.sig)) {
         return refuseStrike(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/AddressBars.h"
 #include "server/Connection.h"
 #include "server/LogBudget.h"
 #include "server/Pairing.h"
@@ -93,6 +94,20 @@ private:
     // in a minute is written as `line`, the others summed up.
     void logStorageError(const std::string& what, const std::string& line);
     bool takeToken(Connection& c);
+    // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
+    // source; true when it closed `c` (its source is barred).
+    bool failed(Connection& c);
+    // True when `c`, signing in with `r`, may have its signature checked now; false when it
+    // comes from a barred source and waits its turn (it is signed in when it comes).
+    bool signatureTurn(Connection& c, const Request& r);
+    // True when `c` may start now; false when it comes from a barred source and waits its turn.
+    bool startsNow(const std::shared_ptr<Connection>& c);
+    // Starts the waiting connections and checks the waiting sign-ins in their turns.
+    void giveTurns(Clock::time_point now);
+    // Gives the next turns soon, once.
+    void waitTurn();
+    // Gives turns, and logs what barred sources did since they were last written.
+    void sweepBars(Clock::time_point now);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
     // Refuses a request that the game never sends, and counts it against the connection: the
@@ -198,8 +213,19 @@ private:
     std::unordered_map<std::string, std::string> inviteTo_;  // invited player -> invitation
     std::unordered_map<std::string, EndedInvite> endedInvites_;  // by invitee
     Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
-    Cooldowns struckOut_;  // sources whose connection was closed for its strikes before sign-in
     GrowingWaits barredKeys_;  // keys whose signed-in connection was closed for its strikes
+    AddressBars addressBars_;  // failures before sign-in per source, and the bars they earn
+    // Sign-ins from barred sources waiting for a signature check, per source, oldest first.
+    struct CheckWaiting {
+        std::weak_ptr<Connection> c;
+        Request r;
+    };
+    std::unordered_map<std::string, std::deque<CheckWaiting>> checksWaiting_;
+    // Connections from barred sources waiting to start, per source, oldest first.
+    std::unordered_map<std::string, std::deque<std::weak_ptr<Connection>>> parked_;
+    asio::steady_timer turnsTimer_{io_};
+    bool turnsDue_ = false;
+    Clock::time_point nextBarsPrune_{};
     // Refused TLS connections in their handshake, to be told why; and how many per source.
     std::unordered_map<Connection*, std::shared_ptr<Connection>> told_;
     std::unordered_map<std::string, std::size_t> toldFrom_;

@@ -152,12 +152,29 @@ inline constexpr std::size_t kPendingWrites = 8;
 inline constexpr int kStrikes = 16;
 /// A connection closed for its strikes bars for this long what they came from: its key when
 /// it had signed in (the other players behind its address sign in meanwhile), else its
-/// source, which opens no new connection. So signing in again and again to keep flooding
-/// costs the flooder the wait, not the others. A key barred again waits twice as long each
-/// time, up to the ceiling; its strike-outs are forgotten after the memory.
+/// source. So signing in again and again to keep flooding costs the flooder the wait, not the
+/// others. A key or source barred again waits twice as long each time, up to the ceiling;
+/// its bars are forgotten after the memory.
 inline constexpr Millis kStrikeOutPause{10'000};
 inline constexpr Millis kMaxStrikeOutPause{3'600'000};
 inline constexpr Millis kStrikeOutMemory{7'200'000};
+/// Strikes of connections that never signed in count against their source too, across its
+/// connections: 15 at once, then one every 4 s; the one past that bars the source (as does a
+/// connection's own last strike), so failing a little on many connections is barred within
+/// moments. A barred source's connections still sign in with a key whose signature checks
+/// out, but each further strike closes its connection at once and bars the source longer.
+/// Its connections start (with their welcome, or TLS handshake, each up to a millisecond of
+/// the service's time) in turns, oldest first, 30 a second, and their signature checks 20 a
+/// second: a class signing in again fits, and a barred source costs the service little
+/// however fast it connects and fails.
+inline constexpr double kSourceFailures = 0.25;
+inline constexpr double kSourceFailureBurst = kStrikes - 1;
+inline constexpr double kBarredChecks = 20;
+inline constexpr double kBarredCheckBurst = 20;
+inline constexpr double kBarredTurns = 30;
+inline constexpr double kBarredTurnBurst = 30;
+/// Sources whose failures are counted at once.
+inline constexpr std::size_t kFailingSources = 65'536;
 /// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
 /// them: refused connections, sign-ins, refusals, closings, matches): the first in this
 /// interval is written, the others are summed up in one line when it ends; 0 writes them all.
@@ -199,6 +216,8 @@ struct Options {
     Millis inviteCooldown = limits::kInviteCooldown;
     Millis strikeOutPause = limits::kStrikeOutPause;
     Millis maxStrikeOutPause = limits::kMaxStrikeOutPause;
+    FailureRates failures{limits::kSourceFailures, limits::kSourceFailureBurst, limits::kBarredChecks,
+                          limits::kBarredCheckBurst, limits::kBarredTurns, limits::kBarredTurnBurst};
     Millis logInterval = limits::kLogInterval;
     std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;

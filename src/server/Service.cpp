@@ -1,5 +1,6 @@
 #include "server/Service.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -252,6 +253,8 @@ bool Service::start(std::string& error) {
     impl->onTick();
     Impl* raw = impl.get();
     impl->thread = std::thread([raw] { raw->io.run(); });
+    // Named, so that its load shows apart from the storage thread's (top -H, /proc).
+    pthread_setname_np(impl->thread.native_handle(), "xalvor-network");
     impl_ = std::move(impl);
     return true;
 }

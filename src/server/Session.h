@@ -19,7 +19,8 @@ struct Session {
     std::string nonce;            // this connection's sign-in nonce
     std::string refusal;          // said after the TLS handshake, then the connection closes
     std::string keyId;            // the id of the key whose signature it proved; strikes bar it
-    bool signingIn = false;       // a sign-in is being stored
+    bool signingIn = false;       // a sign-in is being checked or stored, or waits its check
+    bool checkDue = false;        // its sign-in from a barred source has had its turn
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in
     bool finished = false;        // the player has finished a match before

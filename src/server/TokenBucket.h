@@ -17,6 +17,14 @@ struct BucketRates {
     double networkReserve = 0, recentHalfLife = 3600;
 };
 
+/// Rates of what a source may fail before it is barred and, while barred, ask for: each a
+/// token bucket of so many a second, and at once.
+struct FailureRates {
+    double failures = 0, failureBurst = 0;  // failures before a bar
+    double checks = 0, checkBurst = 0;      // signature checks while barred
+    double turns = 0, turnBurst = 0;    // connections started while barred
+};
+
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.
 class TokenBucket {
 public:

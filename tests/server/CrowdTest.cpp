@@ -230,13 +230,6 @@ TEST_F(ServiceTest, ASignedInClientsStrikesBarItsKeyWhileHonestKeysBehindItsAddr
     }
     EXPECT_EQ(in, 10);
     EXPECT_EQ(logged("too many failed or malformed requests"), 1u);
-    // Strikes before any sign-in still bar the address they come from.
-    auto guest = connect("127.0.0.2");
-    guest->sendRaw(strikes);
-    EXPECT_TRUE(guest->closedByPeer());
-    json bye;
-    EXPECT_TRUE(connect("127.0.0.2")->closedByPeer(3s, &bye));
-    EXPECT_NE(bye.value("error", "").find("too many refused requests from this address"), std::string::npos) << bye;
 }
 
 TEST(StrikeOuts, EachRepeatDoublesTheBarUpToItsCeilingAndIsForgottenAfterTheMemory) {

@@ -1,0 +1,181 @@
+// Failures before sign-in counted per address across its connections: a few on each of many
+// connections bar the address within moments, the bar grows while it goes on failing and is
+// logged, and players who prove their key still sign in from behind it.
+
+#include <atomic>
+#include <thread>
+
+#include "ServiceFixture.h"
+#include "server/AddressBars.h"
+
+using namespace servertest;
+
+namespace {
+
+// `n` sign-ins whose signature is not the key's, as one batch.
+std::string badLogins(RawClient& c, int n) {
+    json login = c.login(*net::generateKeyPair(), "Guesser");
+    login["sig"] = net::toBase64(std::string(64, 'x'));
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += login.dump() + "\n";
+    return lines;
+}
+
+// Connects from `from`, sends 15 bad sign-ins (one short of a connection's strikes) and closes.
+void failAndClose(std::uint16_t port, const char* from) {
+    RawClient c;
+    if (c.connect(port, from)) c.sendRaw(badLogins(c, server::limits::kStrikes - 1));
+}
+
+}  // namespace
+
+TEST_F(ServiceTest, FailuresSpreadOverConnectionsBarTheirAddressAtOnceAndGrowItsBar) {
+    start();
+    // The first connection's 15 failures are counted; the second's first one bars the address.
+    auto first = connect("127.0.4.1");
+    first->sendRaw(badLogins(*first, server::limits::kStrikes - 1));
+    for (int i = 0; i < server::limits::kStrikes - 1; ++i) EXPECT_TRUE(first->event("reply")) << i;
+    first.reset();
+    auto second = connect("127.0.4.1");
+    second->sendRaw(badLogins(*second, server::limits::kStrikes - 1));
+    EXPECT_TRUE(second->event("reply"));
+    EXPECT_TRUE(second->closedByPeer(3s));
+    EXPECT_TRUE(eventually([&] { return logged("127.0.4.1: too many failed or malformed requests: its address "
+                                               "is barred for 10 s") == 1; }));
+    // From then on one failure closes a connection, and each makes the bar longer.
+    for (const char* bar : {"20 s", "40 s"}) {
+        auto c = connect("127.0.4.1");
+        json bye;
+        EXPECT_EQ(c->ask(json::parse(badLogins(*c, 1))).value("reason", ""), "bad-signature");
+        EXPECT_TRUE(c->closedByPeer(3s, &bye));
+        EXPECT_EQ(bye.value("reason", ""), "limit");
+        EXPECT_TRUE(eventually([&] { return logged(std::string("it is barred for ") + bar) == 1; })) << bar;
+    }
+    // Another address is not barred: one failure leaves its connection open.
+    auto other = connect("127.0.4.2");
+    EXPECT_EQ(other->ask(json::parse(badLogins(*other, 1))).value("reason", ""), "bad-signature");
+    EXPECT_TRUE(other->signIn("Other").value("ok", false));
+}
+
+TEST_F(ServiceTest, KnownKeysAndNewcomersSignInFromABarredAddressWhileItGoesOnFailing) {
+    start();
+    const char* school = "127.0.4.3";
+    std::vector<net::KeyPair> known;
+    for (int i = 0; i < 10; ++i) {
+        known.push_back(*net::generateKeyPair());
+        ASSERT_TRUE(connect(school)->signIn("Pupil " + std::to_string(i), known.back()).value("ok", false));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> attempts{0};
+    std::vector<std::thread> attackers;
+    for (int t = 0; t < 4; ++t) {
+        attackers.emplace_back([&] {
+            while (!done) {
+                failAndClose(port_, school);
+                ++attempts;
+            }
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return logged("its address is barred") == 1; }));
+    // The class signs in together, twice, and five newcomers with it.
+    std::atomic<int> in{0}, newcomers{0};
+    std::vector<std::thread> pupils;
+    for (std::size_t i = 0; i < known.size(); ++i) {
+        pupils.emplace_back([&, i] {
+            for (int round = 0; round < 2; ++round) {
+                RawClient c;
+                in += c.connect(port_, school) && c.signIn("Pupil " + std::to_string(i), known[i]).value("ok", false);
+            }
+        });
+    }
+    for (int i = 0; i < 5; ++i) {
+        pupils.emplace_back([&, i] {
+            RawClient c;
+            newcomers += c.connect(port_, school) && c.signIn("Newcomer " + std::to_string(i)).value("ok", false);
+        });
+    }
+    for (auto& t : pupils) t.join();
+    done = true;
+    for (auto& t : attackers) t.join();
+    EXPECT_EQ(in, 20);
+    EXPECT_EQ(newcomers, 5);
+    EXPECT_GT(attempts.load(), 30);
+    EXPECT_EQ(logged("its address is barred"), 1u);
+}
+
+TEST_F(ServiceTest, ABarredAddressOverTlsHandshakesInTurnsAndSignsInAKnownKey) {
+    const std::string cert = useTls();
+    start();
+    const auto key = *net::generateKeyPair();
+    {
+        RawClient c;
+        ASSERT_TRUE(c.connectTls(port_, cert));
+        ASSERT_TRUE(c.signIn("Known", key).value("ok", false));
+    }
+    RawClient striker;
+    ASSERT_TRUE(striker.connectTls(port_, cert));
+    striker.sendRaw(badLogins(striker, server::limits::kStrikes));
+    EXPECT_TRUE(striker.closedByPeer(3s));
+    ASSERT_TRUE(eventually([&] { return logged("its address is barred for 10 s") == 1; }));
+    // More connections than a second's turns: each handshakes in its turn, none is refused.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    int connected = 0;
+    for (int i = 0; i < 40; ++i) {
+        crowd.push_back(std::make_unique<RawClient>());
+        connected += crowd.back()->connectTls(port_, cert) && crowd.back()->event("welcome").has_value();
+    }
+    EXPECT_EQ(connected, 40);
+    crowd.clear();
+    RawClient known;
+    ASSERT_TRUE(known.connectTls(port_, cert));
+    EXPECT_TRUE(known.signIn("Known", key).value("ok", false));
+}
+
+TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) {
+    using namespace std::chrono;
+    const server::FailureRates rates{0.25, 15, 20, 20, 20, 20};
+    server::AddressBars bars(rates, 10s, 60s, 600s, 2);
+    const server::Clock::time_point t0{};
+    // 15 failures at once are counted, the 16th bars; each failure while barred is a repeat.
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(bars.fail("a", "n", t0).bar, Ms(0)) << i;
+    EXPECT_TRUE(bars.takeTurn("a", t0));  // not barred: any number
+    const struct {
+        seconds at;
+        Ms bar;
+        bool fresh;
+    } steps[] = {{0s, 10s, true}, {1s, 20s, false}, {2s, 40s, false}, {3s, 60s, false}};
+    for (const auto& step : steps) {
+        const auto failed = bars.fail("a", "n", t0 + step.at);
+        EXPECT_EQ(failed.bar, step.bar) << step.at.count();
+        EXPECT_EQ(failed.fresh, step.fresh) << step.at.count();
+    }
+    EXPECT_EQ(bars.left("a", t0 + 13s), 50s);
+    // Its connections' starts and signature checks come from its buckets while it is barred.
+    int checks = 0, turns = 0;
+    for (int i = 0; i < 100; ++i) {
+        checks += bars.takeCheck("a", t0 + 4s);
+        turns += bars.takeTurn("a", t0 + 4s);
+    }
+    EXPECT_EQ(checks, 20);
+    EXPECT_EQ(turns, 20);
+    EXPECT_TRUE(bars.takeCheck("a", t0 + 4s + 50ms));
+    // Failures while barred are said once per interval, summed.
+    std::vector<std::size_t> said;
+    const auto say = [&](const server::AddressBars::Unsaid& u) { said.push_back(u.failures); };
+    bars.sayFailures(t0 + 59s, Ms(60'000), say);
+    bars.sayFailures(t0 + 60s, Ms(60'000), say);
+    bars.sayFailures(t0 + 61s, Ms(60'000), say);
+    EXPECT_EQ(said, std::vector<std::size_t>{3});
+    // A minute without failures gives the allowance back; the next bar is a repeat still.
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(bars.fail("a", "n", t0 + 64s).bar, Ms(0)) << i;
+    EXPECT_EQ(bars.fail("a", "n", t0 + 64s).bar, 60s);
+    bars.prune(t0 + 1000s);
+    EXPECT_EQ(bars.size(), 0u);
+    // A connection's own last strike bars its source at once. When no more sources can be
+    // counted, a new source's failure closes its connection but is not kept.
+    server::AddressBars few(rates, 10s, 60s, 600s, 1);
+    EXPECT_TRUE(few.fail("b", "n", t0, true).fresh);
+    EXPECT_EQ(few.fail("c", "n", t0).bar, 10s);
+    EXPECT_EQ(few.left("c", t0), Ms(0));
+    EXPECT_EQ(few.size(), 1u);
+}
