@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #include "app/DataFiles.h"
@@ -20,6 +21,7 @@
 #include "platform/system/DataFolder.h"
 #include "platform/system/Verbose.h"
 #include "store/MoveCodes.h"
+#include "store/Phrases.h"
 #include "store/Store.h"
 
 namespace app {
@@ -128,7 +130,7 @@ bool NetworkGameNetwork::invitable(const std::string& to) {
     const NetworkWords& w = words();
     std::string said;
     if (!net::isPlayerId(to)) {
-        said = platform::network::cleanedAlias(to) + " " + w.notAnId;
+        said = store::NomPuisTexte(platform::network::cleanedAlias(to), w.notAnId);
     } else if (to == myId_) {
         said = w.self;
     } else {
@@ -156,7 +158,8 @@ void NetworkGameNetwork::refusedInvitation(const std::string& reason, const std:
 std::string NetworkGameNetwork::waitingFor(const std::string& alias) {
     const NetworkWords& w = words();
     if (alias.empty()) return w.waitingOpponent;
-    return std::string(w.waitingFor) + " " + alias + " ...";
+    const std::string_view elided = w.waitingForElided ? w.waitingForElided : "";
+    return store::NomPuisTexte(store::TextePuisNom(w.waitingFor, alias, elided), "...");
 }
 
 void NetworkGameNetwork::searchFailed() {
@@ -233,7 +236,7 @@ void NetworkGameNetwork::invitationEnded(const std::string& reason) {
     // Gone while invited: the words the game uses for an opponent gone.
     if (reason == "gone") said = b.Texte(langage)(71);
     if (said.empty()) return;
-    view_->presentAlert({w.invitation, invitedAlias_ + " " + said, {"OK"}, {}});
+    view_->presentAlert({w.invitation, store::NomPuisTexte(invitedAlias_, said), {"OK"}, {}});
 }
 
 // ---- invitations ----------------------------------------------------------------------
@@ -266,7 +269,7 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
     inviteShown_ = e.invite;
     platform::Alert alert;
     alert.title = w.invitation;
-    alert.message = from + " " + w.invites;
+    alert.message = store::NomPuisTexte(from, w.invites);
     alert.buttons = {w.decline, w.accept};
     inviteButtons_ = alert.buttons;
     alert.onAnswer = [this, accept, open, invite = e.invite](int index) {
@@ -405,7 +408,7 @@ void NetworkGameNetwork::drawTimedOut() {
     if (view_) {
         const store::Store b = base();
         const std::string gone = b.Texte(b.Parametre().Langage)(71);
-        view_->presentAlert({kPanelTitle, Nom2 + " " + gone, {"OK"}, {}});
+        view_->presentAlert({kPanelTitle, store::NomPuisTexte(Nom2, gone), {"OK"}, {}});
     }
 }
 

@@ -2,12 +2,15 @@
 // while the network is away, sent once after the next sign-in) and the two views.
 
 #include <utility>
+#include <vector>
 
+#include "app/AchievementNames.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/Requests.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
+#include "store/Phrases.h"
 
 namespace app {
 
@@ -90,15 +93,17 @@ void NetworkGameNetwork::showPanel(const std::string& title, const std::string& 
 void NetworkGameNetwork::achievementCenter() {
     whenSignedIn(request::AchievementCenter, [this] {
         client_->loadAchievements([this](auto list) {
-            const NetworkWords& w = networkWords(shownLangage());
+            const int langage = shownLangage();
+            const NetworkWords& w = networkWords(langage);
             std::string message;
             if (!list) {
                 message = w.achievementsUnread;
             } else if (list->empty()) {
                 message = w.noAchievement;
-            }
-            if (list) {
-                for (const auto& a : *list) message += (message.empty() ? "" : ", ") + a.id;
+            } else {
+                std::vector<std::string> ids;
+                for (const auto& a : *list) ids.push_back(a.id);
+                message = achievementList(ids, langage);
             }
             showPanel(w.achievements, message, request::AchievementCenter);
         });
@@ -117,8 +122,8 @@ void NetworkGameNetwork::leaderboardCenter() {
             } else {
                 for (std::size_t i = 0; i < read->scores.size() && i < kTopEntries; ++i) {
                     const auto& s = read->scores[i];
-                    message += (i ? "   " : "") + std::to_string(s.rank) + ". " + s.alias + " " +
-                               std::to_string(s.value);
+                    message += (i ? "   " : "") + std::to_string(s.rank) + ". " +
+                               store::NomPuisTexte(s.alias, std::to_string(s.value));
                 }
             }
             showPanel(w.leaderboard, message, request::LeaderboardCenter);

@@ -28,6 +28,7 @@ constexpr NetworkWords kFrench{
     .looking = "Recherche d'un adversaire ...",
     .waitingOpponent = "En attente de votre adversaire ...",
     .waitingFor = "En attente de",
+    .waitingForElided = "En attente d'",
     .cancel = "Annuler",
     .leaderboard = "Classement",
     .noScore = "Aucun score pour l'instant.",

@@ -33,6 +33,9 @@ struct NetworkWords {
     const char* looking;          ///< a random opponent is sought
     const char* waitingOpponent;  ///< an invitation was sent, the invited player not yet named
     const char* waitingFor;       ///< precedes a name and " ...": waiting for that player
+    /// The same, elided before a name that begins with a vowel (French "En attente d'"), with
+    /// no space after it; nullptr in a language that does not elide.
+    const char* waitingForElided = nullptr;
     const char* cancel;           ///< button
 
     // The leaderboard and achievement panels.

@@ -6,6 +6,7 @@
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
 #include "scene/Photo.h"
+#include "store/Phrases.h"
 #include "store/Records.h"
 
 namespace flow::online {
@@ -14,9 +15,9 @@ namespace {
 
 void Poste(const char* nom) { platform::NotificationCenter::defaultCenter().post(nom); }
 
-// "NAME text" on the centre label: the name as shown (13 characters), a space, the text.
+// "NAME text" on the centre label: the name as shown (13 characters), one space, the text.
 void Annonce(GameScene& s, const std::string& nom, int texte) {
-    Ecrit(s.LabelDepart, scene::CoupeNom(nom) + " " + s.TexteColonne(texte));
+    Ecrit(s.LabelDepart, store::NomPuisTexte(scene::CoupeNom(nom), s.TexteColonne(texte)));
 }
 
 int32_t Points(const GameScene& s) {

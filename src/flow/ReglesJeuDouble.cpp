@@ -4,6 +4,7 @@
 #include <string>
 
 #include "flow/Flux.h"
+#include "store/Phrases.h"
 
 namespace flow {
 
@@ -80,14 +81,14 @@ private:
         const int32_t k = coupes < 0 ? 0 : coupes > 3 ? 3 : coupes;
         coupes = k + 1;
         if (k < 3) {
-            Ecrit(s.LabelDepart, s.TexteColonne(nom) + " " + s.TexteColonne(61));
+            Ecrit(s.LabelDepart, store::NomPuisTexte(s.TexteColonne(nom), s.TexteColonne(61)));
             s.NumeroManche = 1;
             ++s.Niveau;
             AfficheCoupe(s, premiere + k);
             s.EtatManche = 1;
             s.DisplayContinuer();
         } else {
-            Ecrit(s.LabelDepart, s.TexteColonne(nom) + " " + s.TexteColonne(62));
+            Ecrit(s.LabelDepart, store::NomPuisTexte(s.TexteColonne(nom), s.TexteColonne(62)));
             AfficheCoupe(s, premiere + 3);
             s.FinJeu = 1;
             s.EtatManche = 1;

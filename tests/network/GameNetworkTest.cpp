@@ -602,7 +602,7 @@ TEST_F(GameNetworkTest, LeaderboardAndAchievementPanelsListTheNetworksRecordsAnd
 
     as(a, [&] { a.net->achievementCenter(); });
     ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
-    EXPECT_EQ(view.alert()->message, "grp.online1");
+    EXPECT_EQ(view.alert()->message, "Online: 11 points");
     as(a, [&] { view.answerAlert(0); });
     EXPECT_TRUE(a.saw(app::request::AchievementCenter));
 }
@@ -635,13 +635,14 @@ TEST_F(GameNetworkTest, AfterTheServiceRestartsTheGameSignsInAgainAndHeldReports
     // The buttons work again without a restart.
     as(a, [&] { a.net->achievementCenter(); });
     ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
-    EXPECT_EQ(view.alert()->message, "grp.facile1");
+    EXPECT_EQ(view.alert()->message, "Easy: 1st game won");
 }
 
 // Every text of the search, invitation, leaderboard and achievement panels is in the game's
 // language, in all eleven rows: English in the English rows, and in the others no English
-// text unless the language writes the word the same way. The player who accepts an
-// invitation waits for its inviter by name.
+// text unless the language writes the word the same way. Achievements are listed by name, one
+// a line, easy to expert then online. The player who accepts an invitation waits for its
+// inviter by name, elided in French before a vowel.
 TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
     // The same player is invited once in each language, eleven matches in a row.
     stopService();
@@ -656,11 +657,15 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
     Device& c = device("Cy", "", "", &viewC);
     signIn(a);
     signIn(c);
+    as(a, [&] {
+        for (const char* r : {"reportOnline1", "reportExtreme3", "reportFacile2"}) a.net->reportAchievement(r);
+    });
     const std::vector<std::string> english{
         "Looking for an opponent ...", "Cancel", "Leaderboard", "No score yet.", "Achievements",
-        "No achievement yet.", "Waiting for your opponent ...", "Invitation",
-        "Ana invites you to a game.", "Decline", "Accept", "Waiting for Bo ...", "Waiting for Ana ..."};
-    const std::size_t kInvitationTitle = 7;
+        "No achievement yet.", "Easy: two lines at once\nExpert: 1st game won\nOnline: 11 points",
+        "Waiting for your opponent ...", "Invitation", "Ana invites you to a game.", "Decline", "Accept",
+        "Waiting for Bo ...", "Waiting for Ana ..."};
+    const std::size_t kAchieved = 6, kWaiting = 7, kInvitationTitle = 8, kWaitingForAna = 13;
     for (int langage = 0; langage < 11; ++langage) {
         SCOPED_TRACE("row " + std::to_string(langage));
         store::Store::imposeLangage(langage);
@@ -680,6 +685,9 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
             shown.push_back(viewC.alert()->message);
             as(c, [&] { viewC.answerAlert(0); });
         }
+        ASSERT_TRUE(open(a, viewA, [&] { a.net->achievementCenter(); }));
+        shown.push_back(viewA.alert()->message);
+        as(a, [&] { viewA.answerAlert(0); });
         // An invitation, from both sides, accepted.
         as(a, [&] { a.host->playerAuthenticated(); });
         ASSERT_TRUE(viewA.alert());
@@ -688,7 +696,7 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
         shown.push_back(viewB.alert()->title);
         shown.push_back(viewB.alert()->message);
         for (const auto& button : viewB.alert()->buttons) shown.push_back(button);
-        ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->message != shown[6]; }));
+        ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->message != shown[kWaiting]; }));
         shown.push_back(viewA.alert()->message);
         a.posted.clear();
         b.posted.clear();
@@ -702,6 +710,13 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
         EXPECT_EQ(viewB.alert(), nullptr);
 
         ASSERT_EQ(shown.size(), english.size());
+        if (langage == 0) {
+            EXPECT_EQ(shown[kAchieved], "Facile : 2 lignes d'un coup\nExpert : 1re partie gagnée\nOnline : 11 points");
+            EXPECT_EQ(shown[kWaitingForAna], "En attente d'Ana ...");
+        }
+        if (langage == 4) {
+            EXPECT_EQ(shown[kAchieved], "Leicht: 2 Reihen zugleich\nExperte: 1. Spiel gewonnen\nOnline: 11 Punkte");
+        }
         if (langage == 1 || langage == 6) {
             EXPECT_EQ(shown, english);
             continue;

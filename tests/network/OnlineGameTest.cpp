@@ -131,6 +131,18 @@ TEST_F(PartieEnLigne, AnAbandonEndsTheGameWithABonusPointAndLaterCodesChangeNoth
     EXPECT_EQ(s.EtapeJeu, 13);  // no round starts any more; the clock shows a dash
 }
 
+// The opponent's name and the text after it meet at one space, whatever space the text of a
+// language begins with (the Spanish disconnection text does).
+TEST_F(PartieEnLigne, TheOpponentsNameMeetsTheSpanishDisconnectionTextAtOneSpace) {
+    ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
+    Comme(A, [&] {
+        A.scene->Langage = 3;
+        A.scene->Texte();
+    });
+    Recoit(A, 15);
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo está desconectado ...");
+}
+
 TEST_F(PartieEnLigne, ADepartureAfterAResultGivesNoPoints) {
     AnaGagneManche();
     ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0; }));

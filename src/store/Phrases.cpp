@@ -1,0 +1,68 @@
+#include "store/Phrases.h"
+
+namespace store {
+
+namespace {
+
+// The vowels, in UTF-8; a name is checked by its first character.
+constexpr std::string_view kVoyelles =
+    "aeiouAEIOU"
+    "àáâãäåāăąèéêëēĕėęěìíîïĩīĭįıòóôõöøōŏőùúûüũūŭůűųæœ"
+    "ÀÁÂÃÄÅĀĂĄÈÉÊËĒĔĖĘĚÌÍÎÏĨĪĬĮİÒÓÔÕÖØŌŎŐÙÚÛÜŨŪŬŮŰŲÆŒ";
+
+// The bytes of the first UTF-8 character of `t` ("" for an empty text).
+std::string_view PremierCaractere(std::string_view t) {
+    if (t.empty()) return t;
+    const auto tete = static_cast<unsigned char>(t[0]);
+    std::size_t n = 1;
+    if (tete >= 0xf0) {
+        n = 4;
+    } else if (tete >= 0xe0) {
+        n = 3;
+    } else if (tete >= 0xc0) {
+        n = 2;
+    }
+    return t.substr(0, n);
+}
+
+std::string_view SansEspacesFinaux(std::string_view t) {
+    const auto fin = t.find_last_not_of(' ');
+    return fin == std::string_view::npos ? std::string_view() : t.substr(0, fin + 1);
+}
+
+std::string_view SansEspacesInitiaux(std::string_view t) {
+    const auto debut = t.find_first_not_of(' ');
+    return debut == std::string_view::npos ? std::string_view() : t.substr(debut);
+}
+
+std::string Joint(std::string_view gauche, std::string_view droite) {
+    gauche = SansEspacesFinaux(gauche);
+    droite = SansEspacesInitiaux(droite);
+    std::string out(gauche);
+    if (!gauche.empty() && !droite.empty()) out += ' ';
+    out += droite;
+    return out;
+}
+
+}  // namespace
+
+bool CommenceParVoyelle(std::string_view texte) {
+    const std::string_view c = PremierCaractere(texte);
+    if (c.empty()) return false;
+    for (std::string_view reste = kVoyelles; !reste.empty();) {
+        const std::string_view v = PremierCaractere(reste);
+        if (v == c) return true;
+        reste.remove_prefix(v.size());
+    }
+    return false;
+}
+
+std::string NomPuisTexte(std::string_view nom, std::string_view texte) { return Joint(nom, texte); }
+
+std::string TextePuisNom(std::string_view texte, std::string_view nom, std::string_view elision) {
+    const std::string_view n = SansEspacesInitiaux(nom);
+    if (!elision.empty() && CommenceParVoyelle(n)) return std::string(elision) + std::string(n);
+    return Joint(texte, n);
+}
+
+}  // namespace store

@@ -1,0 +1,24 @@
+#pragma once
+// How a player's name meets a text: one space between them, whatever spaces the name or the
+// text carry at that end, and the French elision of a word before a name that begins with a
+// vowel ("En attente d'Alba").
+
+#include <string>
+#include <string_view>
+
+namespace store {
+
+/// `nom` then `texte` with exactly one space between them: spaces at the end of the name and
+/// at the start of the text are dropped. With either one empty, the other alone.
+std::string NomPuisTexte(std::string_view nom, std::string_view texte);
+
+/// `texte` then `nom` with exactly one space between them, as NomPuisTexte. When `elision` is
+/// not empty and the name begins with a vowel, `elision` then the name with no space instead
+/// ("En attente de" + "Alba" with elision "En attente d'" gives "En attente d'Alba").
+std::string TextePuisNom(std::string_view texte, std::string_view nom, std::string_view elision = {});
+
+/// True when the text begins with a vowel, plain or accented, either case (a, e, i, o, u, and
+/// the ligatures æ and œ). Not y, nor a silent h: a name's sound is beyond a table of letters.
+bool CommenceParVoyelle(std::string_view texte);
+
+}  // namespace store
