@@ -234,12 +234,17 @@ bool holds(const platform::Rect& outer, const platform::Rect& inner) {
            inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
 }
 
-class LanguageGrid : public AppTest, public ::testing::WithParamInterface<platform::Size> {};
+struct Screen {
+    platform::Size size;
+};
+void PrintTo(const Screen& s, std::ostream* os) { *os << sizeName(s.size); }
+
+class LanguageGrid : public AppTest, public ::testing::WithParamInterface<Screen> {};
 
 // The language grid's backdrop, its border included, lies inside the view at every size the
 // game accepts, in every language, and still holds its eleven flags.
 TEST_P(LanguageGrid, LiesInsideTheViewAndHoldsItsFlags) {
-    const platform::Size size = GetParam();
+    const platform::Size size = GetParam().size;
     for (int lang = 0; lang <= 10; ++lang) {
         SCOPED_TRACE("language " + std::to_string(lang));
         store::Store::imposeLangage(lang);
@@ -256,11 +261,11 @@ TEST_P(LanguageGrid, LiesInsideTheViewAndHoldsItsFlags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcceptedSizes, LanguageGrid,
-                         ::testing::Values(platform::Size{301, 392}, platform::Size{301, 535}, platform::Size{320, 480},
-                                           platform::Size{375, 667}, platform::Size{414, 736}, platform::Size{540, 960},
-                                           platform::Size{768, 1024}, platform::Size{1080, 1920},
-                                           platform::Size{1125, 2000}, platform::Size{1500, 2000}),
-                         [](const auto& info) { return sizeName(info.param); });
+                         ::testing::Values(Screen{{301, 392}}, Screen{{301, 535}}, Screen{{320, 480}},
+                                           Screen{{375, 667}}, Screen{{414, 736}}, Screen{{540, 960}},
+                                           Screen{{768, 1024}}, Screen{{1080, 1920}}, Screen{{1125, 2000}},
+                                           Screen{{1500, 2000}}),
+                         [](const auto& info) { return sizeName(info.param.size); });
 
 }  // namespace
 }  // namespace apptest
