@@ -356,8 +356,10 @@ protected:
 struct LongName {
     const char* what;
     const char* letter;
+    bool rightToLeft;  // the line's end, and the caret, are at its left
 };
-const LongName kLongNames[] = {{"64 W", "W"}, {"32 Cyrillic letters", "\u0416"}};
+const LongName kLongNames[] = {
+    {"64 W", "W", false}, {"32 Cyrillic letters", "\u0416", false}, {"32 Hebrew letters", "\u05E9", true}};
 
 // The field keeps the alias at its own size, inside the field, scrolled so that its end (the
 // caret) shows at the field's right and its start is out of view; typing past the limit is
@@ -381,8 +383,15 @@ TEST_F(LongAlias, StaysInsideItsFieldAtItsSizeWithItsEndInView) {
         EXPECT_TRUE(shown.clipped);
         const platform::Rect box = fieldBox();
         const double left = shown.frame.origin.x, right = left + shown.frame.size.width;
-        EXPECT_NEAR(right, box.origin.x + box.size.width - 6, 0.01) << "the caret's end shows at the right";
-        EXPECT_NEAR(left, box.origin.x + 6, 0.01) << "the start is scrolled out on the left";
+        EXPECT_NEAR(right, box.origin.x + box.size.width - 6, 0.01) << "the text fills the field";
+        EXPECT_NEAR(left, box.origin.x + 6, 0.01);
+        // Its end, where the caret is, shows; its start is the part scrolled out of view.
+        const platform::LabelPlacement at{field->convertToScene({0, 0})};
+        const platform::LabelFrame f = platform::fitLabel(*field, 1, at, {{0, 0}, kView}, [&](int px) {
+            return platform::textMeasurer()->measure(field->fontName(), field->text(), px);
+        });
+        EXPECT_NEAR(name.rightToLeft ? f.x0 : f.x1, name.rightToLeft ? f.cx0 : f.cx1, 0.01);
+        EXPECT_GT(f.x1 - f.x0, f.cx1 - f.cx0);
         EXPECT_GE(shown.frame.origin.y, box.origin.y);
         EXPECT_LE(shown.frame.origin.y + shown.frame.size.height, box.origin.y + box.size.height);
 
@@ -399,7 +408,7 @@ TEST_F(LongAlias, StaysInsideItsFieldAtItsSizeWithItsEndInView) {
 }
 
 // Drawn, the long alias's dark pixels on the field's rows lie inside the field, and reach its
-// right end, where the caret is.
+// end, where the caret is.
 TEST_F(LongAlias, IsDrawnInsideItsField) {
     for (const LongName& name : kLongNames) {
         SCOPED_TRACE(name.what);
@@ -412,7 +421,8 @@ TEST_F(LongAlias, IsDrawnInsideItsField) {
         for (const platform::Point& d : darkPixels(view)) {
             if (d.y < box.origin.y || d.y > box.origin.y + box.size.height) continue;  // not the field's rows
             if (d.x < box.origin.x || d.x > boxRight) ++outside;
-            if (d.x > boxRight - 12 && d.x <= boxRight) ++nearEnd;
+            if (name.rightToLeft ? d.x >= box.origin.x && d.x < box.origin.x + 12 : d.x > boxRight - 12 && d.x <= boxRight)
+                ++nearEnd;
         }
         EXPECT_EQ(outside, 0);
         EXPECT_GT(nearEnd, 0);

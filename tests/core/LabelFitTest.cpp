@@ -21,9 +21,10 @@ class MonoMeasurer : public TextMeasurer {
 public:
     TextMetrics measure(const std::string&, const std::string& text, int px) override {
         ++asked;
-        return {0.5 * px * static_cast<double>(text.size()), 1.2 * px, 0.9 * px};
+        return {0.5 * px * static_cast<double>(text.size()), 1.2 * px, 0.9 * px, rightToLeft};
     }
     int asked = 0;
+    bool rightToLeft = false;  // what every line reads as
 };
 
 class LabelFit : public ::testing::Test {
@@ -203,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Boxed{"shortRightOfABoxOnItsRight", "ABCD", HAlign::Right, {150, 200}, kRightOf,
                             {{150, 194}, {40, 24}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The end of a line too long for its box shows on the side the line reads to: the right, or
+// the left for a line read right to left.
+TEST_F(LabelFit, ABoxedLineShowsItsEndOnTheSideItReadsTo) {
+    auto l = label("ABCDEFGHIJKLMNOPQRST", {150, 200}, HAlign::Center);  // 200 points wide
+    l->setTextBox(kAround);
+    for (const bool rightToLeft : {false, true}) {
+        measurer_->rightToLeft = rightToLeft;
+        const LabelFrame f = fitLabel(*l, 1, {{150, 200}}, {{0, 0}, {300, 400}},
+                                      [&](int px) { return measurer_->measure("System", l->text(), px); });
+        EXPECT_TRUE(f.clipped);
+        EXPECT_EQ(f.x0, rightToLeft ? -50 : -150) << rightToLeft;
+        EXPECT_EQ(f.x1, rightToLeft ? 150 : 50) << rightToLeft;
+    }
+}
 
 TEST_F(LabelFit, ABoxOfNoAreaOrNotANumberIsNoBox) {
     auto l = label("ABCDEFGHIJKLMNOPQRST", {150, 200}, HAlign::Center);

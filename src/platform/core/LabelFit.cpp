@@ -79,11 +79,17 @@ LabelFrame LabelFrame::shown() const {
     return s;
 }
 
-LabelFrame keepInBox(LabelFrame f, const Rect& box) {
+LabelFrame keepInBox(LabelFrame f, const Rect& box, bool rightToLeft) {
     const double left = box.origin.x, right = box.origin.x + box.size.width;
+    const bool fits = f.x1 - f.x0 <= right - left;
     double dx = 0;
-    if (f.x1 > right) dx = right - f.x1;
-    if (f.x0 + dx < left && f.x1 - f.x0 <= right - left) dx = left - f.x0;
+    if (rightToLeft) {
+        if (f.x0 < left) dx = left - f.x0;
+        if (f.x1 + dx > right && fits) dx = right - f.x1;
+    } else {
+        if (f.x1 > right) dx = right - f.x1;
+        if (f.x0 + dx < left && fits) dx = left - f.x0;
+    }
     f.x0 += dx;
     f.x1 += dx;
     f.clipped = true;
@@ -101,10 +107,11 @@ LabelFrame fitLabel(const LabelNode& label, double pixelsPerUnit, const LabelPla
         return {};
     const long natural = std::lround(wanted);
     if (natural < 1 || natural > kLargestPixelSize) return {};
-    LabelFrame f = alignedFrame(label, measure(static_cast<int>(natural)), pixelsPerUnit);
+    const TextMetrics text = measure(static_cast<int>(natural));
+    LabelFrame f = alignedFrame(label, text, pixelsPerUnit);
     f.pixelSize = static_cast<int>(natural);
     if (label.hasTextBox()) {
-        f = keepInBox(f, label.textBox());
+        f = keepInBox(f, label.textBox(), text.rightToLeft);
         return f.empty() ? LabelFrame{} : f;
     }
     if (f.empty()) return {};

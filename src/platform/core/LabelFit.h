@@ -20,6 +20,8 @@ class View;
 /// to its baseline. All zero when it draws nothing.
 struct TextMetrics {
     double width = 0, height = 0, ascent = 0;
+    /// The line reads right to left (its first strong character does): its end is its left.
+    bool rightToLeft = false;
 };
 
 /// Measures text as the drawing backend renders it; installed by the backend.
@@ -74,9 +76,10 @@ LabelFrame alignedFrame(const LabelNode& label, const TextMetrics& text, double 
 double fitFactor(const LabelFrame& frame, const LabelPlacement& placement, const Rect& visible);
 
 /// `frame` moved into `box` as a text field keeps what is typed (see LabelNode::setTextBox):
-/// a text running past the box's right edge ends at that edge, one that fits wholly but lies
-/// partly left of the box starts at its left edge; the box becomes the frame's clip.
-LabelFrame keepInBox(LabelFrame frame, const Rect& box);
+/// a text wider than the box shows its end at the box's edge on that side (the right, or the
+/// left for a line that reads `rightToLeft`); one that fits wholly but lies partly outside the
+/// box is moved in whole. The box becomes the frame's clip.
+LabelFrame keepInBox(LabelFrame frame, const Rect& box, bool rightToLeft = false);
 
 /// The label's drawn frame: its text measured by `measure` at its pixel size (font size x
 /// `pixelsPerUnit`, pixels per label unit along its y axis); when that does not fit `visible`

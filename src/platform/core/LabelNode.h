@@ -52,9 +52,10 @@ public:
     void setVerticalAlignment(VerticalAlignment a);
     /// Keeps the text inside `box`, a rectangle in the label's own coordinates (points, y up,
     /// the anchor at the origin), as a text field keeps what is typed: the text keeps its size
-    /// (it is never drawn smaller to fit the view), text that runs past the box's right edge is
-    /// moved left until its end shows at that edge, and whatever then lies outside the box is
-    /// not drawn. A box of no area lets the text go anywhere again.
+    /// (it is never drawn smaller to fit the view), text wider than the box is moved until its
+    /// end shows at the box's edge (the right one, or the left for a line that reads right to
+    /// left), and whatever then lies outside the box is not drawn. A box of no area lets the
+    /// text go anywhere again.
     void setTextBox(Rect box);
     /// The box the text is kept in (see setTextBox); of no area when there is none.
     Rect textBox() const { return textBox_; }

@@ -10,6 +10,7 @@
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
+#include "platform/sdl/Bidi.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/core/Scene.h"
 #include "platform/core/ShapeNode.h"
@@ -236,8 +237,12 @@ void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int
     // the label's place).
     const LabelPlacement at{{m.tx, m.ty}, {m.a, m.b}, {m.c, m.d}};
     const Rect visible{{0, 0}, {static_cast<double>(window_.w), static_cast<double>(window_.h)}};
-    const LabelFrame f = fitLabel(label, m.yUnit(), at, visible,
-                                  [&](int px) { return labelText(label, c, px, false); });
+    const bool rightToLeft = label.hasTextBox() && readsRightToLeft(label.text());
+    const LabelFrame f = fitLabel(label, m.yUnit(), at, visible, [&](int px) {
+        TextMetrics t = labelText(label, c, px, false);
+        t.rightToLeft = rightToLeft;
+        return t;
+    });
     if (f.empty()) return;
     labelText(label, c, f.pixelSize, true);
     if (!c.texture) return;
