@@ -1,8 +1,9 @@
 #pragma once
 // Where a label's text is drawn. A label whose text would cross the edge of the visible area
 // from its anchor is drawn at a smaller size, scaled about its anchor, so that it ends
-// inside; a label that fits is drawn as it is. The window's drawer and the headless dump
-// both use these, so the frame the dump reports is the one the window draws.
+// inside; a label that fits is drawn as it is. A label that keeps its text in a box (a text
+// field) keeps its size instead and shows what lies in its box. The window's drawer and the
+// headless dump both use these, so the frame the dump reports is the one the window draws.
 
 #include <algorithm>
 #include <functional>
