@@ -9,6 +9,7 @@ using platform::Color;
 
 namespace {
 constexpr const char* kFontBouton = "AvenirNextCondensed-BoldItalic";
+constexpr double kMargeFondChoix = 0.02;  // of the view's width, on each side of the language grid
 
 void remove(const std::shared_ptr<platform::Node>& node) {
     if (node) node->removeFromParent();
@@ -80,6 +81,10 @@ void Menu::AfficheLangage() {
     }
     FondChoix = sprite("Bouton5.png", m.grid(11, 21),
                        1 - m.W(1) / 130 - m.W(2) / 150 - m.W(3) / 175, 1, "FondChoix");
+    // Its scale follows the screen's height, which on the tallest screens would take it past
+    // the view's sides: it keeps a margin inside them.
+    const double room = m.Largeur * (1 - 2 * kMargeFondChoix);
+    if (FondChoix->size().width * FondChoix->xScale() > room) FondChoix->setScale(room / FondChoix->size().width);
     BoutonFlagOK = sprite("Bouton4.png", m.grid(11, 10), 0.2, 2, "BoutonFlagOK");
     LabelFlagOK = label(kFontBouton, m.grid(11, 9.65), m.TaillePoliceMenu, 10, Texte(70),
                         "LabelFlagOK");

@@ -21,6 +21,7 @@ constexpr double kRowHeight = 44;
 constexpr double kMargin = 12;
 constexpr double kTitleHeight = 26;
 constexpr double kFieldHeight = 32;
+constexpr double kFieldPadding = 6;  // between the field's sides and its text
 constexpr double kLineHeight = 1.2;  // in font sizes
 // The message (a prompt or a refusal's reason) and the detail wrap in so many lines, in
 // smaller type when they need more.
@@ -67,6 +68,9 @@ SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::str
     const Rect field{{x + kMargin, y - kFieldHeight}, {textWidth_, kFieldHeight}};
     box("SignInFieldBox", field, Color::white());
     field_ = label("SignInField", centre(field), 17, "");
+    // A long alias scrolls inside the field at its own size, its end (the caret) in view.
+    const double inner = textWidth_ - 2 * kFieldPadding;
+    field_->setTextBox({{-inner / 2, -kFieldHeight / 2}, {inner, kFieldHeight}});
     detailTop_ = field.origin.y - 4;
     detail_ = lines("SignInDetail", kDetailLines, view.width / 2);
     ok_ = {{x + width / 2, panel.origin.y}, {width / 2, kRowHeight}};
@@ -133,6 +137,7 @@ void SignInPanel::setMessage(const std::string& message, bool busy) {
 }
 
 void SignInPanel::setDetail(const std::string& detail) {
+    detailText_ = detail;
     setLines(detail_, detail, kDetailFont, kSmallestDetailFont, detailTop_, kDetailHeight, false);
 }
 
@@ -179,10 +184,13 @@ void SignInPanel::textInput(const platform::TextInput& input) {
         if (auto why = net::aliasCharactersProblem(input.text)) {
             return setMessage(aliasReason(words_, *why), false);
         }
-        if (alias_.size() + input.text.size() > net::kMaxName) return;
+        if (alias_.size() + input.text.size() > net::kMaxName) return setDetail(words_.atLimit);
         alias_ += input.text;
         break;
-    case Kind::Backspace: platform::eraseLastCharacter(alias_); break;
+    case Kind::Backspace:
+        platform::eraseLastCharacter(alias_);
+        if (detailText_ == words_.atLimit) setDetail("");
+        break;
     case Kind::Enter: return confirm();
     case Kind::Escape:
         if (handlers_.later) handlers_.later();

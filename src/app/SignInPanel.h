@@ -18,8 +18,10 @@ namespace app {
 
 /// The sign-in panel. Its node names (for the headless dump): "SignInTitle",
 /// "SignInMessage" (then "SignInMessage2" to "SignInMessage4" for its further lines),
-/// "SignInField" (the alias being typed), "SignInDetail" and "SignInDetail2" (why the last
-/// attempt failed, when known), "SignInOK", "SignInLater". Long texts wrap inside the panel.
+/// "SignInField" (the alias being typed, kept inside its field and scrolled to its end when
+/// long), "SignInDetail" and "SignInDetail2" (why the last attempt failed, when known, or that
+/// the alias is as long as it can be), "SignInOK", "SignInLater". Long texts wrap inside the
+/// panel.
 class SignInPanel : public platform::Panel {
 public:
     /// What the panel asks: `confirm(alias)` when the player confirms an alias the service
@@ -72,6 +74,7 @@ private:
     std::vector<platform::LabelNodePtr> message_;
     platform::LabelNodePtr field_;
     std::vector<platform::LabelNodePtr> detail_;
+    std::string detailText_;
     double textWidth_ = 0;
     double messageTop_ = 0, detailTop_ = 0;
     platform::Rect ok_, later_;

@@ -21,6 +21,7 @@ struct SignInWords {
     const char* unreachable;       ///< the service did not answer
     const char* aliasTaken;        ///< another player has the alias
     const char* badAlias;          ///< the service does not accept the alias (reason unknown)
+    const char* atLimit;           ///< typing stopped: the alias is as long as one can be
     const AliasReasons* reasons;   ///< why an alias is refused; null: the service's English
 };
 

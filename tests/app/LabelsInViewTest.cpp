@@ -1,6 +1,6 @@
 // Every label of every screen ends inside the view, in all eleven languages, at the smallest
 // accepted sizes and at the usual one: read from the headless dump's label frames, measured
-// with the window's own fonts.
+// with the window's own fonts. The language grid's backdrop stays inside the view too.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "app/Start.h"
 #include "net/Protocol.h"
 #include "platform/core/Alert.h"
+#include "net/Wire.h"
 #include "platform/core/LabelFit.h"
 #include "platform/headless/Headless.h"
 #include "platform/sdl/FontMeasurer.h"
@@ -218,6 +219,9 @@ TEST_F(LabelsInView, TheSignInPanelInEveryLanguage) {
             panel->showRefusal("taken", "");
             panel->setDetail(words.unreachable);
             check("refused");
+            for (int i = 0; i < 70; ++i) panel->textInput({platform::TextInput::Kind::Text, "W"});
+            ASSERT_EQ(panel->alias().size(), net::kMaxName);
+            check("at the limit");
         }
     EXPECT_GT(checked, 100);
 }
@@ -249,6 +253,51 @@ TEST_F(LabelsInView, TheAchievementsPanelHoldsEveryNameInEveryLanguage) {
         }
     EXPECT_EQ(checked, 14 * 11 * 3);
 }
+
+// A sprite's rectangle in its parent's coordinates.
+platform::Rect spriteRect(const platform::SpriteNode& s) {
+    const double w = s.size().width * s.xScale(), h = s.size().height * s.yScale();
+    return {{s.position().x - s.anchorPoint().x * w, s.position().y - s.anchorPoint().y * h}, {w, h}};
+}
+
+bool holds(const platform::Rect& outer, const platform::Rect& inner) {
+    return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
+           inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+           inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
+}
+
+struct Screen {
+    platform::Size size;
+};
+void PrintTo(const Screen& s, std::ostream* os) { *os << sizeName(s.size); }
+
+class LanguageGrid : public AppTest, public ::testing::WithParamInterface<Screen> {};
+
+// The language grid's backdrop, its border included, lies inside the view at every size the
+// game accepts, in every language, and still holds its eleven flags.
+TEST_P(LanguageGrid, LiesInsideTheViewAndHoldsItsFlags) {
+    const platform::Size size = GetParam().size;
+    for (int lang = 0; lang <= 10; ++lang) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        store::Store::imposeLangage(lang);
+        start(size);
+        tap(2.75, 4.5);  // settings
+        tap(16.5, 26);   // language
+        ASSERT_EQ(menu().EcranMenu, 3);
+        const platform::Rect box = spriteRect(*menu().FondChoix);
+        ASSERT_GT(box.size.width, 0);
+        EXPECT_TRUE(insideView(box, size)) << "from x " << box.origin.x << " to " << box.origin.x + box.size.width;
+        EXPECT_NEAR(box.origin.x + box.size.width / 2, size.width / 2, 1) << "centred";
+        for (const auto& flag : menu().Flag) EXPECT_TRUE(holds(box, spriteRect(*flag))) << flag->name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AcceptedSizes, LanguageGrid,
+                         ::testing::Values(Screen{{301, 392}}, Screen{{301, 535}}, Screen{{320, 480}},
+                                           Screen{{375, 667}}, Screen{{414, 736}}, Screen{{540, 960}},
+                                           Screen{{768, 1024}}, Screen{{1080, 1920}}, Screen{{1125, 2000}},
+                                           Screen{{1500, 2000}}),
+                         [](const auto& info) { return sizeName(info.param.size); });
 
 }  // namespace
 }  // namespace apptest

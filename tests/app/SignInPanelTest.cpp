@@ -11,9 +11,13 @@
 #include "app/SignInPanel.h"
 #include "app/SignInWords.h"
 #include "app/TextLines.h"
+#include "net/Wire.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
+#include "platform/core/ShapeNode.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/FontMeasurer.h"
 
 namespace {
 
@@ -175,12 +179,13 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         const app::SignInWords& w = app::signInWords(row);
-        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.aliasTaken, w.badAlias}) {
+        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.aliasTaken, w.badAlias, w.atLimit}) {
             EXPECT_NE(std::string(word), "");
         }
         const bool isEnglish = row == 1 || row == 6;
         EXPECT_EQ(std::string(w.prompt) == english.prompt, isEnglish);
         EXPECT_EQ(std::string(w.later) == english.later, isEnglish);
+        EXPECT_EQ(std::string(w.atLimit) == english.atLimit, isEnglish);
     }
     EXPECT_STREQ(app::signInWords(8).unreachable, app::signInWords(3).unreachable);  // Mexican Spanish
     EXPECT_STRNE(app::signInWords(7).signingIn, app::signInWords(2).signingIn);     // Brazil, Portugal
@@ -275,11 +280,32 @@ TEST(SignInPanelReasons, TheServicesSentenceIsMappedToTheGamesWords) {
     EXPECT_EQ(shown.text("SignInMessage"), "Un nom ne peut pas contenir de caractère invisible");
 }
 
+// The view drawn at twice its size: the dark pixels (text on the panel's light colours), as
+// scene points (y up). Empty when it could not be drawn.
+std::vector<platform::Point> darkPixels(platform::View& view) {
+    constexpr double kScale = 2;
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("xalvor-signin-" + std::to_string(::getpid()) + ".png")).string();
+    std::string error;
+    const bool drawn = platform::sdl::renderViewToPng(view, file, error, kScale);
+    EXPECT_TRUE(drawn) << error;
+    const auto image = drawn ? platform::sdl::decodeImageFile(file) : nullptr;
+    std::remove(file.c_str());
+    EXPECT_TRUE(image);
+    std::vector<platform::Point> dark;
+    for (int y = 0; image && y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            const auto* px = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
+            if (px[0] > 80 || px[1] > 80 || px[2] > 80) continue;  // not text
+            dark.push_back({x / kScale, view.size().height - y / kScale});
+        }
+    }
+    return dark;
+}
+
 // Drawn with the game's real font at a narrow size, the longest reason stays inside the
 // panel: no dark pixel of text left or right of it.
 TEST(SignInPanelReasons, ALongReasonIsDrawnInsideThePanel) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("xalvor-signin-" + std::to_string(::getpid()) + ".png")).string();
     platform::View view(NarrowPanel::kView);
     auto scene = std::make_shared<platform::Scene>(NarrowPanel::kView);
     scene->setBackgroundColor(platform::Color::white());
@@ -289,23 +315,118 @@ TEST(SignInPanelReasons, ALongReasonIsDrawnInsideThePanel) {
     p.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::ForeignMark));
     p.panel->setDetail("certificate refused: the game network's certificate is not the one this game knows");
     view.frame(1.0 / 60);
-    constexpr double kScale = 2;
-    std::string error;
-    ASSERT_TRUE(platform::sdl::renderViewToPng(view, file, error, kScale)) << error;
-    const auto image = platform::sdl::decodeImageFile(file);
-    std::remove(file.c_str());
-    ASSERT_TRUE(image);
     int outside = 0, inside = 0;
-    for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) {
-            const auto* px = &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4];
-            if (px[0] > 80 || px[1] > 80 || px[2] > 80) continue;  // not text
-            const double sx = x / kScale;
-            (sx < 12 + 4 || sx > 228 - 4 ? outside : inside) += 1;
-        }
-    }
+    for (const platform::Point& d : darkPixels(view)) (d.x < 12 + 4 || d.x > 228 - 4 ? outside : inside) += 1;
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 0);
+}
+
+// An alias typed to its limit in a panel on white, measured and drawn with the game's fonts.
+class LongAlias : public ::testing::Test {
+protected:
+    static constexpr platform::Size kView{320, 480};
+    void SetUp() override {
+        platform::setTextMeasurer(std::make_shared<platform::sdl::FontMeasurer>());
+        auto scene = std::make_shared<platform::Scene>(kView);
+        scene->setBackgroundColor(platform::Color::white());
+        view.presentScene(scene);
+        view.presentPanel(panel);
+    }
+    void TearDown() override { platform::setTextMeasurer(nullptr); }
+
+    void type(const std::string& text) { panel->textInput({TextInput::Kind::Text, text}); }
+    /// Types `letter` until the next one would pass a name's length.
+    void fill(const std::string& letter) {
+        while (panel->alias().size() + letter.size() <= net::kMaxName) type(letter);
+    }
+    std::string detail() const { return label("SignInDetail")->text(); }
+    platform::LabelNodePtr label(const std::string& name) const {
+        return std::dynamic_pointer_cast<platform::LabelNode>(panel->node()->childNamed(name));
+    }
+    /// The white box the alias is typed in.
+    platform::Rect fieldBox() const {
+        return std::dynamic_pointer_cast<platform::ShapeNode>(panel->node()->childNamed("SignInFieldBox"))->path().bounds();
+    }
+
+    platform::View view{kView};
+    std::shared_ptr<app::SignInPanel> panel =
+        std::make_shared<app::SignInPanel>(kView, "Xalvor Network", "", app::SignInPanel::Handlers{});
+};
+
+struct LongName {
+    const char* what;
+    const char* letter;
+    bool rightToLeft;  // the line's end, and the caret, are at its left
+};
+const LongName kLongNames[] = {
+    {"64 W", "W", false}, {"32 Cyrillic letters", "\u0416", false}, {"32 Hebrew letters", "\u05E9", true}};
+
+// The field keeps the alias at its own size, inside the field, scrolled so that its end (the
+// caret) shows at the field's right and its start is out of view; typing past the limit is
+// refused with a word under the field, which goes once a character is erased.
+TEST_F(LongAlias, StaysInsideItsFieldAtItsSizeWithItsEndInView) {
+    for (const LongName& name : kLongNames) {
+        SCOPED_TRACE(name.what);
+        while (!panel->alias().empty()) panel->textInput({TextInput::Kind::Backspace, ""});
+        fill(name.letter);
+        EXPECT_EQ(panel->alias().size(), net::kMaxName);
+        EXPECT_EQ(detail(), "");
+        type(name.letter);
+        EXPECT_EQ(panel->alias().size(), net::kMaxName) << "refused past the limit";
+        EXPECT_EQ(detail(), panel->words().atLimit);
+
+        const platform::LabelNodePtr field = label("SignInField");
+        const platform::LabelInView shown = platform::labelInView(view, *field);
+        ASSERT_TRUE(shown.drawn);
+        EXPECT_EQ(shown.scale, 1);
+        EXPECT_EQ(field->fontSize(), 17);
+        EXPECT_TRUE(shown.clipped);
+        const platform::Rect box = fieldBox();
+        const double left = shown.frame.origin.x, right = left + shown.frame.size.width;
+        EXPECT_NEAR(right, box.origin.x + box.size.width - 6, 0.01) << "the text fills the field";
+        EXPECT_NEAR(left, box.origin.x + 6, 0.01);
+        // Its end, where the caret is, shows; its start is the part scrolled out of view.
+        const platform::LabelPlacement at{field->convertToScene({0, 0})};
+        const platform::LabelFrame f = platform::fitLabel(*field, 1, at, {{0, 0}, kView}, [&](int px) {
+            return platform::textMeasurer()->measure(field->fontName(), field->text(), px);
+        });
+        EXPECT_NEAR(name.rightToLeft ? f.x0 : f.x1, name.rightToLeft ? f.cx0 : f.cx1, 0.01);
+        EXPECT_GT(f.x1 - f.x0, f.cx1 - f.cx0);
+        EXPECT_GE(shown.frame.origin.y, box.origin.y);
+        EXPECT_LE(shown.frame.origin.y + shown.frame.size.height, box.origin.y + box.size.height);
+
+        panel->textInput({TextInput::Kind::Backspace, ""});
+        EXPECT_EQ(detail(), "");
+    }
+    // A short alias shows whole, centred, uncut.
+    while (!panel->alias().empty()) panel->textInput({TextInput::Kind::Backspace, ""});
+    type("Ana");
+    const platform::LabelInView shown = platform::labelInView(view, *label("SignInField"));
+    const platform::Rect box = fieldBox();
+    EXPECT_FALSE(shown.clipped);
+    EXPECT_NEAR(shown.frame.origin.x + shown.frame.size.width / 2, box.origin.x + box.size.width / 2, 0.5);
+}
+
+// Drawn, the long alias's dark pixels on the field's rows lie inside the field, and reach its
+// end, where the caret is.
+TEST_F(LongAlias, IsDrawnInsideItsField) {
+    for (const LongName& name : kLongNames) {
+        SCOPED_TRACE(name.what);
+        while (!panel->alias().empty()) panel->textInput({TextInput::Kind::Backspace, ""});
+        fill(name.letter);
+        view.frame(1.0 / 60);
+        const platform::Rect box = fieldBox();
+        const double boxRight = box.origin.x + box.size.width;
+        int outside = 0, nearEnd = 0;
+        for (const platform::Point& d : darkPixels(view)) {
+            if (d.y < box.origin.y || d.y > box.origin.y + box.size.height) continue;  // not the field's rows
+            if (d.x < box.origin.x || d.x > boxRight) ++outside;
+            if (name.rightToLeft ? d.x >= box.origin.x && d.x < box.origin.x + 12 : d.x > boxRight - 12 && d.x <= boxRight)
+                ++nearEnd;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(nearEnd, 0);
+    }
 }
 
 }  // namespace

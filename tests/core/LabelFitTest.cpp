@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <ostream>
 
@@ -20,9 +21,10 @@ class MonoMeasurer : public TextMeasurer {
 public:
     TextMetrics measure(const std::string&, const std::string& text, int px) override {
         ++asked;
-        return {0.5 * px * static_cast<double>(text.size()), 1.2 * px, 0.9 * px};
+        return {0.5 * px * static_cast<double>(text.size()), 1.2 * px, 0.9 * px, rightToLeft};
     }
     int asked = 0;
+    bool rightToLeft = false;  // what every line reads as
 };
 
 class LabelFit : public ::testing::Test {
@@ -161,6 +163,70 @@ TEST_F(LabelFit, NothingIsKnownWithoutAMeasurerOrForALabelThatDrawsNothing) {
     EXPECT_FALSE(labelInView(view_, *elsewhere).drawn);
     setTextMeasurer(nullptr);
     EXPECT_FALSE(labelInView(view_, *l).drawn);
+}
+
+// A label that keeps its text in a box (a text field) is never drawn smaller: a text longer
+// than the box ends at the box's right edge and shows only inside it.
+struct Boxed {
+    const char* name;
+    const char* text;
+    HAlign align;
+    Point at;
+    Rect box;  // in the label's coordinates
+    Rect shown;
+    bool clipped;
+};
+void PrintTo(const Boxed& c, std::ostream* os) { *os << c.name; }
+
+class BoxedLabel : public LabelFit, public ::testing::WithParamInterface<Boxed> {};
+
+TEST_P(BoxedLabel, ShowsTheEndOfItsTextInsideItsBoxAtItsOwnSize) {
+    const Boxed& c = GetParam();
+    auto l = label(c.text, c.at, c.align);
+    l->setTextBox(c.box);
+    const LabelInView v = labelInView(view_, *l);
+    ASSERT_TRUE(v.drawn);
+    EXPECT_EQ(v.frame, c.shown);
+    EXPECT_EQ(v.scale, 1);
+    EXPECT_EQ(v.clipped, c.clipped);
+}
+
+// Texts 10 points a character, 24 high from 6 below the baseline; boxes 100 wide, 30 high.
+constexpr Rect kAround{{-50, -10}, {100, 30}}, kRightOf{{0, -10}, {100, 30}};
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BoxedLabel,
+    ::testing::Values(Boxed{"shortCentred", "ABCD", HAlign::Center, {150, 200}, kAround, {{130, 194}, {40, 24}}, false},
+                      Boxed{"longCentred", "ABCDEFGHIJKLMNOPQRST", HAlign::Center, {150, 200}, kAround,
+                            {{100, 194}, {100, 24}}, true},
+                      // Unboxed, this one would be drawn smaller to end at the view's edge.
+                      Boxed{"longLeftNearTheEdge", "ABCDEFGHIJKLMNOPQRST", HAlign::Left, {195, 200}, kRightOf,
+                            {{195, 194}, {100, 24}}, true},
+                      Boxed{"shortRightOfABoxOnItsRight", "ABCD", HAlign::Right, {150, 200}, kRightOf,
+                            {{150, 194}, {40, 24}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The end of a line too long for its box shows on the side the line reads to: the right, or
+// the left for a line read right to left.
+TEST_F(LabelFit, ABoxedLineShowsItsEndOnTheSideItReadsTo) {
+    auto l = label("ABCDEFGHIJKLMNOPQRST", {150, 200}, HAlign::Center);  // 200 points wide
+    l->setTextBox(kAround);
+    for (const bool rightToLeft : {false, true}) {
+        measurer_->rightToLeft = rightToLeft;
+        const LabelFrame f = fitLabel(*l, 1, {{150, 200}}, {{0, 0}, {300, 400}},
+                                      [&](int px) { return measurer_->measure("System", l->text(), px); });
+        EXPECT_TRUE(f.clipped);
+        EXPECT_EQ(f.x0, rightToLeft ? -50 : -150) << rightToLeft;
+        EXPECT_EQ(f.x1, rightToLeft ? 150 : 50) << rightToLeft;
+    }
+}
+
+TEST_F(LabelFit, ABoxOfNoAreaOrNotANumberIsNoBox) {
+    auto l = label("ABCDEFGHIJKLMNOPQRST", {150, 200}, HAlign::Center);
+    for (const Rect& box : {Rect{}, Rect{{0, 0}, {-5, 10}}, Rect{{NAN, 0}, {10, 10}}, Rect{{0, 0}, {INFINITY, 10}}}) {
+        l->setTextBox(box);
+        EXPECT_FALSE(l->hasTextBox());
+        EXPECT_EQ(labelInView(view_, *l).frame, (Rect{{50, 194}, {200, 24}}));
+    }
 }
 
 }  // namespace

@@ -68,6 +68,38 @@ double fitFactor(const LabelFrame& frame, const LabelPlacement& placement, const
     return std::clamp(s, 0.0, 1.0);
 }
 
+LabelFrame LabelFrame::shown() const {
+    if (!clipped) return *this;
+    LabelFrame s = *this;
+    s.x0 = std::max(x0, cx0);
+    s.y0 = std::max(y0, cy0);
+    s.x1 = std::min(x1, cx1);
+    s.y1 = std::min(y1, cy1);
+    s.clipped = false;
+    return s;
+}
+
+LabelFrame keepInBox(LabelFrame f, const Rect& box, bool rightToLeft) {
+    const double left = box.origin.x, right = box.origin.x + box.size.width;
+    const bool fits = f.x1 - f.x0 <= right - left;
+    double dx = 0;
+    if (rightToLeft) {
+        if (f.x0 < left) dx = left - f.x0;
+        if (f.x1 + dx > right && fits) dx = right - f.x1;
+    } else {
+        if (f.x1 > right) dx = right - f.x1;
+        if (f.x0 + dx < left && fits) dx = left - f.x0;
+    }
+    f.x0 += dx;
+    f.x1 += dx;
+    f.clipped = true;
+    f.cx0 = left;
+    f.cy0 = box.origin.y;
+    f.cx1 = right;
+    f.cy1 = box.origin.y + box.size.height;
+    return f;
+}
+
 LabelFrame fitLabel(const LabelNode& label, double pixelsPerUnit, const LabelPlacement& placement,
                     const Rect& visible, const std::function<TextMetrics(int pixelSize)>& measure) {
     const double wanted = label.fontSize() * pixelsPerUnit;
@@ -75,8 +107,13 @@ LabelFrame fitLabel(const LabelNode& label, double pixelsPerUnit, const LabelPla
         return {};
     const long natural = std::lround(wanted);
     if (natural < 1 || natural > kLargestPixelSize) return {};
-    LabelFrame f = alignedFrame(label, measure(static_cast<int>(natural)), pixelsPerUnit);
+    const TextMetrics text = measure(static_cast<int>(natural));
+    LabelFrame f = alignedFrame(label, text, pixelsPerUnit);
     f.pixelSize = static_cast<int>(natural);
+    if (label.hasTextBox()) {
+        f = keepInBox(f, label.textBox(), text.rightToLeft);
+        return f.empty() ? LabelFrame{} : f;
+    }
     if (f.empty()) return {};
     const double s = fitFactor(f, placement, visible);
     if (s >= 1) return f;
@@ -120,10 +157,11 @@ LabelInView labelInView(const View& view, const LabelNode& label) {
     p.xAxis = {x.x - p.origin.x, x.y - p.origin.y};
     p.yAxis = {y.x - p.origin.x, y.y - p.origin.y};
     const double k = scale * std::hypot(p.yAxis.x, p.yAxis.y);
-    const LabelFrame f = fitLabel(label, k, p, visibleSceneRect(view), [&](int px) {
+    const LabelFrame fitted = fitLabel(label, k, p, visibleSceneRect(view), [&](int px) {
         return measurer->measure(label.fontName(), label.text(), px);
     });
-    if (f.empty()) return out;
+    if (fitted.empty()) return out;
+    const LabelFrame f = fitted.shown();
     double left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
     for (double fx : {f.x0, f.x1})
         for (double fy : {f.y0, f.y1}) {
@@ -137,6 +175,7 @@ LabelInView labelInView(const View& view, const LabelNode& label) {
     out.drawn = true;
     out.frame = {{left, bottom}, {right - left, top - bottom}};
     out.scale = f.scale;
+    out.clipped = f.x0 > fitted.x0 || f.x1 < fitted.x1 || f.y0 > fitted.y0 || f.y1 < fitted.y1;
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/LabelNode.h"
 
+#include <cmath>
+
 namespace platform {
 
 LabelNodePtr LabelNode::create(const std::string& fontName) {
@@ -31,6 +33,13 @@ void LabelNode::setHorizontalAlignment(HorizontalAlignment a) {
 void LabelNode::setVerticalAlignment(VerticalAlignment a) {
     if (a != vAlign_) changed();
     vAlign_ = a;
+}
+void LabelNode::setTextBox(Rect box) {
+    const bool finite = std::isfinite(box.origin.x) && std::isfinite(box.origin.y) &&
+                        std::isfinite(box.size.width) && std::isfinite(box.size.height);
+    if (!finite || !(box.size.width > 0 && box.size.height > 0)) box = {};
+    if (box != textBox_) changed();
+    textBox_ = box;
 }
 
 }  // namespace platform

@@ -50,6 +50,17 @@ public:
     VerticalAlignment verticalAlignment() const { return vAlign_; }
     /// Sets the vertical alignment.
     void setVerticalAlignment(VerticalAlignment a);
+    /// Keeps the text inside `box`, a rectangle in the label's own coordinates (points, y up,
+    /// the anchor at the origin), as a text field keeps what is typed: the text keeps its size
+    /// (it is never drawn smaller to fit the view), text wider than the box is moved until its
+    /// end shows at the box's edge (the right one, or the left for a line that reads right to
+    /// left), and whatever then lies outside the box is not drawn. A box of no area lets the
+    /// text go anywhere again.
+    void setTextBox(Rect box);
+    /// The box the text is kept in (see setTextBox); of no area when there is none.
+    Rect textBox() const { return textBox_; }
+    /// True when the text is kept in a box.
+    bool hasTextBox() const { return textBox_.size.width > 0 && textBox_.size.height > 0; }
     /// Increases whenever anything that changes the rendered text changes (for caches).
     std::uint64_t revision() const { return revision_; }
 
@@ -60,6 +71,7 @@ private:
     Color fontColor_ = Color::white();
     HorizontalAlignment hAlign_ = HorizontalAlignment::Center;
     VerticalAlignment vAlign_ = VerticalAlignment::Baseline;
+    Rect textBox_;
     std::uint64_t revision_ = 0;
 
     void changed() {

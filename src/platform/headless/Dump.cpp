@@ -49,6 +49,8 @@ Json describe(const View& view, Node& n) {
             const Rect& f = drawn.frame;
             j["frame"] = Json{{"x", f.origin.x}, {"y", f.origin.y}, {"width", f.size.width}, {"height", f.size.height}};
             j["textScale"] = drawn.scale;
+            // A label that keeps its text in a box (a text field) shows only what is inside.
+            if (drawn.clipped) j["clipped"] = true;
         }
     } else if (auto* sh = dynamic_cast<ShapeNode*>(&n)) {
         j["lineWidth"] = sh->lineWidth();

@@ -71,6 +71,13 @@ bool hasRightToLeft(const std::string& utf8) {
     return false;
 }
 
+bool readsRightToLeft(const std::string& utf8) {
+    if (!hasRightToLeft(utf8)) return false;
+    bool ok = false;
+    const std::u16string text = toUtf16(utf8, ok);
+    return ok && ubidi_getBaseDirection(text.data(), static_cast<int32_t>(text.size())) == UBIDI_RTL;
+}
+
 std::vector<DirectionalRun> visualRuns(const std::string& utf8) {
     bool ok = false;
     const std::u16string text = toUtf16(utf8, ok);

@@ -15,6 +15,10 @@ struct DirectionalRun {
 /// True when the UTF-8 text holds a character written right to left.
 bool hasRightToLeft(const std::string& utf8);
 
+/// True when the line's own direction is right to left: its first strong character is
+/// written right to left (as visualRuns decides).
+bool readsRightToLeft(const std::string& utf8);
+
 /// The runs of a one-line text in the order they show from left to right. The line's own
 /// direction is that of its first strong character, so a Hebrew name with a Latin word inside
 /// keeps the Latin word where a Hebrew reader expects it. Invalid UTF-8 gives one LTR run.

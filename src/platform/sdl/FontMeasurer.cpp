@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include "platform/sdl/Bidi.h"
 #include "platform/sdl/Fonts.h"
 
 namespace platform::sdl {
@@ -31,7 +32,8 @@ TextMetrics FontMeasurer::measure(const std::string& font, const std::string& te
     TextMetrics m;
     RenderedText r = fonts_->render(font, text, pixelSize);
     if (r.surface) {
-        m = {static_cast<double>(r.surface->w), static_cast<double>(r.surface->h), static_cast<double>(r.baseline)};
+        m = {static_cast<double>(r.surface->w), static_cast<double>(r.surface->h), static_cast<double>(r.baseline),
+             readsRightToLeft(text)};
         SDL_FreeSurface(r.surface);
     }
     if (known_.size() >= kKnownCap) known_.clear();

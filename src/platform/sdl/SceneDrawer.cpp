@@ -10,6 +10,7 @@
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
+#include "platform/sdl/Bidi.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/core/Scene.h"
 #include "platform/core/ShapeNode.h"
@@ -41,6 +42,23 @@ SDL_Surface* toArgb(SDL_Surface* in) {
             dst[x] = (Uint32{rgb ? Uint8{255} : src[3]} << 24) | (Uint32{src[0]} << 16) | (Uint32{src[1]} << 8) | src[2];
     }
     return out;
+}
+
+// The whole pixels covered by the rectangle (x0, y0)-(x1, y1) of a node's coordinates.
+SDL_Rect pixelBox(const Affine& m, double x0, double y0, double x1, double y1, int shift) {
+    double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (double x : {x0, x1})
+        for (double y : {y0, y1}) {
+            const Point p = m.apply({x, y});
+            left = std::min(left, p.x + shift);
+            right = std::max(right, p.x + shift);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+    // Far outside the output a box clips everything or nothing alike.
+    static constexpr double kFar = 1 << 24;
+    auto px = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -kFar, kFar))); };
+    return {px(left), px(top), px(right) - px(left), px(bottom) - px(top)};
 }
 
 // Scene points (y up) to output pixels (y down) with aspect-fill.
@@ -219,14 +237,30 @@ void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int
     // the label's place).
     const LabelPlacement at{{m.tx, m.ty}, {m.a, m.b}, {m.c, m.d}};
     const Rect visible{{0, 0}, {static_cast<double>(window_.w), static_cast<double>(window_.h)}};
-    const LabelFrame f = fitLabel(label, m.yUnit(), at, visible,
-                                  [&](int px) { return labelText(label, c, px, false); });
+    const bool rightToLeft = label.hasTextBox() && readsRightToLeft(label.text());
+    const LabelFrame f = fitLabel(label, m.yUnit(), at, visible, [&](int px) {
+        TextMetrics t = labelText(label, c, px, false);
+        t.rightToLeft = rightToLeft;
+        return t;
+    });
     if (f.empty()) return;
     labelText(label, c, f.pixelSize, true);
     if (!c.texture) return;
     Color color = label.fontColor();
     color.a *= alpha;
+    if (!f.clipped) return drawQuad(c.texture, f.x0, f.y0, f.x1, f.y1, m, color, shift);
+    // Only what lies in the label's box shows, within any clip already set (a door's half).
+    const SDL_Rect box = pixelBox(m, f.cx0, f.cy0, f.cx1, f.cy1, shift);
+    SDL_Rect before{}, clip = box;
+    const bool clipping = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    if (clipping) {
+        SDL_RenderGetClipRect(renderer_, &before);
+        if (SDL_IntersectRect(&before, &box, &clip) != SDL_TRUE) return;
+    }
+    if (clip.w <= 0 || clip.h <= 0) return;
+    SDL_RenderSetClipRect(renderer_, &clip);
     drawQuad(c.texture, f.x0, f.y0, f.x1, f.y1, m, color, shift);
+    SDL_RenderSetClipRect(renderer_, clipping ? &before : nullptr);
 }
 
 TextMetrics SceneDrawer::labelText(LabelNode& label, Cached& c, int pixelSize, bool texture) {
