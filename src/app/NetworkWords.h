@@ -2,7 +2,8 @@
 // What the game network's alerts and panels say beyond the game's text table, in each
 // language of that table: the search and invitation panels, how an invitation the player
 // sent ended or why it was not sent, the leaderboard and achievement panels, and that the
-// sign-in went to another game.
+// sign-in went to another game or its
+// connection to the game network was lost.
 
 namespace app {
 
@@ -21,6 +22,8 @@ struct NetworkWords {
     const char* notAnId;   ///< follows the text given: it is no player id
     /// A whole sentence: the same player signed in from another game.
     const char* replaced;
+    /// A whole sentence: this game's own connection to the game network was lost.
+    const char* connectionLost;
 
     // The invitation a player receives.
     const char* invitation;  ///< the alert's title (also of the alerts above)

@@ -148,6 +148,7 @@ void Hub::closed(Connection& c) {
 }
 
 void Hub::closeAll() {
+    stopping_ = true;
     std::vector<std::shared_ptr<Connection>> all;
     for (auto& [raw, c] : conns_) all.push_back(c);
     for (auto& [raw, c] : told_) all.push_back(c);
@@ -281,6 +282,7 @@ void Hub::handle(Connection& c, const Request& r) {
 }
 
 void Hub::send(Connection& c, const json& message) {
+    if (stopping_) return;
     c.send(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
