@@ -2,8 +2,7 @@
 // What the game network's alerts and panels say beyond the game's text table, in each
 // language of that table: the search and invitation panels, how an invitation the player
 // sent ended or why it was not sent, the leaderboard and achievement panels, and that the
-// sign-in went to another game or its
-// connection to the game network was lost.
+// sign-in went to another game.
 
 namespace app {
 
