@@ -199,7 +199,13 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 // again by itself, sooner at first when it has just started the service.
 void NetworkGameNetwork::lost(const std::string& error, const std::string& brief) {
     const bool wasSignedIn = authenticated_;
+    const bool cutShort = searching_ || (!match_.empty() && !ended_);
     endOnline(brief.empty() ? error : brief);
+    // A search or a match cut short: the player hears that this game lost its connection,
+    // which says nothing of the opponent.
+    if (cutShort && view_) {
+        view_->presentAlert({"Online", networkWords(shownLangage()).connectionLost, {"OK"}, {}});
+    }
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
     // loss, or one while the player chooses an alias or plays offline, changes nothing but
     // the reason shown (the client's Lost event can say it more briefly than the sign-in did).
@@ -242,7 +248,10 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
     scheduleRetry();
 }
 
-// What ran on the network ends: the search, the match and the requests waiting.
+// What ran on the network ends: the search, the match and the requests waiting. This game
+// leaves a match under way itself: whether the opponent is still there it cannot know, so the
+// match ends without points and nothing is reported (the opponent's result is the service's,
+// as for any player who leaves).
 void NetworkGameNetwork::endOnline(const std::string& reason) {
     if (stage_ != Stage::Declined) setNotSignedInReason(reason);
     authenticated_ = false;
@@ -250,7 +259,7 @@ void NetworkGameNetwork::endOnline(const std::string& reason) {
     searchFailed();
     if (!match_.empty() && !ended_) {
         if (matchStarted_) {
-            opponentDisconnected();
+            endMatchWith(store::kColonneQuittee);
         } else {
             endMatch();  // its players will not load now: the waiting menu lets go
             post(request::Online);
@@ -264,14 +273,6 @@ void NetworkGameNetwork::endOnline(const std::string& reason) {
 // other off for good; this game says so once and waits for its player.
 void NetworkGameNetwork::replaced(const std::string& error) {
     if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return lost(error);
-    // A match under way ends as one this game left: no points for it, nothing reported; its
-    // opponent's result is the service's, as for any player who leaves.
-    if (matchStarted_ && !ended_) {
-        store::Store(platform::dataFolder()).MAJMultijoueurColonne(store::kColonneRemplace);
-        post(request::ReceptionColonne);
-        endMatch();
-        post(request::Online);
-    }
     endOnline(error);
     stage_ = Stage::Replaced;
     retryAt_.reset();

@@ -145,7 +145,9 @@ private:
                        std::optional<std::vector<platform::network::PlayerInfo>> result);
     void opponentEntry(const std::string& match, const std::string& opponent,
                        const std::optional<platform::network::LeaderboardRead>& read);
-    void opponentDisconnected();
+    // The match under way ends with move code `colonne` (one no device sends), written into
+    // the online-match record for the scene.
+    void endMatchWith(std::int32_t colonne);
     void endMatch();
     void leaveFinishedMatch();
     void matchmakingPanel(bool show, const std::string& message = "");

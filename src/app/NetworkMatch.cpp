@@ -113,7 +113,8 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            // The invited player is asked for only once the service has sent
                            // the invitation: it shows that player to its inviter, to no one else.
                            if (ok && inviting) return nameInvitedPlayer(search, invited_);
-                           if (ok) return;
+                           // The connection went: the loss, told next, ends the search.
+                           if (ok || !client_->connected()) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
                            // An accepted invitation that ended meanwhile: the player hears why.
@@ -297,6 +298,8 @@ void NetworkGameNetwork::lookupPlayers() {
     lookingUp_ = true;
     const std::string match = match_;
     client_->lookupPlayers(players_, [this, match](auto result) {
+        // The connection went: the loss, told next, ends the match.
+        if (!result && !client_->connected()) return;
         playersLoaded(match, std::move(result));
     });
 }
@@ -412,8 +415,8 @@ void NetworkGameNetwork::drawTimedOut() {
     }
 }
 
-void NetworkGameNetwork::opponentDisconnected() {
-    base().MAJMultijoueurColonne(store::kColonneDeconnexion);
+void NetworkGameNetwork::endMatchWith(std::int32_t colonne) {
+    base().MAJMultijoueurColonne(colonne);
     post(request::ReceptionColonne);
     endMatch();
     post(request::Online);  // a menu still waiting for this match releases its button
@@ -448,7 +451,7 @@ void NetworkGameNetwork::matchEvent(const Event& e) {
         return deliver(e.data);
     }
     if (e.state == 2) {
-        opponentDisconnected();
+        endMatchWith(store::kColonneDeconnexion);  // the service saw the opponent go
     } else if (e.state == 1 && !matchStarted_) {
         lookupPlayers();
     }

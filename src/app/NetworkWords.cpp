@@ -20,6 +20,8 @@ constexpr NetworkWords kFrench{
     .notAnId = "n'est pas un identifiant de joueur.",
     .replaced = "Une connexion depuis un autre jeu a pris le relais : celui-ci reste hors ligne jusqu'à "
                 "ce que vous touchiez Online.",
+    .connectionLost = "La connexion au réseau de jeu a été perdue : "
+                      "la partie en cours s'arrête sans points.",
     .invitation = "Invitation",
     .invites = "vous invite à une partie.",
     .aPlayer = "Un joueur",
@@ -46,6 +48,8 @@ constexpr NetworkWords kEnglish{
     .self = "You cannot invite yourself.",
     .notAnId = "is not a player id.",
     .replaced = "You signed in from another game: this one stays offline until you tap Online.",
+    .connectionLost = "The connection to the game network was lost: "
+                      "a match under way ends without points.",
     .invitation = "Invitation",
     .invites = "invites you to a game.",
     .aPlayer = "A player",
@@ -71,6 +75,8 @@ constexpr NetworkWords kPortuguese{
     .self = "Não se pode convidar a si próprio.",
     .notAnId = "não é um identificador de jogador.",
     .replaced = "Iniciou sessão noutro jogo: este fica offline até tocar em Online.",
+    .connectionLost = "A ligação à rede de jogo perdeu-se: "
+                      "uma partida em curso termina sem pontos.",
     .invitation = "Convite",
     .invites = "convida-o para um jogo.",
     .aPlayer = "Um jogador",
@@ -97,6 +103,8 @@ constexpr NetworkWords kSpanish{
     .notAnId = "no es un identificador de jugador.",
     .replaced = "Has iniciado sesión en otro juego: este se queda sin conexión hasta que toques "
                 "Online.",
+    .connectionLost = "Se ha perdido la conexión con la red de juego: "
+                      "la partida en curso termina sin puntos.",
     .invitation = "Invitación",
     .invites = "te invita a una partida.",
     .aPlayer = "Un jugador",
@@ -123,6 +131,8 @@ constexpr NetworkWords kGerman{
     .notAnId = "ist keine Spieler-ID.",
     .replaced = "Du hast dich in einem anderen Spiel angemeldet: Dieses bleibt offline, bis du auf "
                 "Online tippst.",
+    .connectionLost = "Die Verbindung zum Spielnetzwerk ist abgebrochen: "
+                      "Eine laufende Partie endet ohne Punkte.",
     .invitation = "Einladung",
     .invites = "lädt dich zu einem Spiel ein.",
     .aPlayer = "Ein Spieler",
@@ -149,6 +159,8 @@ constexpr NetworkWords kItalian{
     .notAnId = "non è un identificativo di giocatore.",
     .replaced = "Hai effettuato l'accesso da un altro gioco: questo resta offline finché non tocchi "
                 "Online.",
+    .connectionLost = "La connessione alla rete di gioco si è interrotta: "
+                      "la partita in corso finisce senza punti.",
     .invitation = "Invito",
     .invites = "ti invita a una partita.",
     .aPlayer = "Un giocatore",
@@ -174,6 +186,8 @@ constexpr NetworkWords kBrazilian{
     .self = "Você não pode convidar a si mesmo.",
     .notAnId = "não é um identificador de jogador.",
     .replaced = "Você entrou em outro jogo: este fica offline até você tocar em Online.",
+    .connectionLost = "A conexão com a rede de jogo caiu: "
+                      "uma partida em andamento termina sem pontos.",
     .invitation = "Convite",
     .invites = "convidou você para um jogo.",
     .aPlayer = "Um jogador",
@@ -199,6 +213,8 @@ constexpr NetworkWords kMexican{
     .self = "No puedes invitarte a ti mismo.",
     .notAnId = "no es un identificador de jugador.",
     .replaced = "Iniciaste sesión en otro juego: este se queda sin conexión hasta que toques Online.",
+    .connectionLost = "Se perdió la conexión con la red de juego: "
+                      "la partida en curso termina sin puntos.",
     .invitation = "Invitación",
     .invites = "te invita a una partida.",
     .aPlayer = "Un jugador",
@@ -225,6 +241,8 @@ constexpr NetworkWords kSwedish{
     .notAnId = "är inget spelar-id.",
     .replaced = "Du loggade in från ett annat spel: det här förblir offline tills du trycker på "
                 "Online.",
+    .connectionLost = "Anslutningen till spelnätverket bröts: "
+                      "en pågående match slutar utan poäng.",
     .invitation = "Inbjudan",
     .invites = "bjuder in dig till ett spel.",
     .aPlayer = "En spelare",
@@ -251,6 +269,8 @@ constexpr NetworkWords kDutch{
     .notAnId = "is geen speler-ID.",
     .replaced = "Je bent ingelogd vanuit een ander spel: dit spel blijft offline tot je op Online "
                 "tikt.",
+    .connectionLost = "De verbinding met het spelnetwerk is verbroken: "
+                      "een lopende partij eindigt zonder punten.",
     .invitation = "Uitnodiging",
     .invites = "nodigt je uit voor een spel.",
     .aPlayer = "Een speler",

@@ -21,6 +21,8 @@ struct NetworkWords {
     const char* notAnId;   ///< follows the text given: it is no player id
     /// A whole sentence: the same player signed in from another game.
     const char* replaced;
+    /// A whole sentence: this game's own connection to the game network was lost.
+    const char* connectionLost;
 
     // The invitation a player receives.
     const char* invitation;  ///< the alert's title (also of the alerts above)

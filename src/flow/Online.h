@@ -52,8 +52,9 @@ void FinPartiePerdu(GameScene& s);
 void FinPartieDepart(GameScene& s);
 void FinPartieAbandon(GameScene& s);
 void FinPartieDeconnection(GameScene& s);
-/// The game ends without being played out because this game left the match (its sign-in went
-/// to another game): no points, nothing reported, no name announced.
+/// The game ends without being played out because this game left the match (its connection
+/// to the game network was lost, or its sign-in went to another game): no points, nothing
+/// reported, no name announced.
 void FinPartieQuittee(GameScene& s);
 
 /// True when a side has the round wins that decide the game.

@@ -11,9 +11,10 @@ void GameScene::ReceptionColonne() {
     using namespace flow::online;
     Recharge(*this);
     const int32_t code = CodeEnvoi;
-    // This game's sign-in went to another game: the match ends here without points (a game
-    // already decided keeps its result, as when the opponent leaves after it).
-    if (code == store::kColonneRemplace) {
+    // This game left the match itself (its connection to the network lost, or its sign-in
+    // gone to another game): the match ends here without points, the opponent not named (a
+    // game already decided keeps its result, as when the opponent leaves after it).
+    if (code == store::kColonneQuittee) {
         AttenteAdversaire = 3;
         EnleveRejouer();
         EnleveContinuer();

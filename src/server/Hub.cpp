@@ -162,6 +162,7 @@ void Hub::closed(Connection& c) {
 }
 
 void Hub::closeAll() {
+    stopping_ = true;
     turnsTimer_.cancel();
     turnsDue_ = false;
     std::vector<std::shared_ptr<Connection>> all;
@@ -294,6 +295,7 @@ void Hub::handle(Connection& c, const Request& r) {
 }
 
 void Hub::send(Connection& c, const json& message) {
+    if (stopping_) return;
     c.send(message.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 

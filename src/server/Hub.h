@@ -34,7 +34,7 @@ public:
     void accept(asio::ip::tcp::socket socket, asio::ssl::context* tls);
     /// Time-outs, heartbeats and invitation expiry; called often by the service.
     void sweep(Clock::time_point now);
-    /// Closes every connection (the service stops).
+    /// Closes every connection (the service stops), telling no player of another's going.
     void closeAll();
     /// Connections open now.
     std::size_t connections() const { return conns_.size(); }
@@ -202,6 +202,9 @@ private:
     MemoryBudget budget_;
     std::unordered_map<Connection*, std::shared_ptr<Connection>> conns_;
     std::vector<std::shared_ptr<Connection>> lingering_;  // closing, flushing their bye
+    // The service stops: connections close one after another, and no one is told of the
+    // others going (a player still connected would take it for an opponent who left).
+    bool stopping_ = false;
     std::unordered_map<std::string, std::size_t> perAddress_;  // connections per source
     std::unordered_map<std::string, std::size_t> guestsFrom_;  // not signed in, per source
     std::size_t guests_ = 0, newcomers_ = 0;

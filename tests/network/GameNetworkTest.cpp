@@ -1,13 +1,14 @@
 // The game-network object on the service: devices in one process, each with its own data
 // folder, key and host, sign in, find each other, draw the starting side, exchange match
-// messages, hear a disconnection as move code 15, report scores and achievements, and sign
-// in again by themselves when the service comes back.
+// messages, hear a disconnection as move code 15 (16 when their own connection is lost),
+// report scores and achievements, and sign in again by themselves when the service comes back.
 
 #include <algorithm>
 #include <filesystem>
 
 #include "NetworkFixture.h"
 #include "app/NetworkGameNetwork.h"
+#include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
 #include "app/ViewController.h"
@@ -341,6 +342,40 @@ TEST_F(GameNetworkTest, TheOpponentLeavingGivesMoveCode15AndEndsTheMatch) {
     EXPECT_EQ(a.record().Colonne, 15);
     EXPECT_FALSE(a.net->matchStarted());
     EXPECT_TRUE(a.saw(app::request::Online));  // a menu still waiting lets go of the button
+}
+
+// The service stops with a match and a search under way: no game can tell whether its
+// opponent left, so the match ends as one this game left (code 16, never 15) on both sides,
+// and each player whose match or search was cut short hears it in the game's language.
+TEST_F(GameNetworkTest, TheServiceStoppingEndsTheMatchAsLeftOnBothSidesAndSaysSo) {
+    platform::View viewA({320, 480}), viewB({320, 480}), viewC({320, 480});
+    Device& a = device("Ana", "", "", &viewA);
+    Device& b = device("Bo", "", "", &viewB);
+    Device& c = device("Cy", "", "", &viewC);
+    for (Device* d : {&a, &b, &c}) signIn(*d);
+    matchFromOnlineButtons(a, b);
+    as(c, [&] { c.host->playerAuthenticated(); });  // a random search, alone
+    ASSERT_TRUE(pump([&] { return viewC.alert() != nullptr; }));
+    store::Store::imposeLangage(0);
+    for (Device* d : {&a, &b, &c}) d->posted.clear();
+
+    stopService();
+    ASSERT_TRUE(pump([&] { return !a.net->authenticated() && !b.net->authenticated() && !c.net->authenticated(); }));
+    for (Device* d : {&a, &b}) {
+        SCOPED_TRACE(d->name);
+        EXPECT_EQ(d->count(app::request::ReceptionColonne), 1);
+        EXPECT_EQ(d->record().Colonne, 16);
+        EXPECT_FALSE(d->net->matchStarted());
+    }
+    EXPECT_TRUE(c.saw(app::request::Online));  // the menu's button is released
+    const std::string said = app::networkWords(0).connectionLost;
+    for (Device* d : {&a, &b, &c}) {
+        SCOPED_TRACE(d->name);
+        platform::View& v = d == &a ? viewA : d == &b ? viewB : viewC;
+        ASSERT_NE(v.alert(), nullptr);
+        EXPECT_EQ(v.alert()->message, said);
+    }
+    store::Store::imposeLangage(std::nullopt);
 }
 
 TEST_F(GameNetworkTest, AnInvitationBeforeAnyDrawSendsZeroAndWaits) {

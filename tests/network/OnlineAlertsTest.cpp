@@ -26,15 +26,6 @@ class OnlineAlerts : public twogames::Fixture {
 protected:
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
-    // The player id of the game whose data folder is `name`, as `xalvor --player-id` prints it.
-    std::string PlayerId(const std::string& name) {
-        proctest::Child c({XALVOR_GAME_PATH, "--player-id", "--data", (dir_ / name).string()}, {},
-                          (dir_ / (name + ".id.err")).string());
-        const auto line = c.line(30);
-        EXPECT_TRUE(line) << c.errors();
-        return line.value_or("");
-    }
-
     // Runs a few frames of each game, the wall clock passing between them, until `done` holds
     // of the first one's dump (30 s at most, a hang guard); that dump.
     static Json RunUntil(Game& first, Game& second, const std::function<bool(const Json&)>& done) {

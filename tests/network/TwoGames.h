@@ -99,6 +99,15 @@ protected:
         return g;
     }
 
+    /// The player id of the game whose data folder is `name`, as `xalvor --player-id` prints it.
+    std::string PlayerId(const std::string& name) {
+        proctest::Child c({XALVOR_GAME_PATH, "--player-id", "--data", (dir_ / name).string()}, {},
+                          (dir_ / (name + ".id.err")).string());
+        const auto line = c.line(30);
+        EXPECT_TRUE(line) << c.errors();
+        return line.value_or("");
+    }
+
     /// "tap X Y" at a point of a 375 x 667 screen.
     static std::string Tap(double x, double y) {
         std::ostringstream s;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -18,14 +21,101 @@
 #include "Relay.h"
 #include "server/RawClient.h"
 #include "TwoGames.h"
+#include "app/NetworkWords.h"
 
 namespace {
 
 using twogames::Game;
 using Json = nlohmann::json;
+namespace fs = std::filesystem;
 
 class TwoGames : public twogames::Fixture {
 protected:
+    // The leaderboard as `reader` reads it, by alias.
+    static std::map<std::string, int> Leaderboard(servertest::RawClient& reader) {
+        const auto reply = reader.ask({{"op", "scores"}, {"board", "grp.classement"}});
+        std::map<std::string, int> scores;
+        for (const auto& e : reply.value("scores", Json::array()))
+            scores[e.value("alias", "")] = e.value("value", 0);
+        return scores;
+    }
+
+    // Ana and Bo play a round; the service ends by `signal` and starts again on its data
+    // (the tests below say what must hold).
+    void ServiceGoneMidRound(int signal) {
+        StartService({});
+        if (HasFatalFailure() || IsSkipped()) return;
+        const std::string listen = "127.0.0.1:" + std::to_string(port_);
+        fs::create_directories(dir_ / "Ana");
+        std::ofstream(dir_ / "Ana" / "held-reports.json") << R"([{"id":"grp.classement","score":5}])";
+        auto ana = StartGame("Ana", listen);
+        auto bo = StartGame("Bo", listen);
+        StartAMatch(*ana, *bo);
+        for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
+        std::map<std::string, Json> cut;  // each game's dump as the round runs
+        for (Game* g : {ana.get(), bo.get()}) {
+            cut[g->name] = g->dump();
+            ASSERT_FALSE(cut[g->name].is_null());
+        }
+        const std::map<std::string, int> before{{"Ana", 5}};  // the leaderboard by alias
+        {
+            servertest::RawClient reader;
+            ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
+            ASSERT_EQ(reader.signIn("Before").value("ok", false), true);
+            ASSERT_EQ(Leaderboard(reader), before);
+        }
+
+        if (signal == SIGKILL) ::kill(service_->pid(), SIGKILL);
+        service_.reset();  // SIGTERM, or reaps the killed service
+        for (Game* g : {ana.get(), bo.get()}) {
+            SCOPED_TRACE(g->name);
+            g->send("await PartieTerminee 1 30");
+            g->send("frames 120");  // an award of points would have run
+            Json d = g->dump();
+            ASSERT_FALSE(d.is_null());
+            EXPECT_EQ(d["alert"]["message"], app::networkWords(1).connectionLost);
+            EXPECT_EQ(d["fields"]["PartieTerminee"], 1);
+            for (const char* score : {"Score1", "Score2"}) {
+                EXPECT_EQ(d["fields"][score], cut[g->name]["fields"][score]) << score;
+            }
+            for (const auto& n : d["nodes"]) {
+                const std::string text = n.value("text", "");
+                EXPECT_EQ(text.find("offline ..."), std::string::npos) << text;
+                EXPECT_EQ(text.find("gone ..."), std::string::npos) << text;
+            }
+            EXPECT_FALSE(fs::exists(dir_ / g->name / "held-reports.json"));
+            g->send("alert 0");
+        }
+
+        StartService({}, listen);
+        if (HasFatalFailure()) return;
+        servertest::RawClient reader;
+        ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
+        ASSERT_EQ(reader.signIn("After").value("ok", false), true);
+        // Each game signs in again by itself: an invitation reaches it, in its game, as busy.
+        for (Game* g : {ana.get(), bo.get()}) {
+            SCOPED_TRACE(g->name);
+            const std::string id = PlayerId(g->name);
+            std::string answer;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (answer != "busy" && std::chrono::steady_clock::now() < end) {
+                const Json r = reader.ask({{"op", "find"}, {"to", id}});
+                if (r.value("ok", false)) {
+                    for (int i = 0; i < 50 && answer.empty(); ++i) {
+                        g->send("frames 6");
+                        if (auto e = reader.event("findfailed", std::chrono::milliseconds(100))) {
+                            answer = e->value("reason", "");
+                        }
+                    }
+                } else {
+                    g->send("frames 30");
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                }
+            }
+            EXPECT_EQ(answer, "busy");
+        }
+        EXPECT_EQ(Leaderboard(reader), before);
+    }
     // Both boards hold the same tokens; each device colours its own player's with its own
     // colour, so with equal colour settings the two boards are colour-swapped.
     static void ExpectSameBoards(const Json& a, const Json& b, int move) {
@@ -199,42 +289,17 @@ TEST_F(TwoGames, AWholeGameOverTlsWithACertificateMadeHere) {
     PlayAWholeGame(*ana, *bo);
 }
 
-// The service goes away in the middle of a game and comes back on the same port: each game
-// ends the match as a disconnection, holds the score it reports meanwhile, signs in again by
-// itself and sends it.
-TEST_F(TwoGames, AfterARestartOfTheServiceTheGamesSignInAgainAndSendTheirHeldScores) {
-    StartService({});
-    if (HasFatalFailure() || IsSkipped()) return;
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    auto ana = StartGame("Ana", listen);
-    auto bo = StartGame("Bo", listen);
-    StartAMatch(*ana, *bo);
-    for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
-    ASSERT_FALSE(ana->dump().is_null() || bo->dump().is_null());
+// The service stopped (SIGTERM) or killed (SIGKILL) in the middle of a round, then started
+// again on its data: neither game can tell whether its opponent left, so each ends the match
+// without points and holds no report, says its connection was lost without naming the
+// opponent as gone, and signs in again by itself. The leaderboard after the restart is the one
+// before the cut, with a score Ana held from an earlier run, sent at her first sign-in.
+TEST_F(TwoGames, AServiceStoppedMidRoundLeavesThePointsAsTheyWereForBothGames) {
+    ServiceGoneMidRound(SIGTERM);
+}
 
-    service_.reset();
-    StartService({}, listen);
-    if (HasFatalFailure()) return;
-    for (Game* g : {ana.get(), bo.get()}) g->send("await PartieTerminee 1 30");
-    Json a = ana->dump(), b = bo->dump();
-    ASSERT_FALSE(a.is_null() || b.is_null());
-    EXPECT_EQ(a["fields"]["Score1"], 1);  // the disconnection's bonus point, reported offline
-    EXPECT_EQ(b["fields"]["Score1"], 1);
-
-    servertest::RawClient reader;
-    ASSERT_TRUE(reader.connect(static_cast<std::uint16_t>(port_)));
-    ASSERT_EQ(reader.signIn("Reader").value("ok", false), true);
-    std::map<std::string, int> scores;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (scores.size() < 2 && std::chrono::steady_clock::now() < end) {
-        for (Game* g : {ana.get(), bo.get()}) g->send("frames 6");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto reply = reader.ask({{"op", "scores"}, {"board", "grp.classement"}});
-        scores.clear();
-        for (const auto& e : reply.value("scores", Json::array()))
-            scores[e.value("alias", "")] = e.value("value", 0);
-    }
-    EXPECT_EQ(scores, (std::map<std::string, int>{{"Ana", 1}, {"Bo", 1}}));
+TEST_F(TwoGames, AServiceKilledMidRoundLeavesThePointsAsTheyWereForBothGames) {
+    ServiceGoneMidRound(SIGKILL);
 }
 
 // Three network namespaces, the service's joined to each game's by a veth pair; only the
