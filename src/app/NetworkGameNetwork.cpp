@@ -148,13 +148,16 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
     if (answer.ok) return signedIn(answer);
     // A full service, or one taking no new players for now, is tried again later as a lost
     // one is.
-    if (answer.reason.empty() || answer.reason == "unreachable") return lost(answer.error, "", answer.closing);
+    if (answer.reason.empty() || answer.reason == "unreachable") {
+        return lost(answer.error, "", answer.closing);
+    }
     if (answer.reason == "limit") return lost(answer.error, "", {answer.reason, answer.error});
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;
-    setNotSignedInReason(answer.error.empty() ? answer.reason
-                                              : refusalReason(shownLangage(), answer.reason, answer.error));
+    setNotSignedInReason(answer.error.empty()
+                             ? answer.reason
+                             : refusalReason(shownLangage(), answer.reason, answer.error));
     if (aliasRefusal(answer.reason) && view_) {
         // The player mends it: the panel shows the reason and takes another alias.
         if (!panel_) showAuthenticationView();
@@ -204,10 +207,12 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
     // A service that said why it refused: the window says it in the game's language, stderr in
     // the service's words, as a refusal rather than a service out of reach.
     const bool refused = !closing.reason.empty() || !closing.error.empty();
-    const std::string said = refused ? refusalReason(shownLangage(), closing.reason, closing.error) : "";
-    const std::string why = !refused ? (wasSignedIn ? " was lost: " : " cannot be reached: ") + error
-                                     : (wasSignedIn ? " closed the connection: " : " refused this game: ") +
-                                           (closing.error.empty() ? closing.reason : closing.error);
+    const std::string said =
+        refused ? refusalReason(shownLangage(), closing.reason, closing.error) : "";
+    const std::string logged =
+        !refused ? (wasSignedIn ? " was lost: " : " cannot be reached: ") + error
+                 : (wasSignedIn ? " closed the connection: " : " refused this game: ") +
+                       (closing.error.empty() ? closing.reason : closing.error);
     endOnline(!said.empty() ? said : brief.empty() ? error : brief);
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
     // loss, or one while the player chooses an alias or plays offline, changes nothing but
@@ -229,16 +234,18 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
     const bool say = options_.configured && (wasSignedIn || !saidUnreachable_);
     if (say) {
         // Said once for a network the player configured, and once more each time it is lost.
-        std::cerr << "xalvor: the game network at " << where_.text() << why
-                  << (refused ? "; playing offline, trying again later\n" : "; playing offline until it is back\n");
+        std::cerr << "xalvor: the game network at " << where_.text() << logged
+                  << (refused ? "; playing offline, trying again later\n"
+                              : "; playing offline until it is back\n");
         saidUnreachable_ = true;
     } else {
-        platform::detail() << "xalvor: the game network at " << where_.text() << why << '\n';
+        platform::detail() << "xalvor: the game network at " << where_.text() << logged << '\n';
     }
     if (panel_ && !quick) {
-        // The player is choosing an alias: say so and let them try again.
+        // The player is choosing an alias: say so (refused, or out of reach), and why, and let
+        // them try again.
         stage_ = Stage::Choosing;
-        panel_->setMessage(panel_->words().unreachable, false);
+        panel_->setMessage(refused ? panel_->words().refused : panel_->words().unreachable, false);
         panel_->setDetail(notSignedInReason());
         return;
     }

@@ -108,7 +108,8 @@ struct Client::Impl {
         pending.clear();
         if (why) lastError = *why;
         if (login) {
-            failLater.push_back([done = std::move(login->done), error = lastError, closing](const ServiceMessage*) {
+            failLater.push_back([done = std::move(login->done), error = lastError,
+                                 closing](const ServiceMessage*) {
                 done(SignIn{false, "", "", "unreachable", error, closing});
             });
             login.reset();
@@ -135,7 +136,8 @@ struct Client::Impl {
         auto answer = [this, photo = std::move(l.photo), done = std::move(l.done)](const ServiceMessage* m) {
             signingIn = false;
             const char* fault = nullptr;
-            SignIn s = m ? decodeSignIn(*m, fault) : SignIn{false, "", "", "unreachable", lastError, lostClosing};
+            SignIn s = m ? decodeSignIn(*m, fault)
+                         : SignIn{false, "", "", "unreachable", lastError, lostClosing};
             if (fault) say(fault);
             // The photo is the first request once signed in, so an opponent finds it.
             if (s.ok && active) sendPhoto(photo);
