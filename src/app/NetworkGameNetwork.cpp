@@ -10,6 +10,7 @@
 
 #include "app/DataFiles.h"
 #include "app/NetworkWords.h"
+#include "app/RefusalReasons.h"
 #include "app/Requests.h"
 #include "app/SignInPanel.h"
 #include "app/SignInStatus.h"
@@ -147,13 +148,16 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
     if (answer.ok) return signedIn(answer);
     // A full service, or one taking no new players for now, is tried again later as a lost
     // one is.
-    if (answer.reason.empty() || answer.reason == "unreachable" || answer.reason == "limit") {
-        return lost(answer.error);
+    if (answer.reason.empty() || answer.reason == "unreachable") {
+        return lost(answer.error, "", answer.closing);
     }
+    if (answer.reason == "limit") return lost(answer.error, "", {answer.reason, answer.error});
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;
-    setNotSignedInReason(answer.error.empty() ? answer.reason : answer.error);
+    setNotSignedInReason(answer.error.empty()
+                             ? answer.reason
+                             : refusalReason(shownLangage(), answer.reason, answer.error));
     if (aliasRefusal(answer.reason) && view_) {
         // The player mends it: the panel shows the reason and takes another alias.
         if (!panel_) showAuthenticationView();
@@ -197,10 +201,20 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 
 // The service is gone (or was never reached): what was running ends, and the game signs in
 // again by itself, sooner at first when it has just started the service.
-void NetworkGameNetwork::lost(const std::string& error, const std::string& brief) {
+void NetworkGameNetwork::lost(const std::string& error, const std::string& brief,
+                              const platform::network::Closing& closing) {
     const bool wasSignedIn = authenticated_;
     const bool cutShort = searching_ || (!match_.empty() && !ended_);
-    endOnline(brief.empty() ? error : brief);
+    // A service that said why it refused: the window says it in the game's language, stderr in
+    // the service's words, as a refusal rather than a service out of reach.
+    const bool refused = !closing.reason.empty() || !closing.error.empty();
+    const std::string said =
+        refused ? refusalReason(shownLangage(), closing.reason, closing.error) : "";
+    const std::string logged =
+        !refused ? (wasSignedIn ? " was lost: " : " cannot be reached: ") + error
+                 : (wasSignedIn ? " closed the connection: " : " refused this game: ") +
+                       (closing.error.empty() ? closing.reason : closing.error);
+    endOnline(!said.empty() ? said : brief.empty() ? error : brief);
     // A search or a match cut short: the player hears that this game lost its connection,
     // which says nothing of the opponent.
     if (cutShort && view_) {
@@ -226,18 +240,18 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& brief
     const bool say = options_.configured && (wasSignedIn || !saidUnreachable_);
     if (say) {
         // Said once for a network the player configured, and once more each time it is lost.
-        std::cerr << "xalvor: the game network at " << where_.text()
-                  << (wasSignedIn ? " was lost: " : " cannot be reached: ") << error
-                  << "; playing offline until it is back\n";
+        std::cerr << "xalvor: the game network at " << where_.text() << logged
+                  << (refused ? "; playing offline, trying again later\n"
+                              : "; playing offline until it is back\n");
         saidUnreachable_ = true;
     } else {
-        platform::detail() << "xalvor: the game network at " << where_.text()
-                           << " cannot be reached: " << error << '\n';
+        platform::detail() << "xalvor: the game network at " << where_.text() << logged << '\n';
     }
     if (panel_ && !quick) {
-        // The player is choosing an alias: say so and let them try again.
+        // The player is choosing an alias: say so (refused, or out of reach), and why, and let
+        // them try again.
         stage_ = Stage::Choosing;
-        panel_->setMessage(panel_->words().unreachable, false);
+        panel_->setMessage(refused ? panel_->words().refused : panel_->words().unreachable, false);
         panel_->setDetail(notSignedInReason());
         return;
     }

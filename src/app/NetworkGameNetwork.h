@@ -122,8 +122,10 @@ private:
     void signIn();
     void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
     void signedIn(const platform::network::SignIn& answer);
-    // `brief`: a shorter reason for the window, when the client has one.
-    void lost(const std::string& error, const std::string& brief = "");
+    // `brief`: a shorter reason for the window, when the client has one; `closing`: the
+    // service's refusal, when it said why it closed the connection or took no sign-in.
+    void lost(const std::string& error, const std::string& brief = "",
+              const platform::network::Closing& closing = {});
     void replaced(const std::string& error);
     void endOnline(const std::string& reason);
     bool holdsReports() const;

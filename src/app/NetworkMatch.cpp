@@ -11,6 +11,7 @@
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
+#include "app/RefusalReasons.h"
 #include "app/Requests.h"
 #include "net/Crypto.h"
 #include "net/Wire.h"
@@ -119,7 +120,8 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            searchFailed();
                            // An accepted invitation that ended meanwhile: the player hears why.
                            if (answered && view_) {
-                               view_->presentAlert({words().invitation, error, {"OK"}, {}});
+                               view_->presentAlert({words().invitation,
+                                                    refusalReason(shownLangage(), reason, error), {"OK"}, {}});
                            }
                            if (inviting) refusedInvitation(reason, error);
                        });
@@ -146,14 +148,14 @@ bool NetworkGameNetwork::invitable(const std::string& to) {
 // (the service shows the alias only to a player it has sent the invitation).
 void NetworkGameNetwork::refusedInvitation(const std::string& reason, const std::string& error) {
     if (!view_) return;
-    const NetworkWords& w = words();
-    if (reason == "rate") return view_->presentAlert({w.invitation, w.rate, {"OK"}, {}});
     if (reason == "busy" || reason == "unknown") {
         invitedAlias_ = invited_;
         return invitationEnded(reason);
     }
-    // Any other refusal (the service could not take the invitation): its own words.
-    if (!error.empty()) view_->presentAlert({w.invitation, error, {"OK"}, {}});
+    // Any other refusal (invited a moment ago, with the wait the service gives; or the service
+    // could not take the invitation): in the game's words where it knows them.
+    const std::string said = refusalReason(shownLangage(), reason, error);
+    if (!said.empty()) view_->presentAlert({words().invitation, said, {"OK"}, {}});
 }
 
 std::string NetworkGameNetwork::waitingFor(const std::string& alias) {
@@ -482,7 +484,7 @@ void NetworkGameNetwork::onEvent(const Event& e) {
         platform::detail() << "xalvor: matchmaking failed: " << e.error << " (" << e.reason << ")\n";
         if (searching_) invitationEnded(e.reason);
         return searchFailed();
-    case Event::Kind::Lost: return lost(e.error, e.reason);
+    case Event::Kind::Lost: return lost(e.error, e.reason, e.closing);
     case Event::Kind::Replaced: return replaced(e.error);
     case Event::Kind::PhotoRefused:
         // What the opponents will see in its place: the default picture.

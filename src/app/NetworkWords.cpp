@@ -15,7 +15,6 @@ constexpr NetworkWords kFrench{
     .busy = "n'est pas disponible ...",
     .noAnswer = "n'a pas répondu ...",
     .unknown = "est inconnu ou non connecté ...",
-    .rate = "Ce joueur vient d'être invité : réessayez dans quelques secondes.",
     .self = "Vous ne pouvez pas vous inviter vous-même.",
     .notAnId = "n'est pas un identifiant de joueur.",
     .replaced = "Une connexion depuis un autre jeu a pris le relais : celui-ci reste hors ligne jusqu'à "
@@ -44,7 +43,6 @@ constexpr NetworkWords kEnglish{
     .busy = "is busy ...",
     .noAnswer = "did not answer ...",
     .unknown = "is unknown or not signed in ...",
-    .rate = "This player was invited a moment ago: try again in a few seconds.",
     .self = "You cannot invite yourself.",
     .notAnId = "is not a player id.",
     .replaced = "You signed in from another game: this one stays offline until you tap Online.",
@@ -71,7 +69,6 @@ constexpr NetworkWords kPortuguese{
     .busy = "não está disponível ...",
     .noAnswer = "não respondeu ...",
     .unknown = "é desconhecido ou não tem sessão iniciada ...",
-    .rate = "Este jogador acabou de ser convidado: tente de novo daqui a alguns segundos.",
     .self = "Não se pode convidar a si próprio.",
     .notAnId = "não é um identificador de jogador.",
     .replaced = "Iniciou sessão noutro jogo: este fica offline até tocar em Online.",
@@ -98,7 +95,6 @@ constexpr NetworkWords kSpanish{
     .busy = "no está disponible ...",
     .noAnswer = "no ha respondido ...",
     .unknown = "es desconocido o no ha iniciado sesión ...",
-    .rate = "Este jugador acaba de ser invitado: inténtalo de nuevo en unos segundos.",
     .self = "No puedes invitarte a ti mismo.",
     .notAnId = "no es un identificador de jugador.",
     .replaced = "Has iniciado sesión en otro juego: este se queda sin conexión hasta que toques "
@@ -126,7 +122,6 @@ constexpr NetworkWords kGerman{
     .busy = "ist gerade beschäftigt ...",
     .noAnswer = "hat nicht geantwortet ...",
     .unknown = "ist unbekannt oder nicht angemeldet ...",
-    .rate = "Dieser Spieler wurde gerade eingeladen: Versuche es in ein paar Sekunden noch einmal.",
     .self = "Du kannst dich nicht selbst einladen.",
     .notAnId = "ist keine Spieler-ID.",
     .replaced = "Du hast dich in einem anderen Spiel angemeldet: Dieses bleibt offline, bis du auf "
@@ -154,7 +149,6 @@ constexpr NetworkWords kItalian{
     .busy = "non è disponibile ...",
     .noAnswer = "non ha risposto ...",
     .unknown = "è sconosciuto o non ha effettuato l'accesso ...",
-    .rate = "Questo giocatore è appena stato invitato: riprova tra qualche secondo.",
     .self = "Non puoi invitare te stesso.",
     .notAnId = "non è un identificativo di giocatore.",
     .replaced = "Hai effettuato l'accesso da un altro gioco: questo resta offline finché non tocchi "
@@ -182,7 +176,6 @@ constexpr NetworkWords kBrazilian{
     .busy = "não está disponível ...",
     .noAnswer = "não respondeu ...",
     .unknown = "é desconhecido ou não está conectado ...",
-    .rate = "Esse jogador acabou de ser convidado: tente de novo em alguns segundos.",
     .self = "Você não pode convidar a si mesmo.",
     .notAnId = "não é um identificador de jogador.",
     .replaced = "Você entrou em outro jogo: este fica offline até você tocar em Online.",
@@ -209,7 +202,6 @@ constexpr NetworkWords kMexican{
     .busy = "no está disponible ...",
     .noAnswer = "no respondió ...",
     .unknown = "es desconocido o no inició sesión ...",
-    .rate = "Este jugador acaba de ser invitado: vuelve a intentarlo en unos segundos.",
     .self = "No puedes invitarte a ti mismo.",
     .notAnId = "no es un identificador de jugador.",
     .replaced = "Iniciaste sesión en otro juego: este se queda sin conexión hasta que toques Online.",
@@ -236,7 +228,6 @@ constexpr NetworkWords kSwedish{
     .busy = "är upptagen ...",
     .noAnswer = "svarade inte ...",
     .unknown = "är okänd eller inte inloggad ...",
-    .rate = "Den här spelaren bjöds nyss in: försök igen om några sekunder.",
     .self = "Du kan inte bjuda in dig själv.",
     .notAnId = "är inget spelar-id.",
     .replaced = "Du loggade in från ett annat spel: det här förblir offline tills du trycker på "
@@ -264,7 +255,6 @@ constexpr NetworkWords kDutch{
     .busy = "is niet beschikbaar ...",
     .noAnswer = "heeft niet geantwoord ...",
     .unknown = "is onbekend of niet ingelogd ...",
-    .rate = "Deze speler is net uitgenodigd: probeer het over een paar seconden opnieuw.",
     .self = "Je kunt jezelf niet uitnodigen.",
     .notAnId = "is geen speler-ID.",
     .replaced = "Je bent ingelogd vanuit een ander spel: dit spel blijft offline tot je op Online "

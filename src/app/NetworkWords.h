@@ -15,7 +15,6 @@ struct NetworkWords {
     const char* busy;      ///< follows a name: in a game or answering another invitation
     const char* noAnswer;  ///< follows a name: the invitation expired unanswered
     const char* unknown;   ///< follows a name: no such player, or not signed in
-    const char* rate;      ///< the same player was invited a moment ago
     // Invitations the game refuses to send.
     const char* self;      ///< the player's own id
     const char* notAnId;   ///< follows the text given: it is no player id

@@ -19,6 +19,7 @@ struct SignInWords {
     const char* ok;                ///< the button that confirms
     const char* signingIn;         ///< while the answer is awaited
     const char* unreachable;       ///< the service did not answer
+    const char* refused;           ///< the service refused the connection or the sign-in for now
     const char* aliasTaken;        ///< another player has the alias
     const char* badAlias;          ///< the service does not accept the alias (reason unknown)
     const char* atLimit;           ///< typing stopped: the alias is as long as one can be

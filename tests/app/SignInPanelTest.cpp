@@ -179,7 +179,8 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         const app::SignInWords& w = app::signInWords(row);
-        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.aliasTaken, w.badAlias, w.atLimit}) {
+        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.refused, w.aliasTaken,
+                                 w.badAlias, w.atLimit}) {
             EXPECT_NE(std::string(word), "");
         }
         const bool isEnglish = row == 1 || row == 6;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <asio.hpp>
 
 #include "net/Wire.h"
@@ -136,7 +138,8 @@ TEST(ClientSession, AHostNameIsLookedUp) {
 }
 
 // A service that refuses the connection as it arrives sends a bye in place of the welcome: the
-// sign-in fails with the service's reason, not as a protocol the game does not know.
+// sign-in fails with the service's reason, not as a protocol the game does not know, and the
+// sign-in and the loss both carry its code and words for the game to say in its language.
 TEST(ClientSession, ARefusalInPlaceOfTheWelcomeIsToldAsTheServiceSaysIt) {
     ScriptedService::Options options;
     options.welcome = false;
@@ -147,7 +150,13 @@ TEST(ClientSession, ARefusalInPlaceOfTheWelcomeIsToldAsTheServiceSaysIt) {
     const SignIn s = h.signIn();
     EXPECT_FALSE(s.ok);
     EXPECT_NE(s.error.find("too many connections signing in from this address"), std::string::npos) << s.error;
-    EXPECT_EQ(h.count(Event::Kind::Lost), 1u);
+    EXPECT_EQ(s.closing.reason, "limit");
+    EXPECT_EQ(s.closing.error, "too many connections signing in from this address");
+    ASSERT_EQ(h.count(Event::Kind::Lost), 1u);
+    const auto lost = std::find_if(h.events.begin(), h.events.end(),
+                                   [](const Event& e) { return e.kind == Event::Kind::Lost; });
+    EXPECT_EQ(lost->closing.reason, "limit");
+    EXPECT_EQ(lost->closing.error, s.closing.error);
 }
 
 // After a loss the same client connects again and signs in (the game's reconnection).

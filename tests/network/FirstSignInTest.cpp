@@ -2,7 +2,12 @@
 // the panel over the menu takes an alias typed through the headless driver, a taken alias
 // shows its reason there, and the next start signs in without the panel. "Not now" is kept
 // until the player wants the network; the panel speaks the game's language; a refused
-// certificate is said in the window.
+// certificate, and a connection the service refuses, are said in the window.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -280,6 +285,33 @@ TEST_F(FirstSignInTest, ARefusedCertificateIsSaidInTheWindow) {
     ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
     EXPECT_EQ(view_->alert()->message.rfind("Not Signed ...\ncertificate refused: ", 0), 0u)
         << view_->alert()->message;
+}
+
+// A service that refuses the connection (the address's one connection is taken): the panel
+// says the sign-in was refused, not that the network is out of reach, and why.
+TEST_F(FirstSignInTest, AConnectionTheServiceRefusesIsSaidAsARefusalInThePanel) {
+    server::Options options;
+    options.dataDir = folder();
+    options.maxPerAddress = 1;
+    server::Service crowded(options);
+    std::string error;
+    ASSERT_TRUE(crowded.start(error)) << error;
+    ::setenv("XALVOR_NETWORK", ("127.0.0.1:" + std::to_string(crowded.port())).c_str(), 1);
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(crowded.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(held, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+
+    start(folder());
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    typeAlias("Ana");
+    ASSERT_TRUE(frames([&] { return !panelText("SignInDetail").empty(); }));
+    EXPECT_EQ(panelText("SignInMessage"), app::signInWords(1).refused);
+    EXPECT_EQ(panelText("SignInDetail"), "Too many connections from this address: try again later.");
+    ::close(held);
 }
 
 }  // namespace

@@ -167,6 +167,21 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
     EXPECT_EQ(localIdentity(dir_, error)->alias, "Kept");
 }
 
+// An invited id pasted with white space around it is the id; what is left inside stays, for
+// the game to refuse as no player id.
+TEST_F(IdentityTest, XalvorInviteIsReadWithoutTheWhiteSpaceAroundIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" p30741517806d03e4", "p30741517806d03e4"}, {"\tp30741517806d03e4 \r\n", "p30741517806d03e4"},
+        {"p3074 1517806d03e4", "p3074 1517806d03e4"}, {" \t ", ""}, {"", ""}};
+    for (const auto& [set, read] : cases) {
+        SCOPED_TRACE(set);
+        ::setenv("XALVOR_INVITE", set, 1);
+        EXPECT_EQ(inviteRecipient(), read);
+    }
+    ::unsetenv("XALVOR_INVITE");
+    EXPECT_EQ(inviteRecipient(), "");
+}
+
 // The kept alias is sent as it is even where the rules now refuse it (the service accepted it,
 // and takes it as this key's own); a preset equal to it too, while any other preset is judged.
 TEST_F(IdentityTest, AKeptAliasTheRulesNowRefuseIsSentAsKept) {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -84,9 +86,10 @@ TEST_F(OnlineAlerts, TheInviterHearsThatTheInvitedPlayerDeclinedOrIsGone) {
     }
 }
 
-// Inviting the same player again at once: the service refuses it for a few seconds; the
-// inviter hears so, and the game asks the service nothing more about that player.
-TEST_F(OnlineAlerts, ARefusedReinvitationSaysToTryAgainSoonAndAsksNothingMore) {
+// Inviting the same player again at once: the service refuses it for a while (10 s after a
+// decline, 60 s after no answer); the inviter hears how long, in whole seconds, and the game
+// asks the service nothing more about that player.
+TEST_F(OnlineAlerts, ARefusedReinvitationSaysTheServicesWaitAndAsksNothingMore) {
     StartService({});
     if (HasFatalFailure() || IsSkipped()) return;
     auto bo = StartGame("Bo", Address());
@@ -107,7 +110,12 @@ TEST_F(OnlineAlerts, ARefusedReinvitationSaysToTryAgainSoonAndAsksNothingMore) {
     ana->send("await alert Invitation 10");
     a = ana->dump();
     ASSERT_FALSE(a.is_null());
-    EXPECT_EQ(a["alert"]["message"], "This player was invited a moment ago: try again in a few seconds.");
+    const std::string said = a["alert"]["message"];
+    std::smatch wait;
+    ASSERT_TRUE(std::regex_match(said, wait, std::regex("You invited Bo a moment ago: try again in ([0-9]+) s\\.")))
+        << said;
+    EXPECT_GE(std::stoi(wait[1]), 1);
+    EXPECT_LE(std::stoi(wait[1]), 10);
     EXPECT_EQ(a["alert"]["buttons"], Json::array({"OK"}));
     // Whatever the game asked after the refusal has reached the service once Bo's next
     // request has (both were sent before it).
@@ -131,9 +139,12 @@ TEST_F(OnlineAlerts, AnInvitationToNoOtherPlayerSaysWhyAndOnlyARealIdIsSent) {
     struct Case {
         std::string to;
         std::string said;
-    } cases[] = {{own, "You cannot invite yourself."},
-                 {"Bob!", "Bob! is not a player id."},
-                 {"p0123456789abcdef", "p0123456789abcdef is unknown or not signed in ..."}};
+        bool sent;
+    } cases[] = {{own, "You cannot invite yourself.", false},
+                 {"Bob!", "Bob! is not a player id.", false},
+                 {"p0123456789abcdef", "p0123456789abcdef is unknown or not signed in ...", true},
+                 // Pasted with white space around it: the id all the same.
+                 {" p0123456789abcdef\t", "p0123456789abcdef is unknown or not signed in ...", true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.to);
         auto ana = StartGame("Ana", Address(), {"XALVOR_INVITE=" + k.to});
@@ -147,10 +158,32 @@ TEST_F(OnlineAlerts, AnInvitationToNoOtherPlayerSaysWhyAndOnlyARealIdIsSent) {
             ana->send("alert 0");
         }
         // The first two were never sent: the service refused nothing.
-        if (k.to != cases[2].to) {
+        if (!k.sent) {
             EXPECT_EQ(service_->errors().find("refused ("), std::string::npos) << service_->errors();
         }
     }
+}
+
+// A service that refuses the connection in place of its welcome (too many from one address):
+// the player reads why in the game's language under the not-signed-in alert, and stderr calls
+// it a refusal in the service's words.
+TEST_F(OnlineAlerts, AConnectionTheServiceRefusesIsSaidInTheGamesLanguage) {
+    StartService({"--max-per-address", "1"});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto bo = StartGame("Bo", Address());
+    SignIn(*bo);
+    ASSERT_FALSE(bo->dump().is_null());  // Bo holds the address's one connection
+    fs::create_directories(dir_ / "Ana");
+    std::ofstream(dir_ / "Ana" / "player.alias") << "Ana\n";  // signs in by itself
+    lang_ = "fr-FR";
+    auto ana = StartGame("Ana", Address());
+    ana->send("frames 30");
+    ana->send(TapOnline());
+    const Json a = RunUntil(*ana, *bo, [](const Json& d) { return !d["alert"].is_null(); });
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a["alert"]["message"], "Non connecté ...\nTrop de connexions depuis cette adresse : réessayez plus tard.");
+    EXPECT_GE(Said(*ana, "refused this game: too many connections from this address"), 1) << ana->process->errors();
+    EXPECT_EQ(Said(*ana, "cannot be reached"), 0) << ana->process->errors();
 }
 
 // A data folder copied to a second machine: the game whose sign-in the copy took says so once

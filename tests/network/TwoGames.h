@@ -87,7 +87,7 @@ protected:
         fs::create_directories(data);
         std::vector<std::string> argv = prefix;
         for (std::string a : {std::string(XALVOR_GAME_PATH), std::string("--headless"),
-                              std::string("--lang"), std::string("en-US"), std::string("--data"),
+                              std::string("--lang"), lang_, std::string("--data"),
                               data.string()})
             argv.push_back(a);
         env.push_back("XALVOR_NETWORK=" + address);
@@ -144,6 +144,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string lang_ = "en-US";  ///< the language of the games started next
     int port_ = 0;
     std::unique_ptr<proctest::Child> service_;
 };

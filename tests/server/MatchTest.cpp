@@ -80,8 +80,11 @@ TEST_F(ServiceTest, UnansweredInvitationExpiresAndAGoneInviteeFailsIt) {
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     EXPECT_EQ(a->event("findfailed").value_or(json())["reason"], "timeout");
     EXPECT_EQ(b->event("withdrawn").value_or(json())["reason"], "timeout");
-    // Left unanswered, the same player may be invited again after the invitation's own time.
-    EXPECT_EQ(a->ask({{"op", "find"}, {"to", b->id}})["reason"], "rate");
+    // Left unanswered, the same player may be invited again after the invitation's own time,
+    // which the refusal names in whole seconds, rounded up (the game says it in its language).
+    const json again = a->ask({{"op", "find"}, {"to", b->id}});
+    EXPECT_EQ(again["reason"], "rate");
+    EXPECT_EQ(again["error"], "you invited Bo a moment ago; try again in 1 s");
     std::this_thread::sleep_for(600ms);
     ASSERT_TRUE(a->ask({{"op", "find"}, {"to", b->id}}).value("ok", false));
     b.reset();

@@ -49,6 +49,7 @@ struct Client::Impl {
     std::vector<Done> failLater;    // failures told in the next poll()
     std::optional<std::string> lost;
     std::string lostReason;  // the connection's short reason for the Lost event, if any
+    Closing lostClosing;     // the service's bye that ended the connection, if any
     bool lostToAnother = false;  // the service closed it for this player's sign-in elsewhere
     std::string lastError = kUnreachable;
     std::set<std::string> faultsSaid;
@@ -94,8 +95,9 @@ struct Client::Impl {
         held.clear();
     }
 
-    // Ends the connection; waiting requests fail, and `why`, when set, is told as Lost.
-    void drop(std::optional<std::string> why) {
+    // Ends the connection; waiting requests fail, and `why`, when set, is told as Lost (with
+    // the service's `closing`, when it said why).
+    void drop(std::optional<std::string> why, Closing closing = {}) {
         if (!active) return;
         active = welcomed = signingIn = false;
         ++session;
@@ -106,11 +108,13 @@ struct Client::Impl {
         pending.clear();
         if (why) lastError = *why;
         if (login) {
-            failLater.push_back([done = std::move(login->done), error = lastError](const ServiceMessage*) {
-                done(SignIn{false, "", "", "unreachable", error});
+            failLater.push_back([done = std::move(login->done), error = lastError,
+                                 closing](const ServiceMessage*) {
+                done(SignIn{false, "", "", "unreachable", error, closing});
             });
             login.reset();
         }
+        if (why) lostClosing = std::move(closing);
         lost = std::move(why);
     }
 
@@ -120,7 +124,7 @@ struct Client::Impl {
         const std::string sig = ::net::sign(l.key, ::net::loginMessage(nonce, l.key.publicKey));
         if (sig.empty()) {
             failLater.push_back([done = std::move(l.done)](const ServiceMessage*) {
-                done(SignIn{false, "", "", "unreachable", "The game could not sign in with its key."});
+                done(SignIn{false, "", "", "unreachable", "The game could not sign in with its key.", {}});
             });
             signingIn = false;
             flushHeld();
@@ -132,7 +136,8 @@ struct Client::Impl {
         auto answer = [this, photo = std::move(l.photo), done = std::move(l.done)](const ServiceMessage* m) {
             signingIn = false;
             const char* fault = nullptr;
-            SignIn s = m ? decodeSignIn(*m, fault) : SignIn{false, "", "", "unreachable", lastError};
+            SignIn s = m ? decodeSignIn(*m, fault)
+                         : SignIn{false, "", "", "unreachable", lastError, lostClosing};
             if (fault) say(fault);
             // The photo is the first request once signed in, so an opponent finds it.
             if (s.ok && active) sendPhoto(photo);
@@ -185,7 +190,8 @@ struct Client::Impl {
         if (m.kind == ServiceMessage::Kind::Bye) {
             lostToAnother = m.reason == "replaced";
             return drop(m.error.empty() ? "the game network closed the connection"
-                                        : "the game network closed the connection: " + m.error);
+                                        : "the game network closed the connection: " + m.error,
+                        Closing{m.reason, m.error});
         }
         if (!welcomed) {
             if (m.kind == ServiceMessage::Kind::Welcome && m.proto != ::net::kProtocol) {
@@ -244,6 +250,7 @@ struct Client::Impl {
             e.kind = std::exchange(lostToAnother, false) ? Event::Kind::Replaced : Event::Kind::Lost;
             e.error = std::move(*lost);
             e.reason = std::exchange(lostReason, {});
+            e.closing = std::exchange(lostClosing, {});
             lost.reset();
             if (onEvent) onEvent(e);
         }
@@ -297,13 +304,13 @@ void Client::authenticate(const ::net::KeyPair& key, const std::string& alias, c
     Impl& d = *impl_;
     if (!d.active) {
         d.failLater.push_back([done = std::move(done), &d](const ServiceMessage*) {
-            done(SignIn{false, "", "", "unreachable", d.lastError});
+            done(SignIn{false, "", "", "unreachable", d.lastError, {}});
         });
         return;
     }
     if (d.login) {  // a sign-in that has not gone out yet is replaced
         d.failLater.push_back([old = std::move(d.login->done)](const ServiceMessage*) {
-            old(SignIn{false, "", "", "replaced", "Another sign-in was started."});
+            old(SignIn{false, "", "", "replaced", "Another sign-in was started.", {}});
         });
     }
     d.login = Impl::Login{key, alias, photo, std::move(done)};

@@ -24,6 +24,15 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
+// A variable's value without the white space around it (spaces, tabs, line ends), as a
+// player who pastes a name or an id may leave it.
+std::string trimmedEnv(const char* name) {
+    const std::string v = env(name);
+    constexpr const char* kSpace = " \t\r\n";
+    const auto first = v.find_first_not_of(kSpace);
+    return first == std::string::npos ? "" : v.substr(first, v.find_last_not_of(kSpace) - first + 1);
+}
+
 std::string systemError() { return std::strerror(errno); }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -181,12 +190,10 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
     me.key = std::move(*key);
     std::string keptProblem;
     const std::string kept = storedAlias(folder, &keptProblem);
-    // Surrounding spaces aside, XALVOR_PLAYER follows the panel's rules, unless it is the kept
+    // Surrounding white space aside, XALVOR_PLAYER follows the panel's rules, unless it is the kept
     // alias.
-    if (std::string preset = env("XALVOR_PLAYER"); !preset.empty()) {
-        const auto first = preset.find_first_not_of(' ');
-        preset = first == std::string::npos ? "" : preset.substr(first, preset.find_last_not_of(' ') - first + 1);
-        const bool isKept = !preset.empty() && preset == kept;
+    if (const std::string preset = trimmedEnv("XALVOR_PLAYER"); !preset.empty()) {
+        const bool isKept = preset == kept;
         if (const std::string why = isKept ? "" : aliasProblem(preset); why.empty()) {
             me.alias = preset;
         } else {
@@ -215,9 +222,9 @@ std::optional<Identity> localIdentity(const std::string& folder, std::string& er
 }
 
 std::string inviteRecipient() {
-    // As it stands: the game refuses what is no player id, saying so, rather than sending it
-    // or playing a random opponent in its place.
-    return env("XALVOR_INVITE");
+    // Else as it stands: the game refuses what is no player id, saying so, rather than sending
+    // it or playing a random opponent in its place.
+    return trimmedEnv("XALVOR_INVITE");
 }
 
 }  // namespace platform::network

@@ -61,8 +61,8 @@ std::string defaultAlias();
 /// net::kMaxPhoto bytes that decodes within the service's limits). Nothing, with `error`, when the key cannot be had.
 std::optional<Identity> localIdentity(const std::string& folder, std::string& error);
 
-/// XALVOR_INVITE as it is set: the id of a player to invite in place of random matchmaking,
-/// or "" (unset or empty).
+/// XALVOR_INVITE without the white space around it: the id of a player to invite in place of
+/// random matchmaking, or "" (unset or blank).
 std::string inviteRecipient();
 
 }  // namespace platform::network

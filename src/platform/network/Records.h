@@ -36,6 +36,13 @@ struct Achievement {
     double percent = 0;
 };
 
+/// What the service said as it closed the connection (its `bye`, sent in place of the welcome
+/// when it refuses one): its reason code and its own words; both empty when it said nothing.
+struct Closing {
+    std::string reason;
+    std::string error;
+};
+
 /// The outcome of a sign-in.
 struct SignIn {
     bool ok = false;
@@ -43,6 +50,7 @@ struct SignIn {
     std::string alias;  ///< the alias the service holds (when ok)
     std::string reason; ///< the refusal code of the service, or "unreachable"
     std::string error;  ///< text to show the player
+    Closing closing;    ///< the service's `bye` when it closed the connection before the answer
 };
 
 /// What became of a report: a refused one is dropped; one not delivered may be sent again.
@@ -76,6 +84,7 @@ struct Event {
     int state = 0;
     std::string error;
     std::string reason;
+    Closing closing;  ///< Lost, Replaced: the service's `bye`, when it sent one
 };
 
 }  // namespace platform::network

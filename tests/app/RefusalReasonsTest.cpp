@@ -1,0 +1,123 @@
+// The game network's refusals and closing reasons in the game's language: matched on the
+// service's reason code and its sentence, with the alias and the seconds it names kept, and
+// the service's own words for any the game does not know.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/RefusalReasons.h"
+
+namespace {
+
+using app::refusalReason;
+
+// What the service sends, with an alias ("Bo Li") and a wait (42 s) where it names them.
+struct Sent {
+    const char* reason;
+    const char* error;
+    bool name, number;
+};
+constexpr Sent kSent[] = {
+    {"limit", "too many connections", false, false},
+    {"limit", "too many connections from this address", false, false},
+    {"limit", "too many connections signing in from this address", false, false},
+    {"limit", "the game network is busy; try again in a moment", false, false},
+    {"limit", "too many refused requests from this address; try again in 42 s", false, true},
+    {"limit", "too many refused requests from this player; try again in 42 s", false, true},
+    {"limit", "the game network is full; players who have finished a match go first", false, false},
+    {"limit", "the game network is full", false, false},
+    {"limit", "the game network is full; try again later", false, false},
+    {"limit", "too many failed or malformed requests", false, false},
+    {"limit", "no new players now: too many from this address; try again later", false, false},
+    {"limit", "no new players now: too many from this network; try again later", false, false},
+    {"limit", "no new players now: too many on the service; try again later", false, false},
+    {"limit", "no new players now: too many at once on the service; try again later", false, false},
+    {"limit", "no new players now: the game network is full; try again later", false, false},
+    {"timeout", "no sign-in in time", false, false},
+    {"idle", "silent past the idle time-out", false, false},
+    {"size", "line too long", false, false},
+    {"protocol", "missing op", false, false},
+    {"refused", "the sign-in could not be stored; try again", false, false},
+    {"bad-key", "this key cannot name a player", false, false},
+    {"bad-signature", "the sign-in signature does not match the key", false, false},
+    {"rate", "you invited Bo Li a moment ago; try again in 42 s", true, true},
+    {"rate", "Bo Li was invited from your address a moment ago; try again in 42 s", true, true},
+    {"withdrawn", "Bo Li withdrew the invitation", true, false},
+    {"withdrawn", "Bo Li is gone", true, false},
+    {"withdrawn", "the invitation from Bo Li expired", true, false},
+    {"unknown", "this invitation was declined", false, false},
+    {"unknown", "the invitation is no longer valid", false, false},
+    {"unknown", "no such invitation", false, false},
+};
+
+// Every reason the service sends is the game's own sentence in every language, keeping the
+// alias and the number it names.
+TEST(RefusalReasons, EveryReasonTheServiceSendsIsSaidInEachLanguageWithItsNameAndNumber) {
+    for (int langage = 0; langage <= 10; ++langage) {
+        for (const Sent& s : kSent) {
+            SCOPED_TRACE(std::to_string(langage) + " " + s.error);
+            const std::string said = refusalReason(langage, s.reason, s.error);
+            EXPECT_NE(said, s.error);
+            EXPECT_EQ(said.find('{'), std::string::npos) << said;
+            EXPECT_EQ(said.find("Bo Li") != std::string::npos, s.name) << said;
+            EXPECT_EQ(said.find("42") != std::string::npos, s.number) << said;
+        }
+    }
+}
+
+TEST(RefusalReasons, SaysTheReasonInTheLanguageAskedKeepingWhatItNames) {
+    struct Case {
+        int langage;
+        const char* reason;
+        const char* error;
+        const char* said;
+    } cases[] = {
+        {0, "limit", "too many connections from this address",
+         "Trop de connexions depuis cette adresse : réessayez plus tard."},
+        {4, "limit", "too many refused requests from this player; try again in 3600 s",
+         "Zu viele abgelehnte Anfragen von diesem Spieler: Versuche es in 3600 s noch einmal."},
+        {3, "rate", "you invited Bo a moment ago; try again in 58 s",
+         "Has invitado a Bo hace un momento: inténtalo de nuevo en 58 s."},
+        {8, "rate", "Ana Bo was invited from your address a moment ago; try again in 9 s",
+         "Ana Bo fue invitado desde tu dirección hace un momento: vuelve a intentarlo en 9 s."},
+        {7, "withdrawn", "the invitation from Ana expired", "O convite de Ana expirou."},
+        {1, "idle", "", "The connection stayed silent too long."},
+        // British English speaks as English does; a row the table has not, too.
+        {6, "limit", "the game network is full", "The game network is full: try again later."},
+        {11, "limit", "the game network is full", "The game network is full: try again later."},
+        {-1, "protocol", "bad rid", "The game network did not understand this game."},
+        // An alias that holds the words around it is still the alias.
+        {1, "rate", "you invited you invited 7 a moment ago; try again in 5 s",
+         "You invited you invited 7 a moment ago: try again in 5 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(refusalReason(c.langage, c.reason, c.error), c.said);
+    }
+}
+
+// A reason the game does not know is said in the service's words: an unknown code, a known
+// code with another sentence, a sentence under another code, or one without its number.
+TEST(RefusalReasons, AnUnknownReasonIsTheServicesOwnWords) {
+    struct Case {
+        const char* reason;
+        const char* error;
+    } cases[] = {
+        {"shutdown", "going down for maintenance"},
+        {"limit", "too many connections from this planet"},
+        {"busy", "too many connections from this address"},
+        {"rate", "you invited Bo a moment ago; try again in a moment"},
+        {"rate", "you invited Bo a moment ago; try again in -5 s"},
+        {"rate", "you invited  a moment ago; try again in 5 s, or not"},
+        {"limit", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(refusalReason(0, c.reason, c.error), c.error);
+    }
+    const std::string huge = "you invited " + std::string(100'000, 'x') + " a moment ago; try again in 5 s";
+    EXPECT_EQ(refusalReason(0, "rate", huge), huge);
+}
+
+}  // namespace
