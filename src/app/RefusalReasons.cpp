@@ -335,6 +335,8 @@ constexpr Known kKnown[] = {
     {"limit", "too many failed or malformed requests", &kStruckOut},
     {"limit", "no new players now: too many from this address; try again later", &kNoNewFromAddress},
     {"limit", "no new players now: too many from this network; try again later", &kNoNewFromNetwork},
+    {"limit", "no new players now: too many lately from this network while the service is short; try again later",
+     &kNoNewFromNetwork},
     {"limit", "no new players now: too many on the service; try again later", &kNoNewPlayers},
     {"limit", "no new players now: too many at once on the service; try again later", &kNoNewPlayers},
     {"timeout", nullptr, &kNoSignInInTime},

@@ -31,6 +31,8 @@ constexpr Sent kSent[] = {
     {"limit", "too many failed or malformed requests", false, false},
     {"limit", "no new players now: too many from this address; try again later", false, false},
     {"limit", "no new players now: too many from this network; try again later", false, false},
+    {"limit", "no new players now: too many lately from this network while the service is short; try again later",
+     false, false},
     {"limit", "no new players now: too many on the service; try again later", false, false},
     {"limit", "no new players now: too many at once on the service; try again later", false, false},
     {"limit", "no new players now: the game network is full; try again later", false, false},
