@@ -29,6 +29,7 @@
 
 #include "server/RawClient.h"
 #include "server/Service.h"
+#include "InProcessService.h"
 
 namespace {
 
@@ -89,77 +90,70 @@ int main(int argc, char** argv) {
     }
     options.registrations.recentHalfLife /= scale;
     options.registrations.networkReserve = arg(argc, argv, "--reserve", options.registrations.networkReserve);
-    int status = 0;
-    {
-        server::Service service(options);
-        std::string error;
-        if (!service.start(error)) {
-            std::fprintf(stderr, "bench_crowd: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::atomic<bool> stop{false};
-            std::vector<Flood> floods(static_cast<std::size_t>(flooding));
-            std::vector<std::thread> threads;
-            for (int f = 0; f < flooding; ++f) {
-                for (int t = 0; t < floodThreads; ++t) {
-                    threads.emplace_back([&, f, t] { floods[std::size_t(f)].run(service.port(), f, t, floodThreads, stop); });
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::duration<double>(headStart));
-            const auto start = Clock::now();
-            const auto at = [&](double s) {
-                return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-            };
-            using Try = std::pair<double, int>;
-            std::priority_queue<Try, std::vector<Try>, std::greater<>> tries;
-            for (int i = 0; i < players; ++i) tries.emplace(over * i / players, i);
-            int in = 0, inAMinute = 0, attempts = 0, refused = 0, minute = 1;
-            double last = 0;
-            std::printf("bench_crowd: %d players over %.0f s from %d address(es) of %d network(s), retry %.0f s, "
-                        "%d /24(s) flooding (%d client(s) each) from %.0f s before, reserve %.0f, scale %.0f\n",
-                        players, over * scale, networks > 1 ? networks : sources, networks, retry * scale, flooding,
-                        floodThreads, headStart * scale, options.registrations.networkReserve, scale);
-            while (!tries.empty() && tries.top().first <= limit) {
-                const auto [time, i] = tries.top();
-                tries.pop();
-                while (time > minute * 60 / scale) {
-                    std::printf("  after %d min: %d in\n", minute, in);
-                    ++minute;
-                }
-                std::this_thread::sleep_until(at(time));
-                const std::string from = networks > 1 ? "127.0." + std::to_string(100 + i % networks) + "." +
-                                                            std::to_string(1 + i / networks)
-                                                      : "127.0.5." + std::to_string(1 + i % sources);
-                RawClient c;
-                ++attempts;
-                if (c.connect(service.port(), from.c_str()) &&
-                    c.signIn("Newcomer " + std::to_string(i)).value("ok", false)) {
-                    ++in;
-                    // Within a minute of its first try, as the clock of the buckets goes.
-                    const double arrived = over * i / players;
-                    inAMinute += std::chrono::duration<double>(Clock::now() - at(arrived)).count() <= 60 / scale;
-                    last = time;
-                } else {
-                    ++refused;
-                    tries.emplace(time + retry, i);
-                }
-            }
-            stop = true;
-            for (auto& t : threads) t.join();
-            std::printf("  by %.0f s: %d of %d in (%d tries, %d refused), %d within a minute of arriving; "
-                        "the last in at %.0f s\n",
-                        limit * scale, in, players, attempts, refused, inAMinute, last * scale);
-            for (int f = 0; f < flooding; ++f) {
-                std::printf("  flood from 127.0.%d.0/24: %ld registered of %ld tries\n", 10 + f,
-                            floods[std::size_t(f)].in.load(), floods[std::size_t(f)].tries.load());
-            }
-            service.stop();
-            std::lock_guard lock(logMutex);
-            if (flooding > 0) {
-                std::printf("  log: %ld lines on held-back networks, the first: %s\n", heldLines, heldSample.c_str());
+    const int status = bench::withService(options, "bench_crowd", [&](server::Service& service) {
+        std::atomic<bool> stop{false};
+        std::vector<Flood> floods(static_cast<std::size_t>(flooding));
+        std::vector<std::thread> threads;
+        for (int f = 0; f < flooding; ++f) {
+            for (int t = 0; t < floodThreads; ++t) {
+                threads.emplace_back([&, f, t] { floods[std::size_t(f)].run(service.port(), f, t, floodThreads, stop); });
             }
         }
-    }
+        std::this_thread::sleep_for(std::chrono::duration<double>(headStart));
+        const auto start = Clock::now();
+        const auto at = [&](double s) {
+            return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        using Try = std::pair<double, int>;
+        std::priority_queue<Try, std::vector<Try>, std::greater<>> tries;
+        for (int i = 0; i < players; ++i) tries.emplace(over * i / players, i);
+        int in = 0, inAMinute = 0, attempts = 0, refused = 0, minute = 1;
+        double last = 0;
+        std::printf("bench_crowd: %d players over %.0f s from %d address(es) of %d network(s), retry %.0f s, "
+                    "%d /24(s) flooding (%d client(s) each) from %.0f s before, reserve %.0f, scale %.0f\n",
+                    players, over * scale, networks > 1 ? networks : sources, networks, retry * scale, flooding,
+                    floodThreads, headStart * scale, options.registrations.networkReserve, scale);
+        while (!tries.empty() && tries.top().first <= limit) {
+            const auto [time, i] = tries.top();
+            tries.pop();
+            while (time > minute * 60 / scale) {
+                std::printf("  after %d min: %d in\n", minute, in);
+                ++minute;
+            }
+            std::this_thread::sleep_until(at(time));
+            const std::string from = networks > 1 ? "127.0." + std::to_string(100 + i % networks) + "." +
+                                                        std::to_string(1 + i / networks)
+                                                  : "127.0.5." + std::to_string(1 + i % sources);
+            RawClient c;
+            ++attempts;
+            if (c.connect(service.port(), from.c_str()) &&
+                c.signIn("Newcomer " + std::to_string(i)).value("ok", false)) {
+                ++in;
+                // Within a minute of its first try, as the clock of the buckets goes.
+                const double arrived = over * i / players;
+                inAMinute += std::chrono::duration<double>(Clock::now() - at(arrived)).count() <= 60 / scale;
+                last = time;
+            } else {
+                ++refused;
+                tries.emplace(time + retry, i);
+            }
+        }
+        stop = true;
+        for (auto& t : threads) t.join();
+        std::printf("  by %.0f s: %d of %d in (%d tries, %d refused), %d within a minute of arriving; "
+                    "the last in at %.0f s\n",
+                    limit * scale, in, players, attempts, refused, inAMinute, last * scale);
+        for (int f = 0; f < flooding; ++f) {
+            std::printf("  flood from 127.0.%d.0/24: %ld registered of %ld tries\n", 10 + f,
+                        floods[std::size_t(f)].in.load(), floods[std::size_t(f)].tries.load());
+        }
+        service.stop();
+        std::lock_guard lock(logMutex);
+        if (flooding > 0) {
+            std::printf("  log: %ld lines on held-back networks, the first: %s\n", heldLines, heldSample.c_str());
+        }
+        return 0;
+    });
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
     return status;

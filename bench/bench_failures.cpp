@@ -30,6 +30,7 @@
 
 #include "server/RawClient.h"
 #include "server/Service.h"
+#include "InProcessService.h"
 
 namespace {
 
@@ -198,20 +199,13 @@ int main(int argc, char** argv) {
         ++logLines;
         barLines += line.find("too many failed or malformed requests") != std::string::npos;
     };
-    int status = 0;
-    {
-        server::Service service(options);
-        std::string error;
-        if (!service.start(error)) {
-            std::fprintf(stderr, "bench_failures: %s\n", error.c_str());
-            status = 1;
-        } else {
-            std::printf("bench_failures: %d addresses for %.0f s, then one for %.0f s\n", addresses, seconds,
-                        honestSeconds);
-            if (addresses > 0) costPhase(service.port(), addresses, seconds);
-            if (honestSeconds > 0) honestPhase(service.port(), honestSeconds);
-        }
-    }
+    const int status = bench::withService(options, "bench_failures", [&](server::Service& service) {
+        std::printf("bench_failures: %d addresses for %.0f s, then one for %.0f s\n", addresses, seconds,
+                    honestSeconds);
+        if (addresses > 0) costPhase(service.port(), addresses, seconds);
+        if (honestSeconds > 0) honestPhase(service.port(), honestSeconds);
+        return 0;
+    });
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
     return status;

@@ -41,6 +41,7 @@
 
 #include "server/RawClient.h"
 #include "server/Service.h"
+#include "InProcessService.h"
 
 namespace {
 
@@ -278,46 +279,40 @@ int main(int argc, char** argv) {
         ++logLines;
         logBytes += line.size() + 38;
     };
-    int status = 0;
-    {
-        server::Service service(options);
-        std::string error;
-        if (!service.start(error)) {
-            std::fprintf(stderr, "bench_flood: %s\n", error.c_str());
-            status = 1;
-        } else {
-            RawClient a, b;
-            a.connect(service.port());
-            b.connect(service.port(), "127.0.2.1");
-            a.signIn("Honest1");
-            b.signIn("Honest2");
-            a.ask({{"op", "find"}});
-            b.ask({{"op", "find"}});
-            const auto match = a.event("match");
-            b.event("match");
-            if (!match) {
-                std::fprintf(stderr, "bench_flood: the honest pair was not matched\n");
-                status = 1;
-            } else {
-                const std::string id = (*match)["match"];
-                std::printf("bench_flood: %d flooders, %.0f s each phase\n", flooders, seconds);
-                print("no flood:", relay(a, b, id, seconds));
-                std::vector<std::thread> threads;
-                for (int i = 0; i < flooders; ++i) threads.emplace_back(flood, service.port(), i);
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                const std::size_t linesBefore = logLines;
-                print("under the flood:", relay(a, b, id, seconds));
-                const std::size_t lines = logLines - linesBefore;
-                stopping = true;
-                for (auto& t : threads) t.join();
-                std::printf("  flooders closed and signed in again %zu times; %zu log lines in %.0f s\n",
-                            reconnects.load(), lines, seconds);
-                logPhase(service.port(), std::min(seconds, 5.0));  // within the sign-in time-out
-                aliasPhase(service.port(), aliasSeconds);
-                visitPhase(service.port(), visitFrom, visitSeconds);
-            }
+    const int status = bench::withService(options, "bench_flood", [&](server::Service& service) {
+        RawClient a, b;
+        a.connect(service.port());
+        b.connect(service.port(), "127.0.2.1");
+        a.signIn("Honest1");
+        b.signIn("Honest2");
+        a.ask({{"op", "find"}});
+        b.ask({{"op", "find"}});
+        const auto match = a.event("match");
+        b.event("match");
+        if (!match) {
+            std::fprintf(stderr, "bench_flood: the honest pair was not matched\n");
+            return 1;
         }
-    }
+        {
+            const std::string id = (*match)["match"];
+            std::printf("bench_flood: %d flooders, %.0f s each phase\n", flooders, seconds);
+            print("no flood:", relay(a, b, id, seconds));
+            std::vector<std::thread> threads;
+            for (int i = 0; i < flooders; ++i) threads.emplace_back(flood, service.port(), i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::size_t linesBefore = logLines;
+            print("under the flood:", relay(a, b, id, seconds));
+            const std::size_t lines = logLines - linesBefore;
+            stopping = true;
+            for (auto& t : threads) t.join();
+            std::printf("  flooders closed and signed in again %zu times; %zu log lines in %.0f s\n",
+                        reconnects.load(), lines, seconds);
+            logPhase(service.port(), std::min(seconds, 5.0));  // within the sign-in time-out
+            aliasPhase(service.port(), aliasSeconds);
+            visitPhase(service.port(), visitFrom, visitSeconds);
+        }
+        return 0;
+    });
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);
     return status;
