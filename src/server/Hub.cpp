@@ -243,9 +243,13 @@ void Hub::line(Connection& c, std::string_view text) {
         }
         handle(c, r);
     } catch (const std::exception& e) {
-        logFrom(c.session.network, "error on the connection", "error on the connection of " + who(c) + ": " + e.what());
-        c.close("protocol", "internal error");
+        internalError(c, e);
     }
+}
+
+void Hub::internalError(Connection& c, const std::exception& e) {
+    logFrom(c.session.network, "error on the connection", "error on the connection of " + who(c) + ": " + e.what());
+    c.close("protocol", "internal error");
 }
 
 bool Hub::takeToken(Connection& c) { return c.session.requests.tryTake(Clock::now()); }

@@ -4,6 +4,7 @@
 // reads and writes to the storage thread. Runs on the service's one event-loop thread.
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ private:
     // in a minute is written as `line`, the others summed up.
     void logStorageError(const std::string& what, const std::string& line);
     bool takeToken(Connection& c);
+    // A request of `c` that failed inside the service: logged, and `c` closed.
+    void internalError(Connection& c, const std::exception& e);
     // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
     // source; true when it closed `c` (its source is barred).
     bool failed(Connection& c);

@@ -121,9 +121,7 @@ void Hub::giveTurns(Clock::time_point now) {
         try {
             login(*c, r);
         } catch (const std::exception& e) {
-            logFrom(c->session.network, "error on the connection",
-                    "error on the connection of " + c->address() + ": " + e.what());
-            c->close("protocol", "internal error");
+            internalError(*c, e);
         }
     }
 }
