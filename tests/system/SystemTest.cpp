@@ -24,9 +24,13 @@ namespace {
 
 class DataFolderTest : public ::testing::Test {
 protected:
+    // A folder of its own for each test: the process remembers some files by their path for
+    // the rest of its run (a damaged schedule it could not set aside), which must not reach
+    // the next test.
     void SetUp() override {
-        root = fs::temp_directory_path() / ("xalvor-sys-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        std::string pattern = (fs::temp_directory_path() / "xalvor-sys-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
         setDataFolder((root / "data").string());
     }
     void TearDown() override {
