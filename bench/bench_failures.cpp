@@ -11,8 +11,11 @@
 // sign-ins a minute) and 5 newcomers arrive, one every --honest-seconds / 5, while 40
 // connections of that address fail as above: how many of their sign-ins got in.
 //
-// usage: bench_failures [--addresses A] [--seconds S] [--honest-seconds H]
-//        (default 3 addresses for 45 s, then 60 s behind one)
+// With --lines garbage each failing connection sends one line that is not JSON instead, with
+// --lines long one line of 200 KB.
+//
+// usage: bench_failures [--addresses A] [--seconds S] [--honest-seconds H] [--lines logins|garbage|long]
+//        (default 3 addresses for 45 s, then 60 s behind one, 15 bad sign-ins a connection)
 
 #include <dirent.h>
 #include <netinet/in.h>
@@ -95,13 +98,20 @@ std::string badLogins() {
     return lines;
 }
 
-// 40 threads failing from `from` until `stop`; counts their connections.
-std::vector<std::thread> failFrom(std::uint16_t port, const std::string& from, const std::atomic<bool>& stop,
-                                  std::atomic<std::size_t>& rounds) {
+// What a failing connection sends: 15 bad sign-ins, a line that is not JSON, or a 200 KB line.
+std::string failingLines(const std::string& kind) {
+    if (kind == "garbage") return "GET / HTTP/1.1\r\n";
+    if (kind == "long") return std::string(200 * 1024, 'x') + "\n";
+    return badLogins();
+}
+
+// 40 threads failing from `from` with `kind` of lines until `stop`; counts their connections.
+std::vector<std::thread> failFrom(std::uint16_t port, const std::string& from, const std::string& kind,
+                                  const std::atomic<bool>& stop, std::atomic<std::size_t>& rounds) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 40; ++t) {
-        threads.emplace_back([port, from, &stop, &rounds] {
-            const std::string lines = badLogins();
+        threads.emplace_back([port, from, kind, &stop, &rounds] {
+            const std::string lines = failingLines(kind);
             while (!stop) {
                 failOnce(port, from, lines);
                 ++rounds;
@@ -111,12 +121,12 @@ std::vector<std::thread> failFrom(std::uint16_t port, const std::string& from, c
     return threads;
 }
 
-void costPhase(std::uint16_t port, int addresses, double seconds) {
+void costPhase(std::uint16_t port, int addresses, double seconds, const std::string& kind) {
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> rounds{0};
     std::vector<std::thread> threads;
     for (int a = 1; a <= addresses; ++a) {
-        for (auto& t : failFrom(port, "127.0.6." + std::to_string(a), stop, rounds)) threads.push_back(std::move(t));
+        for (auto& t : failFrom(port, "127.0.6." + std::to_string(a), kind, stop, rounds)) threads.push_back(std::move(t));
     }
     const double cpu0 = threadCpu("xalvor-network");
     const auto t0 = Clock::now();
@@ -138,7 +148,7 @@ void costPhase(std::uint16_t port, int addresses, double seconds) {
     std::printf("  log: %zu lines, %zu of them bars\n", logLines.load(), barLines.load());
 }
 
-void honestPhase(std::uint16_t port, double seconds) {
+void honestPhase(std::uint16_t port, double seconds, const std::string& kind) {
     const std::string school = "127.0.6.100";
     std::vector<net::KeyPair> known;
     for (int i = 0; i < 10; ++i) {
@@ -149,7 +159,7 @@ void honestPhase(std::uint16_t port, double seconds) {
     }
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> rounds{0}, tries{0}, in{0}, newcomers{0};
-    auto threads = failFrom(port, school, stop, rounds);
+    auto threads = failFrom(port, school, kind, stop, rounds);
     std::this_thread::sleep_for(std::chrono::seconds(2));  // barred by now
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     std::vector<std::thread> honest;
@@ -191,6 +201,10 @@ void honestPhase(std::uint16_t port, double seconds) {
 int main(int argc, char** argv) {
     const int addresses = static_cast<int>(arg(argc, argv, "--addresses", 3));
     const double seconds = arg(argc, argv, "--seconds", 45), honestSeconds = arg(argc, argv, "--honest-seconds", 60);
+    std::string kind = "logins";
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == std::string("--lines")) kind = argv[i + 1];
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-failures-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::perror("bench_failures: temporary folder"), 1;
     server::Options options;
@@ -200,10 +214,10 @@ int main(int argc, char** argv) {
         barLines += line.find("too many failed or malformed requests") != std::string::npos;
     };
     const int status = bench::withService(options, "bench_failures", [&](server::Service& service) {
-        std::printf("bench_failures: %d addresses for %.0f s, then one for %.0f s\n", addresses, seconds,
-                    honestSeconds);
-        if (addresses > 0) costPhase(service.port(), addresses, seconds);
-        if (honestSeconds > 0) honestPhase(service.port(), honestSeconds);
+        std::printf("bench_failures: %d addresses for %.0f s, then one for %.0f s, sending %s\n", addresses, seconds,
+                    honestSeconds, kind.c_str());
+        if (addresses > 0) costPhase(service.port(), addresses, seconds, kind);
+        if (honestSeconds > 0) honestPhase(service.port(), honestSeconds, kind);
         return 0;
     });
     std::error_code ec;

@@ -120,7 +120,7 @@ void Connection::readTls() {
 
 void Connection::received(const char* data, std::size_t size) {
     session.lastInput = Clock::now();
-    in_.append(data, size);
+    in_.append(data, kept(std::string_view(data, size)));
     if (!account()) {
         const bool own = in_.size() + unsent() > options_.connectionMemory;
         in_.clear();
@@ -128,6 +128,19 @@ void Connection::received(const char* data, std::size_t size) {
         return drop(own ? "connection memory cap" : "service memory cap");
     }
     maybeRead();
+}
+
+std::size_t Connection::kept(std::string_view data) const {
+    const std::size_t limit = lineLimit(session);
+    const std::size_t lastEnd = in_.rfind('\n');
+    std::size_t line = lastEnd == std::string::npos ? in_.size() : in_.size() - lastEnd - 1;
+    for (std::size_t at = 0; at < data.size();) {
+        const std::size_t end = std::min(data.find('\n', at), data.size());
+        if (line + (end - at) > limit) return at + (limit + 1 - std::min(line, limit + 1));
+        line = 0;
+        at = end + 1;
+    }
+    return data.size();
 }
 
 void Connection::processInput() {
@@ -259,7 +272,13 @@ void Connection::beginClose(std::string_view why) {
     notify();
 }
 
-void Connection::closeTooLong() { closeSaying("size", "line too long", "line too long"); }
+void Connection::closeTooLong() {
+    // Nothing more of it is read.
+    std::string().swap(in_);
+    inStart_ = 0;
+    owner_.tooLong(*this);
+    closeSaying("size", "line too long", "line too long");
+}
 
 void Connection::close(std::string_view reason, std::string_view error) {
     closeSaying(reason, error, "");  // the owner logs its own reasons for closing

@@ -38,6 +38,9 @@ public:
     virtual void opened(Connection& c) = 0;
     /// One complete line came in.
     virtual void line(Connection& c, std::string_view text) = 0;
+    /// A line grew past the longest allowed now; the connection closes (reason `size`) after
+    /// this returns, unless it was closed here.
+    virtual void tooLong(Connection& c) = 0;
     /// The connection is closing (once); nothing more is sent to it.
     virtual void closed(Connection& c) = 0;
 };
@@ -95,6 +98,10 @@ private:
     void readPlain();
     void readTls();
     void received(const char* data, std::size_t size);
+    // How much of `data`, just read, is kept: all of it, unless a line in it grows past the
+    // longest allowed; then up to one byte past that, so the line is refused without more of
+    // it buffered, once the lines before it are taken.
+    std::size_t kept(std::string_view data) const;
     void processInput();
     void startWrite();
     bool account();  // false when a memory cap is passed

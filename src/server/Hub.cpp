@@ -227,6 +227,7 @@ void Hub::line(Connection& c, std::string_view text) {
         auto decoded = decodeRequest(text);
         if (auto* why = std::get_if<Refusal>(&decoded)) {
             if (why->fatal) {
+                if (noRequest(c)) return;
                 logOnce(c, "protocol", why->error);
                 return c.close("protocol", why->error);
             }
@@ -245,6 +246,14 @@ void Hub::line(Connection& c, std::string_view text) {
     } catch (const std::exception& e) {
         internalError(c, e);
     }
+}
+
+void Hub::tooLong(Connection& c) { noRequest(c); }
+
+bool Hub::noRequest(Connection& c) {
+    // The connection closes at once; its source pays for it as for a bad signature, so that
+    // opening connection after connection to send one costs a bar.
+    return !c.session.signedIn && failed(c);
 }
 
 void Hub::internalError(Connection& c, const std::exception& e) {
@@ -392,16 +401,25 @@ void Hub::login(Connection& c, const Request& r) {
         return refuseStrike(c, r.rid, "bad-alias", refusal);
     }
     // A new key is registered only while the registration buckets and the newcomers' slots
-    // allow; a known key always signs in.
-    std::string unregistered = registrations_.check(s.source, Clock::now(), s.network);
+    // allow; a known key always signs in. Its registration is taken from the buckets now, not
+    // when storage answers, so that sign-ins under way together pass no limit between them;
+    // storage tells whether the key was new, and a registration that did not happen (a known
+    // key, a taken alias, a storage error) is given back, whatever became of the connection.
+    const auto now = Clock::now();
+    std::string unregistered = registrations_.check(s.source, now, s.network);
     if (unregistered.empty() && newcomersFull()) {
         unregistered = "the game network is full; try again later";
     }
+    const bool reserved = unregistered.empty();
+    if (reserved) registrations_.take(s.source, now, s.network);
     s.signingIn = true;
     c.hold();  // nothing else is read before the answer
-    store(c, [r, keys = keys.value_or(std::vector<std::string>{}), refusal, id = keyId, unregistered,
-              this](Storage& storage) {
-        auto result = storage.signIn(r.key, id, r.alias, keys, unregistered.empty(), !refusal.empty());
+    store(c, [r, keys = keys.value_or(std::vector<std::string>{}), refusal, id = keyId, unregistered, reserved,
+              source = s.source, network = s.network, this](Storage& storage) {
+        auto result = storage.signIn(r.key, id, r.alias, keys, reserved, !refusal.empty());
+        if (reserved && !result.registered) {
+            asio::post(io_, [this, source, network] { registrations_.giveBack(source, Clock::now(), network); });
+        }
         return std::function<void(Connection&)>([this, result, r, unregistered, refusal](Connection& c) {
             using Result = Storage::SignIn::Result;
             if (result.result == Result::NotRegistered || result.result == Result::NotStored) {
@@ -434,7 +452,6 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
                         "a sign-in of " + s.keyId + " from " + c.address() + " could not be stored");
         return refuse(c, r.rid, "refused", "the sign-in could not be stored; try again");
     }
-    if (result.registered) registrations_.take(s.source, Clock::now(), s.network);
     Connection* older = player(result.id);
     if (!older && !admitPlayer(result.veteran)) {
         refuse(c, r.rid, "limit", "the game network is full; try again later");

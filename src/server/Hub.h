@@ -54,6 +54,7 @@ public:
 
     void opened(Connection& c) override;
     void line(Connection& c, std::string_view text) override;
+    void tooLong(Connection& c) override;
     void closed(Connection& c) override;
 
 private:
@@ -100,6 +101,9 @@ private:
     // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
     // source; true when it closed `c` (its source is barred).
     bool failed(Connection& c);
+    // A line that is no request (not a JSON object, or too long) from `c`: before sign-in a
+    // failure of its source like any other strike; true when that closed `c`.
+    bool noRequest(Connection& c);
     // True when `c`, signing in with `r`, may have its signature checked now; false when it
     // comes from a barred source and waits its turn (it is signed in when it comes).
     bool signatureTurn(Connection& c, const Request& r);

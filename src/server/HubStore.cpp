@@ -62,7 +62,8 @@ void Hub::photo(Connection& c, const Request& r) {
     // Decoded and encoded again on the storage thread, off the relay's. A new photo takes its
     // token from the photo buckets here, as it is taken for decoding, whatever becomes of the
     // connection meanwhile; an upload found to be the one the stored photo was made from is
-    // taken as it is, without a decode, and gives its token back.
+    // taken as it is, without a decode, and gives its token back (also when its connection
+    // closed meanwhile).
     const auto now = Clock::now();
     const std::string source = c.session.source;
     const std::string busy = r.photo.empty() ? "" : photos_.check(source, now);
@@ -72,10 +73,8 @@ void Hub::photo(Connection& c, const Request& r) {
               space = options_.photoSpace](Storage& storage) -> Done {
         const std::string digest = photo.empty() ? "" : photoDigest(photo);
         if (!photo.empty() && storage.photoDigest(me) == digest) {
-            return [this, rid, charged, source](Connection& c) {
-                if (charged) photos_.giveBack(source, Clock::now());
-                reply(c, rid);
-            };
+            if (charged) asio::post(io_, [this, source] { photos_.giveBack(source, Clock::now()); });
+            return [this, rid](Connection& c) { reply(c, rid); };
         }
         if (!busy.empty()) {
             return [this, rid, busy](Connection& c) { refuse(c, rid, "rate", "no new photo now: " + busy); };

@@ -131,6 +131,43 @@ TEST_F(ServiceTest, ABarredAddressOverTlsHandshakesInTurnsAndSignsInAKnownKey) {
     EXPECT_TRUE(known.signIn("Known", key).value("ok", false));
 }
 
+// A line that is no request before sign-in fails like a bad signature: a connection each is
+// enough to bar its address, and an oversized line is refused without being read whole.
+TEST_F(ServiceTest, LinesThatAreNoRequestBarTheirAddress) {
+    start();
+    const struct {
+        const char* name;
+        std::string line;
+        const char* bye;
+    } cases[] = {
+        {"not JSON", "GET / HTTP/1.1\r\n", "protocol"},
+        {"empty", "\n", "protocol"},
+        {"not an object", "[1,2,3]\n", "protocol"},
+        {"nested too deep", std::string(100, '[') + "\n", "protocol"},
+        {"too long", std::string(server::limits::kLoginLine + 1, 'x') + "\n", "size"},
+        {"too long, unfinished", std::string(200 * 1024, 'x'), "size"},
+    };
+    int address = 0;
+    for (const auto& c : cases) {
+        const std::string from = "127.0.5." + std::to_string(++address);
+        for (int i = 0; i < server::limits::kStrikes; ++i) {
+            auto client = connect(from.c_str());
+            ASSERT_TRUE(client->event("welcome")) << c.name << " " << i;
+            json bye;
+            client->sendRaw(c.line);
+            EXPECT_TRUE(client->closedByPeer(3s, &bye)) << c.name << " " << i;
+            // The last one bars the address.
+            const bool last = i + 1 == server::limits::kStrikes;
+            EXPECT_EQ(bye.value("reason", ""), last ? "limit" : c.bye) << c.name << " " << i;
+        }
+        EXPECT_EQ(logged(from + ": too many failed or malformed requests: its address is barred for 10 s"), 1u)
+            << c.name;
+    }
+    EXPECT_LT(service_->stats().peakBuffered, 2 * server::limits::kLoginLine);
+    // Another address signs in as ever.
+    EXPECT_TRUE(connect("127.0.5.100")->signIn("Honest").value("ok", false));
+}
+
 TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) {
     using namespace std::chrono;
     const server::FailureRates rates{0.25, 15, 20, 20, 20, 20};

@@ -92,6 +92,57 @@ TEST_F(ServiceTest, TheNetworkThatRegisteredMostWaitsWhileTheLastRegistrationsAr
     EXPECT_EQ(logged("127.0.1.0/24: 1 more like \"new players held back\""), 1u);
 }
 
+// Sign-ins of new keys sent together, all checked before storage answers any: each takes its
+// registration when it is admitted, so that the burst registers no more than each limit allows
+// and the last registrations stay shared with the other networks.
+TEST_F(ServiceTest, NewKeysSigningInTogetherPassNoRegistrationLimit) {
+    options_.registrations = {1e-6, 100, 1e-6, 30, 1e-6, 15, 10};  // 15 per network, 30 in all, 10 shared
+    start();
+    constexpr int kNetworks = 3, kAddresses = 17;
+    std::vector<std::unique_ptr<RawClient>> burst;
+    std::vector<json> logins;
+    for (int n = 0; n < kNetworks; ++n) {
+        for (int a = 1; a <= kAddresses; ++a) {
+            burst.push_back(connect(("127.0." + std::to_string(10 + n) + "." + std::to_string(a)).c_str()));
+            logins.push_back(burst.back()->login(*net::generateKeyPair(), "Burst" + std::to_string(burst.size())));
+            logins.back()["rid"] = 1;
+        }
+    }
+    for (std::size_t i = 0; i < burst.size(); ++i) burst[i]->send(logins[i]);
+    int registered[kNetworks] = {};
+    for (std::size_t i = 0; i < burst.size(); ++i) {
+        const auto reply = burst[i]->event("reply");
+        ASSERT_TRUE(reply) << i;
+        registered[i / kAddresses] += reply->value("ok", false);
+    }
+    for (int n = 0; n < kNetworks; ++n) EXPECT_LE(registered[n], 15) << n;
+    const int all = registered[0] + registered[1] + registered[2];
+    EXPECT_GE(all, 20);  // what is not shared goes to whoever comes first
+    EXPECT_LT(all, 30);
+    // Another network's newcomer gets one of the shared registrations at once.
+    EXPECT_TRUE(connect("127.0.20.1")->signIn("Other").value("ok", false));
+    EXPECT_EQ(count(dir_.file("network.db"), "SELECT count(*) FROM players"), all + 1);
+}
+
+// A registration taken for a sign-in is given back when no key was registered: a known key, a
+// taken alias, a connection that closed before storage answered.
+TEST_F(ServiceTest, ASignInThatRegistersNoKeyGivesItsRegistrationBack) {
+    options_.registrations = {1e-6, 1, 1e-6, 100};  // one new player per address
+    start();
+    auto taken = player("Taken", "", "127.0.3.1");
+    const char* from = "127.0.3.2";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(connect(from)->signIn("Taken", taken->key()).value("ok", false)) << i;
+    EXPECT_EQ(connect(from)->signIn("Taken")["reason"], "alias-taken");
+    {
+        auto gone = connect(from);
+        gone->send(gone->login(*net::generateKeyPair(), "Taken"));
+    }
+    // Until storage answers the closed one, its registration is out; then it comes back.
+    EXPECT_TRUE(eventually([&] { return connect(from)->signIn("Fresh").value("ok", false); }));
+    const json past = connect(from)->signIn("Late");
+    EXPECT_NE(past.value("error", "").find("this address"), std::string::npos) << past;
+}
+
 TEST_F(ServiceTest, PhotosComeBackReencodedWithinTheDrawnSizeAndTheirTotalIsCapped) {
     options_.photoSpace = 100 * 1024;
     start();
