@@ -91,11 +91,12 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     std::error_code ec;
     const auto remote = socket.remote_endpoint(ec);
     if (ec) return;
-    const std::string address = remote.address().to_string();
-    const std::string source = sourceKey(remote.address());
+    const auto ip = options_.clientAddress ? options_.clientAddress(remote.address()) : remote.address();
+    const std::string address = ip.to_string();
+    const std::string source = sourceKey(ip);
     const std::string refusal = admitGuest(source);
     if (!refusal.empty()) {
-        logFrom(networkKey(remote.address()), "refused a connection",
+        logFrom(networkKey(ip), "refused a connection",
                 "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why at once; a TLS one after its handshake
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
@@ -107,7 +108,8 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     }
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
     c->session.source = source;
-    c->session.network = networkKey(remote.address());
+    c->session.network = networkKey(ip);
+    c->session.subscriber = subscriberKey(ip);
     if (!refusal.empty()) {
         c->session.refusal = refusal;
         if (!tellRefusal(c)) c->drop("");

@@ -225,13 +225,15 @@ private:
     Cooldowns inviteCooldowns_;  // inviter's key or source '\n' invitee
     GrowingWaits barredKeys_;  // keys whose signed-in connection was closed for its strikes
     AddressBars addressBars_;  // failures before sign-in per source, and the bars they earn
-    // Sign-ins from barred sources waiting for a signature check, per source, oldest first.
+    // Sign-ins from barred sources waiting for a signature check, per barred source or
+    // subscriber network, oldest first.
     struct CheckWaiting {
         std::weak_ptr<Connection> c;
         Request r;
     };
     std::unordered_map<std::string, std::deque<CheckWaiting>> checksWaiting_;
-    // Connections from barred sources waiting to start, per source, oldest first.
+    // Connections from barred sources waiting to start, per barred source or subscriber
+    // network, oldest first.
     std::unordered_map<std::string, std::deque<std::weak_ptr<Connection>>> parked_;
     asio::steady_timer turnsTimer_{io_};
     bool turnsDue_ = false;

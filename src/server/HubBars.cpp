@@ -1,5 +1,6 @@
 // Barred sources: the strikes of clients that never signed in count against their source
-// across its connections, and a source that fails too often is barred. A bar keeps no key
+// (and an IPv6 source's against its /48 too) across its connections, and a source that fails
+// too often is barred. A bar keeps no key
 // that proves itself out; what it closes is the cheap path to failing again: each further
 // strike closes its connection at once and bars the source longer, and its signature checks
 // wait their turn for a small bucket of its own, oldest first, so that a barred source costs
@@ -11,12 +12,21 @@
 
 namespace server {
 
+namespace {
+
+AddressBars::Origin origin(const Session& s) { return {s.source, s.network, s.subscriber}; }
+
+}  // namespace
+
 bool Hub::failed(Connection& c) {
     Session& s = c.session;
-    const auto f = addressBars_.fail(s.source, s.network, Clock::now(), ++s.strikes >= limits::kStrikes);
+    const auto f = addressBars_.fail(origin(s), Clock::now(), ++s.strikes >= limits::kStrikes);
     if (f.bar.count() == 0) return false;
     // The bar is written when it begins; its further failures are summed up (sweepBars).
-    if (f.fresh) logBarred(c, std::string(kBarredKind) + ": its address is barred for " + inSeconds(f.bar));
+    if (f.fresh) {
+        const std::string what = f.network ? "its network " + s.subscriber : std::string("its address");
+        logBarred(c, std::string(kBarredKind) + ": " + what + " is barred for " + inSeconds(f.bar));
+    }
     c.close("limit", "too many failed or malformed requests");
     return true;
 }
@@ -25,10 +35,11 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
     Session& s = c.session;
     if (std::exchange(s.checkDue, false)) return true;
     const auto now = Clock::now();
-    if (addressBars_.left(s.source, now).count() == 0) return true;
-    auto it = checksWaiting_.find(s.source);
-    if (it == checksWaiting_.end() && addressBars_.takeCheck(s.source, now)) return true;
-    if (it == checksWaiting_.end()) it = checksWaiting_.try_emplace(s.source).first;
+    const std::string key = addressBars_.barredAs(origin(s), now);
+    if (key.empty()) return true;
+    auto it = checksWaiting_.find(key);
+    if (it == checksWaiting_.end() && addressBars_.takeCheck(key, now)) return true;
+    if (it == checksWaiting_.end()) it = checksWaiting_.try_emplace(key).first;
     // It waits unheld: a line sent meanwhile is a second sign-in (a strike, which closes it),
     // and its closing is seen at once.
     it->second.push_back({c.weak_from_this(), r});
@@ -38,10 +49,12 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
 }
 
 bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
-    const std::string& source = c->session.source;
-    auto it = parked_.find(source);
-    if (it == parked_.end() && addressBars_.takeTurn(source, Clock::now())) return true;
-    if (it == parked_.end()) it = parked_.try_emplace(source).first;
+    const auto now = Clock::now();
+    const std::string key = addressBars_.barredAs(origin(c->session), now);
+    if (key.empty()) return true;
+    auto it = parked_.find(key);
+    if (it == parked_.end() && addressBars_.takeTurn(key, now)) return true;
+    if (it == parked_.end()) it = parked_.try_emplace(key).first;
     it->second.push_back(c);
     c->park();
     waitTurn();
@@ -50,8 +63,9 @@ bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
 
 namespace {
 
-// Takes from each source's queue in `queues`, oldest first, the entries whose connection is
-// still open while `turn(source)` gives them a turn; forgets the others that closed.
+// Takes from each queue in `queues` (one per barred source or network), oldest first, the
+// entries whose connection is still open while `turn(key)` gives them a turn; forgets the
+// others that closed.
 template <class Entry, class Turn>
 std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>& queues, Turn turn) {
     const auto connection = [](const Entry& e) {
@@ -63,11 +77,11 @@ std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>&
     };
     std::vector<Entry> due;
     for (auto it = queues.begin(); it != queues.end();) {
-        auto& [source, waiting] = *it;
+        auto& [key, waiting] = *it;
         while (!waiting.empty()) {
             auto c = connection(waiting.front());
             if (c && c->open()) {
-                if (!turn(source)) break;
+                if (!turn(key)) break;
                 due.push_back(std::move(waiting.front()));
             }
             waiting.pop_front();
@@ -97,8 +111,8 @@ void Hub::sweepBars(Clock::time_point now) {
     addressBars_.sayFailures(now, options_.logInterval, [this](const AddressBars::Unsaid& u) {
         logFrom(u.network, kBarredKind,
                 "(not signed in) " + u.source + ": " + std::string(kBarredKind) + ": " +
-                    std::to_string(u.failures) + " more from its address in the last " + secondsText(u.over) +
-                    " s; it is barred for " + inSeconds(u.left));
+                    std::to_string(u.failures) + (u.subscriber ? " more from its network" : " more from its address") +
+                    " in the last " + secondsText(u.over) + " s; it is barred for " + inSeconds(u.left));
     });
     if (now >= nextBarsPrune_) {
         nextBarsPrune_ = now + std::chrono::minutes(1);
@@ -107,11 +121,11 @@ void Hub::sweepBars(Clock::time_point now) {
 }
 
 void Hub::giveTurns(Clock::time_point now) {
-    for (auto& weak : takeTurns(parked_, [&](const std::string& source) { return addressBars_.takeTurn(source, now); })) {
+    for (auto& weak : takeTurns(parked_, [&](const std::string& key) { return addressBars_.takeTurn(key, now); })) {
         if (auto c = weak.lock()) c->start();
     }
-    const auto checks = takeTurns(checksWaiting_, [&](const std::string& source) {
-        return addressBars_.left(source, now).count() == 0 || addressBars_.takeCheck(source, now);
+    const auto checks = takeTurns(checksWaiting_, [&](const std::string& key) {
+        return addressBars_.left(key, now).count() == 0 || addressBars_.takeCheck(key, now);
     });
     for (auto& [weak, r] : checks) {
         auto c = weak.lock();

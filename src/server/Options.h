@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <asio/ip/address.hpp>
+
 #include "net/Wire.h"
 #include "server/TokenBucket.h"
 
@@ -173,6 +175,13 @@ inline constexpr double kBarredChecks = 20;
 inline constexpr double kBarredCheckBurst = 20;
 inline constexpr double kBarredTurns = 30;
 inline constexpr double kBarredTurnBurst = 30;
+/// Failures of the sources of one subscriber's network (an IPv6 /48) together, before the
+/// whole network is barred as one source is: four sources' worth, so that a household or an
+/// office is not barred for one failing /64, while a client that takes a fresh /64 for each
+/// connection is barred after 60 failures. A barred network's connections start and have
+/// their signatures checked in its own turns, as a barred source's do.
+inline constexpr double kNetworkFailures = 4 * kSourceFailures;
+inline constexpr double kNetworkFailureBurst = 4 * kSourceFailureBurst;
 /// Sources whose failures are counted at once.
 inline constexpr std::size_t kFailingSources = 65'536;
 /// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
@@ -217,7 +226,8 @@ struct Options {
     Millis strikeOutPause = limits::kStrikeOutPause;
     Millis maxStrikeOutPause = limits::kMaxStrikeOutPause;
     FailureRates failures{limits::kSourceFailures, limits::kSourceFailureBurst, limits::kBarredChecks,
-                          limits::kBarredCheckBurst, limits::kBarredTurns, limits::kBarredTurnBurst};
+                          limits::kBarredCheckBurst, limits::kBarredTurns, limits::kBarredTurnBurst,
+                          limits::kNetworkFailures, limits::kNetworkFailureBurst};
     Millis logInterval = limits::kLogInterval;
     std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;
@@ -246,6 +256,9 @@ struct Options {
     /// Where log lines go (one per sign-in, match, refusal and error); stderr when empty, each
     /// line with the time in front unless stderr is the journal (see stderrLog()).
     std::function<void(const std::string&)> log;
+    /// Tests and benchmarks: the address each client is taken to come from, given its own (so
+    /// that one machine stands for clients of many networks); its own when empty.
+    std::function<asio::ip::address(const asio::ip::address&)> clientAddress;
     /// Set from another thread (a signal) to abandon a start in progress.
     const std::atomic<bool>* cancel = nullptr;
 };

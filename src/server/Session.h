@@ -16,6 +16,7 @@ struct Session {
 
     std::string source;           // the client's source for per-address limits
     std::string network;          // the wider network of that source
+    std::string subscriber;       // its IPv6 /48, whose sources' failures count together too
     std::string nonce;            // this connection's sign-in nonce
     std::string refusal;          // said after the TLS handshake, then the connection closes
     std::string keyId;            // the id of the key whose signature it proved; strikes bar it

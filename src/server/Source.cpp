@@ -37,6 +37,11 @@ std::string networkKey(const asio::ip::address& address) {
     return asio::ip::address_v4(bytes).to_string() + "/24";
 }
 
+std::string subscriberKey(const asio::ip::address& address) {
+    const auto a = unmapped(address);
+    return a.is_v6() ? v6Network(a.to_v6(), 48) : std::string();
+}
+
 SourceBuckets::SourceBuckets(BucketRates rates, std::size_t maxSources, TokenBucket::Clock::time_point now)
     : maxSources_(maxSources), total_(rates.total, rates.totalBurst, now),
       sources_{rates.perSource, rates.sourceBurst, {}},

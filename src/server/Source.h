@@ -22,6 +22,11 @@ std::string sourceKey(const asio::ip::address& address);
 /// IPv4 address by its /24, an IPv6 address by its /48.
 std::string networkKey(const asio::ip::address& address);
 
+/// The network of `address` that one subscriber commonly holds whole, whose sources' failures
+/// are also counted together: an IPv6 address's /48; empty for an IPv4 address, whose /24
+/// holds many subscribers.
+std::string subscriberKey(const asio::ip::address& address);
+
 /// One bucket per source, one per wider network when its rates say so, and one for the whole
 /// service: an action passes when each has a token, so that no source, and no network of
 /// many sources, takes the whole service's rate. With a network reserve, the last tokens of

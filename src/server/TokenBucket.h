@@ -18,11 +18,13 @@ struct BucketRates {
 };
 
 /// Rates of what a source may fail before it is barred and, while barred, ask for: each a
-/// token bucket of so many a second, and at once.
+/// token bucket of so many a second, and at once. The sources of one subscriber's network
+/// (an IPv6 /48) may fail together what its own bucket allows (a burst of 0 counts none).
 struct FailureRates {
     double failures = 0, failureBurst = 0;  // failures before a bar
     double checks = 0, checkBurst = 0;      // signature checks while barred
     double turns = 0, turnBurst = 0;    // connections started while barred
+    double networkFailures = 0, networkFailureBurst = 0;  // of a subscriber's sources together
 };
 
 /// A token bucket: `rate` tokens a second up to `burst`; it starts full.

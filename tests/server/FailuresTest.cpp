@@ -21,6 +21,12 @@ std::string badLogins(RawClient& c, int n) {
     return lines;
 }
 
+// A failure of `source` (of the subscriber network `subscriber`, empty for IPv4).
+server::AddressBars::Failed fail(server::AddressBars& bars, const std::string& source, server::Clock::time_point at,
+                                 bool last = false, const std::string& subscriber = "") {
+    return bars.fail({source, "n", subscriber}, at, last);
+}
+
 // Connects from `from`, sends 15 bad sign-ins (one short of a connection's strikes) and closes.
 void failAndClose(std::uint16_t port, const char* from) {
     RawClient c;
@@ -174,7 +180,7 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
     server::AddressBars bars(rates, 10s, 60s, 600s, 2);
     const server::Clock::time_point t0{};
     // 15 failures at once are counted, the 16th bars; each failure while barred is a repeat.
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(bars.fail("a", "n", t0).bar, Ms(0)) << i;
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(fail(bars, "a", t0).bar, Ms(0)) << i;
     EXPECT_TRUE(bars.takeTurn("a", t0));  // not barred: any number
     const struct {
         seconds at;
@@ -182,7 +188,7 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
         bool fresh;
     } steps[] = {{0s, 10s, true}, {1s, 20s, false}, {2s, 40s, false}, {3s, 60s, false}};
     for (const auto& step : steps) {
-        const auto failed = bars.fail("a", "n", t0 + step.at);
+        const auto failed = fail(bars, "a", t0 + step.at);
         EXPECT_EQ(failed.bar, step.bar) << step.at.count();
         EXPECT_EQ(failed.fresh, step.fresh) << step.at.count();
     }
@@ -204,15 +210,110 @@ TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) 
     bars.sayFailures(t0 + 61s, Ms(60'000), say);
     EXPECT_EQ(said, std::vector<std::size_t>{3});
     // A minute without failures gives the allowance back; the next bar is a repeat still.
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(bars.fail("a", "n", t0 + 64s).bar, Ms(0)) << i;
-    EXPECT_EQ(bars.fail("a", "n", t0 + 64s).bar, 60s);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(fail(bars, "a", t0 + 64s).bar, Ms(0)) << i;
+    EXPECT_EQ(fail(bars, "a", t0 + 64s).bar, 60s);
     bars.prune(t0 + 1000s);
     EXPECT_EQ(bars.size(), 0u);
     // A connection's own last strike bars its source at once. When no more sources can be
     // counted, a new source's failure closes its connection but is not kept.
     server::AddressBars few(rates, 10s, 60s, 600s, 1);
-    EXPECT_TRUE(few.fail("b", "n", t0, true).fresh);
-    EXPECT_EQ(few.fail("c", "n", t0).bar, 10s);
+    EXPECT_TRUE(fail(few, "b", t0, true).fresh);
+    EXPECT_EQ(fail(few, "c", t0).bar, 10s);
     EXPECT_EQ(few.left("c", t0), Ms(0));
     EXPECT_EQ(few.size(), 1u);
+}
+
+TEST(AddressBars, CountTheSlash64sOfOneSlash48TogetherWithRoomForAFewAndLeaveIPv4Alone) {
+    using namespace std::chrono;
+    const server::FailureRates rates{0.25, 15, 20, 20, 20, 20, 1, 60};
+    server::AddressBars bars(rates, 10s, 60s, 600s, 1000);
+    const server::Clock::time_point t0{};
+    const std::string office = "2001:db8:1::/48";
+    const struct {
+        const char* source;
+        const char* subscriber;
+        int failures;
+        Ms bar;  // of its last failure
+        bool network;
+    } steps[] = {
+        // One failing /64 of an office is barred alone, however long it goes on failing ...
+        {"2001:db8:1:1::/64", "2001:db8:1::/48", 16, 10s, false},
+        {"2001:db8:1:1::/64", "2001:db8:1::/48", 30, 60s, false},
+        // ... and another may fail as much as its own allowance: the office is not barred.
+        {"2001:db8:1:2::/64", "2001:db8:1::/48", 15, 0s, false},
+        // A fresh /64 for each connection runs out the /48's allowance (60), which bars them all.
+        {"2001:db8:1:3::/64", "2001:db8:1::/48", 15, 0s, false},
+        {"2001:db8:1:4::/64", "2001:db8:1::/48", 14, 0s, false},
+        {"2001:db8:1:5::/64", "2001:db8:1::/48", 1, 10s, true},
+        {"2001:db8:1:6::/64", "2001:db8:1::/48", 1, 20s, true},
+        // Another /48 is counted apart.
+        {"2001:db8:2:1::/64", "2001:db8:2::/48", 15, 0s, false},
+        // IPv4 addresses of one /24 are not counted together.
+        {"192.0.2.1", "", 15, 0s, false},
+        {"192.0.2.2", "", 15, 0s, false},
+        {"192.0.2.3", "", 15, 0s, false},
+        {"192.0.2.4", "", 15, 0s, false},
+        {"192.0.2.5", "", 15, 0s, false},
+    };
+    for (const auto& step : steps) {
+        server::AddressBars::Failed last;
+        for (int i = 0; i < step.failures; ++i) last = fail(bars, step.source, t0, false, step.subscriber);
+        EXPECT_EQ(last.bar, step.bar) << step.source;
+        EXPECT_EQ(last.network, step.network) << step.source;
+    }
+    // The barred /48 holds each of its /64s, and its own buckets ration them all.
+    const std::string fresh = "2001:db8:1:99::/64", n = "n", other = "2001:db8:2:9::/64", otherNet = "2001:db8:2::/48";
+    EXPECT_EQ(bars.barredAs({fresh, n, office}, t0), office);
+    EXPECT_EQ(bars.barredAs({other, n, otherNet}, t0), "");
+    EXPECT_EQ(bars.barredAs({"2001:db8:2:1::/64", n, otherNet}, t0), "");
+    int turns = 0;
+    for (int i = 0; i < 100; ++i) turns += bars.takeTurn(office, t0);
+    EXPECT_EQ(turns, 20);
+    // A fresh /64 failing under the bar is kept as nothing of its own.
+    const std::size_t kept = bars.size();
+    for (int i = 0; i < 10; ++i) fail(bars, "2001:db8:1:" + std::to_string(100 + i) + "::/64", t0, false, office);
+    EXPECT_EQ(bars.size(), kept);
+    EXPECT_EQ(bars.left(office, t0), 60s);
+    // Its repeats are said as the network's.
+    std::vector<std::string> said;
+    bars.sayFailures(t0 + 60s, Ms(60'000), [&](const server::AddressBars::Unsaid& u) {
+        if (u.subscriber) said.push_back(u.source + " " + std::to_string(u.failures));
+    });
+    EXPECT_EQ(said, std::vector<std::string>{office + " 11"});
+}
+
+TEST_F(ServiceTest, ClientsTakingAFreshSlash64ForEachConnectionBarTheirSlash48AndItsKnownKeysStillSignIn) {
+    // 127.0.5.N stands for 2001:db8:1:N::1 and 127.0.6.N for 2001:db8:2:N::1.
+    options_.clientAddress = [](const asio::ip::address& a) {
+        const auto b = a.to_v4().to_bytes();
+        if (b[0] != 127 || b[1] != 0 || (b[2] != 5 && b[2] != 6)) return a;
+        asio::ip::address_v6::bytes_type v6{0x20, 0x01, 0x0d, 0xb8, 0, static_cast<unsigned char>(b[2] - 4), 0, b[3]};
+        v6[15] = 1;
+        return asio::ip::address(asio::ip::address_v6(v6));
+    };
+    start();
+    const auto key = *net::generateKeyPair();
+    ASSERT_TRUE(connect("127.0.5.200")->signIn("Known", key).value("ok", false));
+    for (int n = 1; n <= 4; ++n) {
+        auto c = connect(("127.0.5." + std::to_string(n)).c_str());
+        c->sendRaw(badLogins(*c, server::limits::kStrikes - 1));
+        for (int i = 0; i < server::limits::kStrikes - 1; ++i) ASSERT_TRUE(c->event("reply")) << n << " " << i;
+    }
+    auto fifth = connect("127.0.5.5");
+    EXPECT_EQ(fifth->ask(json::parse(badLogins(*fifth, 1))).value("reason", ""), "bad-signature");
+    EXPECT_TRUE(fifth->closedByPeer(3s));
+    EXPECT_TRUE(eventually([&] {
+        return logged("(not signed in) 2001:db8:1:5::1: too many failed or malformed requests: its network "
+                      "2001:db8:1::/48 is barred for 10 s") == 1;
+    }));
+    // Any /64 of it is held by the bar; a known key still signs in from one.
+    auto sixth = connect("127.0.5.6");
+    EXPECT_EQ(sixth->ask(json::parse(badLogins(*sixth, 1))).value("reason", ""), "bad-signature");
+    EXPECT_TRUE(sixth->closedByPeer(3s));
+    EXPECT_TRUE(eventually([&] { return logged("it is barred for 20 s") == 1; }));
+    EXPECT_TRUE(connect("127.0.5.201")->signIn("Known", key).value("ok", false));
+    // Another /48 is not barred: one failure leaves its connection open.
+    auto other = connect("127.0.6.1");
+    EXPECT_EQ(other->ask(json::parse(badLogins(*other, 1))).value("reason", ""), "bad-signature");
+    EXPECT_TRUE(other->signIn("Other").value("ok", false));
 }

@@ -13,21 +13,23 @@ TEST(SourceKey, CountsIPv4ByAddressAndIPv6ByItsSlash64WithinTheirWiderNetworks) 
         const char* address;
         const char* source;
         const char* network;
+        const char* subscriber;  // whose sources' failures count together
     };
     const Case cases[] = {
-        {"192.0.2.7", "192.0.2.7", "192.0.2.0/24"},
-        {"::ffff:192.0.2.7", "192.0.2.7", "192.0.2.0/24"},
-        {"192.0.3.7", "192.0.3.7", "192.0.3.0/24"},
-        {"2001:db8:1:2::1", "2001:db8:1:2::/64", "2001:db8:1::/48"},
-        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64", "2001:db8:1::/48"},
-        {"2001:db8:1:3::1", "2001:db8:1:3::/64", "2001:db8:1::/48"},
-        {"2001:db8:2:3::1", "2001:db8:2:3::/64", "2001:db8:2::/48"},
-        {"::1", "::/64", "::/48"},
+        {"192.0.2.7", "192.0.2.7", "192.0.2.0/24", ""},
+        {"::ffff:192.0.2.7", "192.0.2.7", "192.0.2.0/24", ""},
+        {"192.0.3.7", "192.0.3.7", "192.0.3.0/24", ""},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64", "2001:db8:1::/48", "2001:db8:1::/48"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64", "2001:db8:1::/48", "2001:db8:1::/48"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64", "2001:db8:1::/48", "2001:db8:1::/48"},
+        {"2001:db8:2:3::1", "2001:db8:2:3::/64", "2001:db8:2::/48", "2001:db8:2::/48"},
+        {"::1", "::/64", "::/48", "::/48"},
     };
     for (const auto& c : cases) {
         const auto address = asio::ip::make_address(c.address);
         EXPECT_EQ(server::sourceKey(address), c.source) << c.address;
         EXPECT_EQ(server::networkKey(address), c.network) << c.address;
+        EXPECT_EQ(server::subscriberKey(address), c.subscriber) << c.address;
     }
 }
 
