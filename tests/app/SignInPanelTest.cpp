@@ -141,6 +141,39 @@ TEST_F(SignInPanelTest, AnAliasTheServiceWouldRefuseIsRefusedBeforeSendingWithTh
     EXPECT_EQ(confirmed_, std::vector<std::string>{"Alice"});
 }
 
+// A word about the last key (the alias at its limit, a character no alias may hold) stays while
+// keys are refused and goes once another key is taken; what it covered comes back.
+TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
+    const std::string prompt = message();
+    clear();
+    type(TextInput::Kind::Text, std::string(62, 'W'));
+    type(TextInput::Kind::Text, "\U0001F600");  // four bytes: past a name's length
+    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+    type(TextInput::Kind::Text, "a");
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "b");
+    EXPECT_EQ(panel_->alias(), std::string(62, 'W') + "ab");
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "c");
+    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+
+    clear();
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "\u200b");
+    type(TextInput::Kind::Text, "\u202e");
+    EXPECT_NE(message().find("text-direction"), std::string::npos) << message();
+    type(TextInput::Kind::Text, "x");
+    EXPECT_EQ(message(), prompt);
+
+    // A refusal of the service stays under a refused key's reason, and shows again after it.
+    panel_->showRefusal("alias-taken", "the alias x is taken");
+    const std::string taken = message();
+    type(TextInput::Kind::Text, "\u200b");
+    EXPECT_NE(message(), taken);
+    type(TextInput::Kind::Backspace);
+    EXPECT_EQ(message(), taken);
+}
+
 TEST_F(SignInPanelTest, SpacesAroundTheAliasAreNotSent) {
     clear();
     type(TextInput::Kind::Text, "  Emil Ek ");
