@@ -7,7 +7,6 @@
 
 #include "app/ConnectionErrors.h"
 #include "app/NetworkGameNetwork.h"
-#include "app/NetworkWords.h"
 #include "app/ServiceLauncher.h"
 #include "app/SignInStatus.h"
 #include "platform/core/View.h"
@@ -38,10 +37,10 @@ NetworkOptions embeddedService(std::uint16_t port, int idleExitSeconds) {
 std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless) {
     namespace net = platform::network;
     // Without a network the reason is said once here, and shown under the menu's alert in the
-    // game's language.
+    // language the game shows then (its settings are not read yet).
     auto off = [](const std::string& why, NetworkOff said) {
         std::cerr << "xalvor: " << why << "; the game network is off\n";
-        setNotSignedInReason(networkOffReason(shownLangage(), said));
+        setNotSignedInReason([said](int langage) { return std::string(networkOffReason(langage, said)); });
         return std::make_unique<UnavailableGameNetwork>();
     };
     std::string error;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -355,7 +356,11 @@ public:
                 const int c = ::accept(fd_, nullptr, nullptr);
                 if (c < 0) continue;
                 const linger hard{1, 0};  // a close that resets the connection
-                if (reset) ::setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                if (reset) {
+                    // Once the game has seen the connection made, mostly.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                }
                 ::close(c);
             }
         });
@@ -384,13 +389,14 @@ TEST_F(FirstSignInTest, AConnectionThatFailsIsSaidInTheGamesLanguageInTheAlert) 
     stopService();  // its port is free now: nothing answers there
     ASSERT_NE(closing.port, 0);
     ASSERT_NE(resetting.port, 0);
+    const std::string unreachable = "Das Spielnetzwerk ist nicht erreichbar";
     const struct {
         int port;
-        const char* said;
+        std::string said, orSaid;  // a reset that comes while connecting is a network not reached
     } cases[] = {
-        {port_, "Das Spielnetzwerk ist nicht erreichbar"},
-        {closing.port, "Das Spielnetzwerk hat die Verbindung geschlossen."},
-        {resetting.port, "Die Verbindung zum Spielnetzwerk wurde unterbrochen."},
+        {port_, unreachable, unreachable},
+        {closing.port, "Das Spielnetzwerk hat die Verbindung geschlossen.", ""},
+        {resetting.port, "Die Verbindung zum Spielnetzwerk wurde unterbrochen.", unreachable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
@@ -401,9 +407,23 @@ TEST_F(FirstSignInTest, AConnectionThatFailsIsSaidInTheGamesLanguageInTheAlert) 
         ASSERT_TRUE(frames([&] { return !app::notSignedInReason().empty(); }));
         platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
         ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
-        EXPECT_EQ(view_->alert()->message, std::string(store::TexteParDefaut(4, 74)) + "\n" + c.said);
+        const std::string shown = view_->alert()->message;
+        const std::string first = std::string(store::TexteParDefaut(4, 74)) + "\n";
+        EXPECT_TRUE(shown == first + c.said || shown == first + c.orSaid) << shown;
     }
     startService();  // as the fixture's tear-down expects it
+}
+
+// A network address that names none: the alert says so in the language the game shows, which
+// the game reads only after the network is set up.
+TEST_F(FirstSignInTest, AnAddressThatNamesNoNetworkIsSaidInTheGamesLanguage) {
+    platform::setPreferredLanguages({"it-IT"});
+    ::setenv("XALVOR_NETWORK", "not an address", 1);
+    start(folder());
+    platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+    EXPECT_EQ(view_->alert()->message, std::string(store::TexteParDefaut(5, 74)) +
+                                           "\nL'indirizzo della rete di gioco (XALVOR_NETWORK) non è valido.");
 }
 
 }  // namespace
