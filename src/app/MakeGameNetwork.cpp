@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConnectionErrors.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/ServiceLauncher.h"
 #include "app/SignInStatus.h"
@@ -35,16 +36,17 @@ NetworkOptions embeddedService(std::uint16_t port, int idleExitSeconds) {
 
 std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless) {
     namespace net = platform::network;
-    // Without a network the reason is said once here, and shown under the menu's alert.
-    auto off = [](const std::string& why) {
+    // Without a network the reason is said once here, and shown under the menu's alert in the
+    // language the game shows then (its settings are not read yet).
+    auto off = [](const std::string& why, NetworkOff said) {
         std::cerr << "xalvor: " << why << "; the game network is off\n";
-        setNotSignedInReason(why);
+        setNotSignedInReason([said](int langage) { return std::string(networkOffReason(langage, said)); });
         return std::make_unique<UnavailableGameNetwork>();
     };
     std::string error;
     setNotSignedInReason("");
     auto where = net::endpointFromEnvironment(error);
-    if (!error.empty()) return off(error);
+    if (!error.empty()) return off(error, NetworkOff::BadAddress);
     NetworkOptions options;
     if (where) {
         options.configured = true;
@@ -54,7 +56,7 @@ std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless
         options = embeddedService(where->port, kIdleExitSeconds);
     }
     auto me = net::localIdentity(platform::dataFolder(), error);
-    if (!me) return off(error);
+    if (!me) return off(error, NetworkOff::NoKey);
     options.recipient = net::inviteRecipient();
     auto network = std::make_unique<NetworkGameNetwork>(std::make_unique<net::Client>(), *where,
                                                         std::move(*me), &view, std::move(options));

@@ -202,7 +202,7 @@ void Menu::AlerteGameCenter() {
     alert.title = Texte(73);
     alert.message = Texte(74);
     // The network's own reason (a refused certificate, say) on a line of its own.
-    if (const std::string& why = notSignedInReason(); !why.empty()) alert.message += "\n" + why;
+    if (const std::string why = notSignedInReason(Langage); !why.empty()) alert.message += "\n" + why;
     alert.buttons = {"OK"};
     view()->presentAlert(alert);
 }

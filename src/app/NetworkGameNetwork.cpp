@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/ConnectionErrors.h"
 #include "app/DataFiles.h"
 #include "app/NetworkWords.h"
 #include "app/RefusalReasons.h"
@@ -42,9 +43,6 @@ void post(const char* name) { platform::NotificationCenter::defaultCenter().post
 std::string folderFile(const std::string& folder, const char* name) {
     return (folder.empty() ? platform::dataFolder() : folder) + "/" + name;
 }
-
-// The panel's words in that language.
-const SignInWords& words() { return signInWords(shownLangage()); }
 
 }  // namespace
 
@@ -109,7 +107,7 @@ void NetworkGameNetwork::showAuthenticationView() {
     };
     const std::string offer = me_.alias.empty() ? platform::network::defaultAlias() : me_.alias;
     panel_ = std::make_shared<SignInPanel>(view_->size(), "Xalvor Network", offer,
-                                           std::move(handlers), words());
+                                           std::move(handlers), shownLangage());
     view_->presentPanel(panel_);
 }
 
@@ -155,9 +153,8 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;
-    setNotSignedInReason(answer.error.empty()
-                             ? answer.reason
-                             : refusalReason(shownLangage(), answer.reason, answer.error));
+    // The alert says it as the panel does, in the game's words.
+    setNotSignedInReason(signInRefusal(shownLangage(), answer.reason, answer.error).text());
     if (aliasRefusal(answer.reason) && view_) {
         // The player mends it: the panel shows the reason and takes another alias.
         if (!panel_) showAuthenticationView();
@@ -201,20 +198,21 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 
 // The service is gone (or was never reached): what was running ends, and the game signs in
 // again by itself, sooner at first when it has just started the service.
-void NetworkGameNetwork::lost(const std::string& error, const std::string& brief,
+void NetworkGameNetwork::lost(const std::string& error, const std::string& /*brief*/,
                               const platform::network::Closing& closing) {
     const bool wasSignedIn = authenticated_;
     const bool cutShort = searching_ || (!match_.empty() && !ended_);
     // A service that said why it refused: the window says it in the game's language, stderr in
-    // the service's words, as a refusal rather than a service out of reach.
+    // the service's words, as a refusal rather than a service out of reach. The client's own
+    // error (the system's words in it) goes to stderr, the game's sentence for it to the window.
     const bool refused = !closing.reason.empty() || !closing.error.empty();
     const std::string said =
-        refused ? refusalReason(shownLangage(), closing.reason, closing.error) : "";
+        refused ? knownRefusal(shownLangage(), closing.reason, closing.error).value_or("") : "";
     const std::string logged =
         !refused ? (wasSignedIn ? " was lost: " : " cannot be reached: ") + error
                  : (wasSignedIn ? " closed the connection: " : " refused this game: ") +
                        (closing.error.empty() ? closing.reason : closing.error);
-    endOnline(!said.empty() ? said : brief.empty() ? error : brief);
+    endOnline(!said.empty() ? said : connectionError(shownLangage(), error));
     // A search or a match cut short: the player hears that this game lost its connection,
     // which says nothing of the opponent.
     if (cutShort && view_) {
@@ -287,7 +285,7 @@ void NetworkGameNetwork::endOnline(const std::string& reason) {
 // other off for good; this game says so once and waits for its player.
 void NetworkGameNetwork::replaced(const std::string& error) {
     if (stage_ != Stage::Answering && stage_ != Stage::SignedIn) return lost(error);
-    endOnline(error);
+    endOnline(networkWords(shownLangage()).replaced);
     stage_ = Stage::Replaced;
     retryAt_.reset();
     std::cerr << "xalvor: this player signed in from another game (" << error

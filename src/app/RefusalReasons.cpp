@@ -1,29 +1,15 @@
 #include "app/RefusalReasons.h"
 
-#include <array>
 #include <cctype>
 #include <cstddef>
 
-#include "store/TexteData.h"
+#include "app/Said.h"
+#include "app/SignInWords.h"
+#include "net/Alias.h"
 
 namespace app {
 
 namespace {
-
-// One sentence in each language the game writes: "{name}" stands for the alias the service
-// named, "{n}" for its number of seconds.
-struct Said {
-    const char* fr;
-    const char* en;
-    const char* pt;
-    const char* es;
-    const char* de;
-    const char* it;
-    const char* br;  // Brazilian Portuguese
-    const char* mx;  // Mexican Spanish
-    const char* sv;
-    const char* nl;
-};
 
 constexpr Said kTooManyConnections{
     .fr = "Le réseau de jeu a trop de connexions : réessayez plus tard.",
@@ -314,6 +300,32 @@ constexpr Said kInvitationEnded{
     .nl = "Deze uitnodiging is niet meer geldig.",
 };
 
+// A refused alias: its sentence in the panel the player types it in, and in the alert above.
+constexpr Said kNameTaken{
+    .fr = "Ce nom est déjà pris",
+    .en = "That name is taken",
+    .pt = "Esse nome já está a ser usado",
+    .es = "Ese nombre ya está en uso",
+    .de = "Dieser Name ist schon vergeben",
+    .it = "Questo nome è già in uso",
+    .br = "Esse nome já está em uso",
+    .mx = "Ese nombre ya está en uso",
+    .sv = "Det namnet är upptaget",
+    .nl = "Die naam is al bezet",
+};
+constexpr Said kNameNotAccepted{
+    .fr = "Ce nom n'est pas accepté",
+    .en = "That name is not accepted",
+    .pt = "Esse nome não é aceite",
+    .es = "Ese nombre no está permitido",
+    .de = "Dieser Name ist nicht erlaubt",
+    .it = "Questo nome non è consentito",
+    .br = "Esse nome não é aceito",
+    .mx = "Ese nombre no está permitido",
+    .sv = "Det namnet är inte tillåtet",
+    .nl = "Die naam is niet toegestaan",
+};
+
 // Every refusal the game says in its own words: the service's reason code, and its sentence
 // with "{name}" for an alias and "{n}" for a number, or null where the code alone tells.
 struct Known {
@@ -354,13 +366,9 @@ constexpr Known kKnown[] = {
     {"unknown", "this invitation was declined", &kInvitationEnded},
     {"unknown", "the invitation is no longer valid", &kInvitationEnded},
     {"unknown", "no such invitation", &kInvitationEnded},
+    {"alias-taken", nullptr, &kNameTaken},
+    {"bad-alias", "this alias cannot be used", &kNameNotAccepted},
 };
-
-// Row of the text table -> language: French, English, Portuguese, Spanish, German, Italian,
-// British English, Brazilian Portuguese, Mexican Spanish, Swedish, Dutch.
-constexpr std::array<const char* Said::*, store::kNombreLangages> kByRow{
-    &Said::fr, &Said::en, &Said::pt, &Said::es, &Said::de, &Said::it,
-    &Said::en, &Said::br, &Said::mx, &Said::sv, &Said::nl};
 
 // The service's sentences are short; a longer text is none of them (and is not searched).
 constexpr std::size_t kLongestKnown = 512;
@@ -423,17 +431,31 @@ std::string filled(std::string_view sentence, const Caught& caught) {
 
 }  // namespace
 
-std::string refusalReason(int langage, std::string_view reason, std::string_view error) {
-    if (error.size() > kLongestKnown) return std::string(error);
-    const char* Said::*column = langage >= 0 && langage < store::kNombreLangages
-                                    ? kByRow[static_cast<std::size_t>(langage)]
-                                    : &Said::en;
+std::optional<std::string> knownRefusal(int langage, std::string_view reason, std::string_view error) {
+    if (error.size() > kLongestKnown) return std::nullopt;
+    // An alias the rules refuse: the sentence the panel says of it as it is typed.
+    if (reason == "bad-alias") {
+        if (const auto problem = net::aliasProblemOf(error)) return aliasReason(signInWords(langage), *problem);
+    }
     for (const Known& k : kKnown) {
         Caught caught;
         if (reason != k.reason || (k.text && !matches(k.text, error, caught))) continue;
-        return filled(k.said->*column, caught);
+        return filled(said(*k.said, langage), caught);
     }
-    return std::string(error);
+    return std::nullopt;
 }
+
+std::string refusalReason(int langage, std::string_view reason, std::string_view error) {
+    return knownRefusal(langage, reason, error).value_or(std::string(error));
+}
+
+SignInRefusal signInRefusal(int langage, std::string_view reason, std::string_view error) {
+    if (auto known = knownRefusal(langage, reason, error)) return {std::move(*known), ""};
+    const bool alias = reason == "alias-taken" || reason == "bad-alias";
+    const char* message = alias ? said(kNameNotAccepted, langage) : signInWords(langage).refused;
+    return {message, std::string(error.empty() ? reason : error)};
+}
+
+std::string SignInRefusal::text() const { return detail.empty() ? message : message + "\n" + detail; }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/RefusalReasons.h"
 #include "app/TextLines.h"
 #include "net/Alias.h"
 #include "net/Wire.h"
@@ -48,9 +49,9 @@ Point centre(Rect r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.siz
 }  // namespace
 
 SignInPanel::SignInPanel(platform::Size view, const std::string& title, std::string alias,
-                         Handlers handlers, const SignInWords& words)
+                         Handlers handlers, int langage)
     : root_(std::make_shared<platform::Node>()), alias_(std::move(alias)),
-      handlers_(std::move(handlers)), words_(words) {
+      handlers_(std::move(handlers)), langage_(langage), words_(signInWords(langage)) {
     root_->setName("SignInPanel");
     root_->setZPosition(kZ);
     box("SignInShade", {{0, 0}, view}, Color::rgba(0, 0, 0, 0.5));
@@ -132,17 +133,44 @@ void SignInPanel::setLines(std::vector<platform::LabelNodePtr>& into, const std:
 
 void SignInPanel::setMessage(const std::string& message, bool busy) {
     busy_ = busy;
+    coveredMessage_.reset();
+    showMessage(message);
+}
+
+void SignInPanel::setDetail(const std::string& detail) {
+    coveredDetail_.reset();
+    showDetail(detail);
+}
+
+void SignInPanel::showMessage(const std::string& message) {
+    messageText_ = message;
     setLines(message_, message, kMessageFont, kSmallestMessageFont, messageTop_, kMessageHeight, true);
     if (field_) showAlias();
 }
 
-void SignInPanel::setDetail(const std::string& detail) {
+void SignInPanel::showDetail(const std::string& detail) {
     detailText_ = detail;
-    setLines(detail_, detail, kDetailFont, kSmallestDetailFont, detailTop_, kDetailHeight, false);
+    const std::string& shown = detail == messageText_ ? std::string() : detail;
+    setLines(detail_, shown, kDetailFont, kSmallestDetailFont, detailTop_, kDetailHeight, false);
+}
+
+void SignInPanel::keyRefused(const std::string& why, bool asDetail) {
+    std::optional<std::string>& covered = asDetail ? coveredDetail_ : coveredMessage_;
+    if (!covered) covered = asDetail ? detailText_ : messageText_;
+    if (asDetail) {
+        showDetail(why);
+    } else {
+        showMessage(why);
+    }
+}
+
+void SignInPanel::keyTaken() {
+    if (coveredMessage_) showMessage(*std::exchange(coveredMessage_, std::nullopt));
+    if (coveredDetail_) showDetail(*std::exchange(coveredDetail_, std::nullopt));
 }
 
 void SignInPanel::showRefusal(const std::string& reason, const std::string& error) {
-    const RefusalWords said = refusalWords(words_, reason, error);
+    const SignInRefusal said = signInRefusal(langage_, reason, error);
     setMessage(said.message, false);
     setDetail(said.detail);
 }
@@ -182,14 +210,15 @@ void SignInPanel::textInput(const platform::TextInput& input) {
     case Kind::Text:
         // Only characters the service would accept, and at most a name's length.
         if (auto why = net::aliasCharactersProblem(input.text)) {
-            return setMessage(aliasReason(words_, *why), false);
+            return keyRefused(aliasReason(words_, *why), false);
         }
-        if (alias_.size() + input.text.size() > net::kMaxName) return setDetail(words_.atLimit);
+        if (alias_.size() + input.text.size() > net::kMaxName) return keyRefused(words_.atLimit, true);
         alias_ += input.text;
+        keyTaken();
         break;
     case Kind::Backspace:
         platform::eraseLastCharacter(alias_);
-        if (detailText_ == words_.atLimit) setDetail("");
+        keyTaken();
         break;
     case Kind::Enter: return confirm();
     case Kind::Escape:

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ public:
         std::function<void()> later;
     };
 
-    /// A panel for a view of `viewSize`, its field holding `alias` at first, speaking `words`.
+    /// A panel for a view of `viewSize`, its field holding `alias` at first, speaking row
+    /// `langage` of the game's text table (see signInWords).
     SignInPanel(platform::Size viewSize, const std::string& title, std::string alias,
-                Handlers handlers, const SignInWords& words = signInWords(1));
+                Handlers handlers, int langage = 1);
 
     platform::NodePtr node() override { return root_; }
     void touchBegan(platform::Point p) override;
@@ -44,10 +46,11 @@ public:
     /// Shows `message` under the title (a prompt, "Signing in ..." or a refusal's reason);
     /// `busy` ignores input until the next call with busy false.
     void setMessage(const std::string& message, bool busy);
-    /// Shows `detail` in small type under the field (the reason of a failure), "" hides it.
+    /// Shows `detail` in small type under the field (the reason of a failure), "" hides it, as
+    /// does a detail that says what the message says.
     void setDetail(const std::string& detail);
     /// Shows why the service refused the sign-in, from its `reason` code and English `error`,
-    /// in the panel's language (see refusalWords).
+    /// in the panel's language, as the "not signed in" alert says it (see signInRefusal).
     void showRefusal(const std::string& reason, const std::string& error);
     /// The words the panel speaks.
     const SignInWords& words() const { return words_; }
@@ -60,6 +63,13 @@ public:
 
 private:
     void confirm();
+    void showMessage(const std::string& message);
+    void showDetail(const std::string& detail);
+    /// A key was refused: says why as the message (a character no alias may hold) or as the
+    /// detail (the alias is as long as it can be); what it covers comes back once a key is
+    /// taken (keyTaken).
+    void keyRefused(const std::string& why, bool asDetail);
+    void keyTaken();
     void showAlias();
     platform::LabelNodePtr label(const std::string& name, platform::Point at, double size,
                                  const std::string& text);
@@ -74,7 +84,9 @@ private:
     std::vector<platform::LabelNodePtr> message_;
     platform::LabelNodePtr field_;
     std::vector<platform::LabelNodePtr> detail_;
-    std::string detailText_;
+    std::string messageText_, detailText_;
+    // What a message or a detail about the last key covers.
+    std::optional<std::string> coveredMessage_, coveredDetail_;
     double textWidth_ = 0;
     double messageTop_ = 0, detailTop_ = 0;
     platform::Rect ok_, later_;
@@ -82,6 +94,7 @@ private:
     bool busy_ = false;
     std::string alias_;
     Handlers handlers_;
+    int langage_;
     const SignInWords& words_;
 };
 

@@ -187,48 +187,39 @@ constexpr AliasReasons kDutchReasons{
 constexpr SignInWords kFrench{"Le nom que verront les autres joueurs", "Plus tard", "OK",
                               "Connexion ...", "Le réseau de jeu est injoignable",
                               "Le réseau de jeu a refusé la connexion",
-                              "Ce nom est déjà pris", "Ce nom n'est pas accepté",
                               "Un nom ne peut pas être plus long", &kFrenchReasons};
 // English speaks the service's own sentences.
 constexpr SignInWords kEnglish{"Choose the name other players see", "Not now", "OK",
                                "Signing in ...", "The game network cannot be reached",
                                "The game network refused the sign-in",
-                               "That name is taken", "That name is not accepted",
                                "A name cannot be any longer", nullptr};
 constexpr SignInWords kPortuguese{"Escolha o nome que os outros veem", "Agora não", "OK",
                                   "A iniciar sessão ...", "Sem ligação à rede de jogo",
                                   "A rede de jogo recusou o início de sessão",
-                                  "Esse nome já está a ser usado", "Esse nome não é aceite",
                                   "Um nome não pode ser mais comprido", &kPortugueseReasons};
 constexpr SignInWords kBrazilian{"Escolha o nome que os outros vão ver", "Agora não", "OK",
                                  "Entrando ...", "Sem conexão com a rede de jogo",
                                  "A rede de jogo recusou a entrada",
-                                 "Esse nome já está em uso", "Esse nome não é aceito",
                                  "Um nome não pode ser mais longo", &kBrazilianReasons};
 constexpr SignInWords kSpanish{"Elige el nombre que verán los demás", "Ahora no", "OK",
                                "Iniciando sesión ...", "No se puede conectar a la red de juego",
                                "La red de juego ha rechazado el inicio de sesión",
-                               "Ese nombre ya está en uso", "Ese nombre no está permitido",
                                "Un nombre no puede ser más largo", &kSpanishReasons};
 constexpr SignInWords kGerman{"Wähle den Namen, den andere sehen", "Nicht jetzt", "OK",
                               "Anmeldung ...", "Das Spielnetzwerk ist nicht erreichbar",
                               "Das Spielnetzwerk hat die Anmeldung abgelehnt",
-                              "Dieser Name ist schon vergeben", "Dieser Name ist nicht erlaubt",
                               "Ein Name kann nicht länger sein", &kGermanReasons};
 constexpr SignInWords kItalian{"Scegli il nome che vedranno gli altri", "Non ora", "OK",
                                "Accesso in corso ...", "La rete di gioco non è raggiungibile",
                                "La rete di gioco ha rifiutato l'accesso",
-                               "Questo nome è già in uso", "Questo nome non è consentito",
                                "Un nome non può essere più lungo", &kItalianReasons};
 constexpr SignInWords kSwedish{"Välj namnet som andra spelare ser", "Inte nu", "OK",
                                "Loggar in ...", "Spelnätverket går inte att nå",
                                "Spelnätverket nekade inloggningen",
-                               "Det namnet är upptaget", "Det namnet är inte tillåtet",
                                "Ett namn kan inte vara längre", &kSwedishReasons};
 constexpr SignInWords kDutch{"Kies de naam die andere spelers zien", "Niet nu", "OK",
                              "Inloggen ...", "Het spelnetwerk is niet bereikbaar",
                              "Het spelnetwerk heeft de inlog geweigerd",
-                             "Die naam is al bezet", "Die naam is niet toegestaan",
                              "Een naam kan niet langer zijn", &kDutchReasons};
 
 // Row of the text table -> words: French, English, Portuguese, Spanish, German, Italian,
@@ -247,14 +238,6 @@ const char* aliasReason(const SignInWords& words, net::AliasProblem problem) {
     const auto i = static_cast<std::size_t>(problem);
     if (words.reasons == nullptr || i >= words.reasons->size()) return net::aliasProblemText(problem);
     return (*words.reasons)[i];
-}
-
-RefusalWords refusalWords(const SignInWords& words, const std::string& reason, const std::string& error) {
-    if (reason == "alias-taken") return {words.aliasTaken, ""};
-    if (reason == "bad-alias") {
-        if (auto problem = net::aliasProblemOf(error)) return {aliasReason(words, *problem), ""};
-    }
-    return {words.badAlias, error};
 }
 
 }  // namespace app

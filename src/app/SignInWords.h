@@ -3,7 +3,6 @@
 // in each language of that table.
 
 #include <array>
-#include <string>
 
 #include "net/Alias.h"
 
@@ -20,8 +19,6 @@ struct SignInWords {
     const char* signingIn;         ///< while the answer is awaited
     const char* unreachable;       ///< the service did not answer
     const char* refused;           ///< the service refused the connection or the sign-in for now
-    const char* aliasTaken;        ///< another player has the alias
-    const char* badAlias;          ///< the service does not accept the alias (reason unknown)
     const char* atLimit;           ///< typing stopped: the alias is as long as one can be
     const AliasReasons* reasons;   ///< why an alias is refused; null: the service's English
 };
@@ -32,15 +29,5 @@ const SignInWords& signInWords(int langage);
 
 /// Why an alias with `problem` is refused, in the language of `words`.
 const char* aliasReason(const SignInWords& words, net::AliasProblem problem);
-
-/// What the panel says of a refused sign-in, from the service's `reason` code and English
-/// `error`: a known refusal in the language of `words`; for any other, the words' own
-/// "not accepted" as `message` and the service's sentence as it came as `detail`.
-struct RefusalWords {
-    std::string message;  ///< the panel's message
-    std::string detail;   ///< shown small under the field ("" for none)
-};
-/// The words for a refused sign-in (see RefusalWords).
-RefusalWords refusalWords(const SignInWords& words, const std::string& reason, const std::string& error);
 
 }  // namespace app

@@ -200,7 +200,7 @@ TEST_F(LabelsInView, TheSignInPanelInEveryLanguage) {
             view.presentScene(std::make_shared<platform::Scene>(size));
             const app::SignInWords& words = app::signInWords(lang);
             auto panel = std::make_shared<app::SignInPanel>(size, "Xalvor Network", "Anneliese-Marguerite", app::SignInPanel::Handlers{},
-                                                            words);
+                                                            lang);
             view.presentPanel(panel);
             auto check = [&](const std::string& when) {
                 for (platform::Node* n : view.scene()->drawOrder()) {
@@ -216,7 +216,7 @@ TEST_F(LabelsInView, TheSignInPanelInEveryLanguage) {
                 }
             };
             check("asking");
-            panel->showRefusal("taken", "");
+            panel->showRefusal("alias-taken", "the alias Anneliese-Marguerite is taken");
             panel->setDetail(words.unreachable);
             check("refused");
             for (int i = 0; i < 70; ++i) panel->textInput({platform::TextInput::Kind::Text, "W"});

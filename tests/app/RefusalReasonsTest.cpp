@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/ConnectionErrors.h"
 #include "app/RefusalReasons.h"
+#include "app/SignInPanel.h"
+#include "app/SignInWords.h"
+#include "net/Alias.h"
+#include "platform/core/LabelNode.h"
 
 namespace {
 
@@ -51,6 +57,8 @@ constexpr Sent kSent[] = {
     {"unknown", "this invitation was declined", false, false},
     {"unknown", "the invitation is no longer valid", false, false},
     {"unknown", "no such invitation", false, false},
+    {"alias-taken", "the alias Bo Li is taken", false, false},
+    {"bad-alias", "this alias cannot be used", false, false},
 };
 
 // Every reason the service sends is the game's own sentence in every language, keeping the
@@ -120,6 +128,69 @@ TEST(RefusalReasons, AnUnknownReasonIsTheServicesOwnWords) {
     }
     const std::string huge = "you invited " + std::string(100'000, 'x') + " a moment ago; try again in 5 s";
     EXPECT_EQ(refusalReason(0, "rate", huge), huge);
+}
+
+// The refusals of a sign-in as the service words them: an alias taken or refused for each
+// reason the rules give, and every other refusal it may send then.
+std::vector<Sent> signInRefusals() {
+    std::vector<Sent> sent = {{"alias-taken", "the alias Taken is taken", false, false},
+                              {"bad-alias", "this alias cannot be used", false, false}};
+    for (int i = 0; i < net::kAliasProblems; ++i) {
+        sent.push_back({"bad-alias", net::aliasProblemText(static_cast<net::AliasProblem>(i)), false, false});
+    }
+    for (const Sent& s : kSent) sent.push_back(s);
+    return sent;
+}
+
+// The panel's message, its lines joined.
+std::string panelMessage(app::SignInPanel& panel) {
+    std::string text;
+    for (const char* name : {"SignInMessage", "SignInMessage2", "SignInMessage3", "SignInMessage4"}) {
+        auto l = std::dynamic_pointer_cast<platform::LabelNode>(panel.node()->childNamed(name));
+        if (!l || l->text().empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += l->text();
+    }
+    return text;
+}
+
+// Every refused sign-in is said in the game's words in each language, with none of the
+// service's English in a language that is not English, and the panel says what the "not
+// signed in" alert says.
+TEST(RefusalReasons, EveryRefusedSignInIsSaidInTheGamesLanguageInThePanelAndTheAlertAlike) {
+    for (int langage = 0; langage <= 10; ++langage) {
+        const bool english = langage == 1 || langage == 6;
+        auto panel = std::make_shared<app::SignInPanel>(platform::Size{320, 480}, "", "Taken",
+                                                        app::SignInPanel::Handlers{}, langage);
+        for (const Sent& s : signInRefusals()) {
+            SCOPED_TRACE(std::to_string(langage) + " " + s.reason + " " + s.error);
+            const app::SignInRefusal said = app::signInRefusal(langage, s.reason, s.error);
+            EXPECT_EQ(said.detail, "");
+            EXPECT_EQ(said.text(), said.message);
+            if (!english) {
+                EXPECT_EQ(said.message.find(s.error), std::string::npos) << said.message;
+                EXPECT_NE(said.message, app::signInRefusal(1, s.reason, s.error).message);
+            }
+            panel->showRefusal(s.reason, s.error);
+            EXPECT_EQ(panelMessage(*panel), said.message);
+        }
+    }
+    // The words the panel had for a taken alias, and for its rules, are still its words.
+    EXPECT_EQ(app::signInRefusal(0, "alias-taken", "the alias Taken is taken").message, "Ce nom est déjà pris");
+    EXPECT_EQ(app::signInRefusal(4, "bad-alias", "An alias cannot hold rare, historic or technical letters").message,
+              app::aliasReason(app::signInWords(4), net::AliasProblem::RareLetter));
+}
+
+// A refused sign-in the game does not know says so in its words, with the service's sentence
+// as its detail, on a line of its own in the alert.
+TEST(RefusalReasons, AnUnknownRefusedSignInSaysSoInTheGamesWordsWithTheServicesSentence) {
+    const app::SignInRefusal alias = app::signInRefusal(0, "bad-alias", "An alias cannot be a palindrome");
+    EXPECT_EQ(alias.message, "Ce nom n'est pas accepté");
+    EXPECT_EQ(alias.detail, "An alias cannot be a palindrome");
+    EXPECT_EQ(alias.text(), "Ce nom n'est pas accepté\nAn alias cannot be a palindrome");
+    const app::SignInRefusal other = app::signInRefusal(4, "shutdown", "");
+    EXPECT_EQ(other.message, app::signInWords(4).refused);
+    EXPECT_EQ(other.detail, "shutdown");
 }
 
 }  // namespace

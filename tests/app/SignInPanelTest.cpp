@@ -141,6 +141,39 @@ TEST_F(SignInPanelTest, AnAliasTheServiceWouldRefuseIsRefusedBeforeSendingWithTh
     EXPECT_EQ(confirmed_, std::vector<std::string>{"Alice"});
 }
 
+// A word about the last key (the alias at its limit, a character no alias may hold) stays while
+// keys are refused and goes once another key is taken; what it covered comes back.
+TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
+    const std::string prompt = message();
+    clear();
+    type(TextInput::Kind::Text, std::string(62, 'W'));
+    type(TextInput::Kind::Text, "\U0001F600");  // four bytes: past a name's length
+    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+    type(TextInput::Kind::Text, "a");
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "b");
+    EXPECT_EQ(panel_->alias(), std::string(62, 'W') + "ab");
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "c");
+    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+
+    clear();
+    EXPECT_EQ(label("SignInDetail"), "");
+    type(TextInput::Kind::Text, "\u200b");
+    type(TextInput::Kind::Text, "\u202e");
+    EXPECT_NE(message().find("text-direction"), std::string::npos) << message();
+    type(TextInput::Kind::Text, "x");
+    EXPECT_EQ(message(), prompt);
+
+    // A refusal of the service stays under a refused key's reason, and shows again after it.
+    panel_->showRefusal("alias-taken", "the alias x is taken");
+    const std::string taken = message();
+    type(TextInput::Kind::Text, "\u200b");
+    EXPECT_NE(message(), taken);
+    type(TextInput::Kind::Backspace);
+    EXPECT_EQ(message(), taken);
+}
+
 TEST_F(SignInPanelTest, SpacesAroundTheAliasAreNotSent) {
     clear();
     type(TextInput::Kind::Text, "  Emil Ek ");
@@ -179,8 +212,7 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         const app::SignInWords& w = app::signInWords(row);
-        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.refused, w.aliasTaken,
-                                 w.badAlias, w.atLimit}) {
+        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.refused, w.atLimit}) {
             EXPECT_NE(std::string(word), "");
         }
         const bool isEnglish = row == 1 || row == 6;
@@ -199,9 +231,9 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
 class NarrowPanel {
 public:
     static constexpr platform::Size kView{240, 400};  // a 216-point panel
-    explicit NarrowPanel(const app::SignInWords& words)
+    explicit NarrowPanel(int row)
         : panel(std::make_shared<app::SignInPanel>(kView, "Xalvor Network", "Alice", app::SignInPanel::Handlers{},
-                                                   words)) {}
+                                                   row)) {}
 
     std::vector<platform::LabelNodePtr> lines(const std::string& name) const {
         std::vector<platform::LabelNodePtr> found;
@@ -233,7 +265,7 @@ std::size_t codePoints(const std::string& s) {
 TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel) {
     for (int row = 0; row < 11; ++row) {
         const app::SignInWords& words = app::signInWords(row);
-        NarrowPanel p(words);
+        NarrowPanel p(row);
         for (int i = 0; i < net::kAliasProblems; ++i) {
             const auto problem = static_cast<net::AliasProblem>(i);
             SCOPED_TRACE(std::to_string(row) + "/" + std::to_string(i));
@@ -250,7 +282,7 @@ TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel
         }
     }
     // The long ones take more than a line.
-    NarrowPanel german(app::signInWords(4));
+    NarrowPanel german(4);
     german.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::MixedScripts));
     EXPECT_GE(german.lines("SignInMessage").size(), 2u);
 }
@@ -258,25 +290,24 @@ TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel
 // A known refusal in the game's language; an unknown one says "not accepted" in it and keeps
 // the service's own sentence, wrapped, under the field; a taken alias says so.
 TEST(SignInPanelReasons, TheServicesSentenceIsMappedToTheGamesWords) {
-    const app::SignInWords& french = app::signInWords(0);
-    NarrowPanel p(french);
+    NarrowPanel p(0);
     p.panel->showRefusal("bad-alias", "An alias cannot mix look-alike scripts (such as Latin and Cyrillic)");
     EXPECT_EQ(p.text("SignInMessage"),
               "Un nom ne peut pas mêler des écritures qui se ressemblent (comme le latin et le cyrillique)");
     const std::string unknown = "An alias cannot hold a rule this game has never heard of, said at some length";
     p.panel->showRefusal("bad-alias", unknown);
-    EXPECT_EQ(p.text("SignInMessage"), french.badAlias);
+    EXPECT_EQ(p.text("SignInMessage"), "Ce nom n'est pas accepté");
     EXPECT_EQ(p.text("SignInDetail"), unknown);
     EXPECT_EQ(p.lines("SignInDetail").size(), 2u);
     for (const auto& line : p.lines("SignInDetail")) EXPECT_LT(line->position().y, p.y("SignInField") - 16);
     p.panel->showRefusal("alias-taken", "the alias Alice is taken");
-    EXPECT_EQ(p.text("SignInMessage"), french.aliasTaken);
+    EXPECT_EQ(p.text("SignInMessage"), "Ce nom est déjà pris");
     EXPECT_EQ(p.text("SignInDetail"), "");
     // The panel's own checks speak the same words.
     app::SignInPanel::Handlers none;
-    auto typed = std::make_shared<app::SignInPanel>(NarrowPanel::kView, "", "Ana", none, french);
+    auto typed = std::make_shared<app::SignInPanel>(NarrowPanel::kView, "", "Ana", none, 0);
     typed->textInput({platform::TextInput::Kind::Text, "\u200b"});
-    NarrowPanel shown(french);
+    NarrowPanel shown(0);
     shown.panel = typed;
     EXPECT_EQ(shown.text("SignInMessage"), "Un nom ne peut pas contenir de caractère invisible");
 }
@@ -311,7 +342,7 @@ TEST(SignInPanelReasons, ALongReasonIsDrawnInsideThePanel) {
     auto scene = std::make_shared<platform::Scene>(NarrowPanel::kView);
     scene->setBackgroundColor(platform::Color::white());
     view.presentScene(scene);
-    NarrowPanel p(app::signInWords(4));
+    NarrowPanel p(4);
     view.presentPanel(p.panel);
     p.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::ForeignMark));
     p.panel->setDetail("certificate refused: the game network's certificate is not the one this game knows");

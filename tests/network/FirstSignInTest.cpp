@@ -5,13 +5,17 @@
 // certificate, and a connection the service refuses, are said in the window.
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +35,7 @@
 #include "platform/system/Languages.h"
 #include "server/Db.h"
 #include "server/Service.h"
+#include "store/TexteData.h"
 
 using namespace nettest;
 namespace fs = std::filesystem;
@@ -275,7 +280,7 @@ TEST_F(FirstSignInTest, ARefusedCertificateIsSaidInTheWindow) {
     typeAlias("Ana");
     ASSERT_TRUE(frames([&] { return !panelText("SignInDetail").empty(); }));
     EXPECT_EQ(panelText("SignInMessage"), "The game network cannot be reached");
-    EXPECT_EQ(panelText("SignInDetail").rfind("certificate refused: ", 0), 0u) << panelText("SignInDetail");
+    EXPECT_EQ(panelText("SignInDetail"), "The game network's certificate was refused.");
 
     const std::string bo = folder();
     ASSERT_TRUE(platform::network::storeAlias(bo, "Bo"));
@@ -283,8 +288,7 @@ TEST_F(FirstSignInTest, ARefusedCertificateIsSaidInTheWindow) {
     ASSERT_TRUE(frames([&] { return !app::notSignedInReason().empty(); }));
     platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
     ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
-    EXPECT_EQ(view_->alert()->message.rfind("Not Signed ...\ncertificate refused: ", 0), 0u)
-        << view_->alert()->message;
+    EXPECT_EQ(view_->alert()->message, "Not Signed ...\nThe game network's certificate was refused.");
 }
 
 // A service that refuses the connection (the address's one connection is taken): the panel
@@ -312,6 +316,114 @@ TEST_F(FirstSignInTest, AConnectionTheServiceRefusesIsSaidAsARefusalInThePanel) 
     EXPECT_EQ(panelText("SignInMessage"), app::signInWords(1).refused);
     EXPECT_EQ(panelText("SignInDetail"), "Too many connections from this address: try again later.");
     ::close(held);
+}
+
+// A taken alias, in French: the panel and the "not signed in" alert above it say it in the
+// game's words alike, none of the service's English.
+TEST_F(FirstSignInTest, ATakenAliasIsSaidInTheGamesLanguageInThePanelAndTheAlert) {
+    ASSERT_NE(peer("Ana"), nullptr);
+    platform::setPreferredLanguages({"fr-FR"});
+    start(folder());
+    ASSERT_TRUE(frames([&] { return view_->panel() != nullptr; }));
+    key(platform::TextInput::Kind::Escape);
+    // The Online button asks again; the search waits for the sign-in, which is refused.
+    platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+    ASSERT_NE(view_->panel(), nullptr);
+    typeAlias("ANA");
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+    EXPECT_EQ(panelText("SignInMessage"), "Ce nom est déjà pris");
+    EXPECT_EQ(panelText("SignInDetail"), "");
+    EXPECT_EQ(view_->alert()->message, std::string(store::TexteParDefaut(0, 74)) + "\nCe nom est déjà pris");
+}
+
+// A listener on this machine that takes each connection and closes it at once, or resets it.
+class Slammer {
+public:
+    explicit Slammer(bool reset) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+            return;
+        }
+        port = ntohs(at.sin_port);
+        thread_ = std::thread([this, reset] {
+            while (!done_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) continue;
+                const linger hard{1, 0};  // a close that resets the connection
+                if (reset) {
+                    // Once the game has seen the connection made, mostly.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                }
+                ::close(c);
+            }
+        });
+    }
+    ~Slammer() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+    }
+    Slammer(const Slammer&) = delete;
+    Slammer& operator=(const Slammer&) = delete;
+
+    int port = 0;
+
+private:
+    int fd_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A connection refused, closed or reset by what answers at the address: the "not signed in"
+// alert says it in the game's language, and the system's words go to stderr only.
+TEST_F(FirstSignInTest, AConnectionThatFailsIsSaidInTheGamesLanguageInTheAlert) {
+    platform::setPreferredLanguages({"de-DE"});
+    Slammer closing(false), resetting(true);
+    stopService();  // its port is free now: nothing answers there
+    ASSERT_NE(closing.port, 0);
+    ASSERT_NE(resetting.port, 0);
+    const std::string unreachable = "Das Spielnetzwerk ist nicht erreichbar";
+    const struct {
+        int port;
+        std::string said, orSaid;  // a reset that comes while connecting is a network not reached
+    } cases[] = {
+        {port_, unreachable, unreachable},
+        {closing.port, "Das Spielnetzwerk hat die Verbindung geschlossen.", ""},
+        {resetting.port, "Die Verbindung zum Spielnetzwerk wurde unterbrochen.", unreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ::setenv("XALVOR_NETWORK", ("127.0.0.1:" + std::to_string(c.port)).c_str(), 1);
+        const std::string dir = folder();
+        ASSERT_TRUE(platform::network::storeAlias(dir, "Bo"));
+        start(dir);
+        ASSERT_TRUE(frames([&] { return !app::notSignedInReason().empty(); }));
+        platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+        ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+        const std::string shown = view_->alert()->message;
+        const std::string first = std::string(store::TexteParDefaut(4, 74)) + "\n";
+        EXPECT_TRUE(shown == first + c.said || shown == first + c.orSaid) << shown;
+    }
+    startService();  // as the fixture's tear-down expects it
+}
+
+// A network address that names none: the alert says so in the language the game shows, which
+// the game reads only after the network is set up.
+TEST_F(FirstSignInTest, AnAddressThatNamesNoNetworkIsSaidInTheGamesLanguage) {
+    platform::setPreferredLanguages({"it-IT"});
+    ::setenv("XALVOR_NETWORK", "not an address", 1);
+    start(folder());
+    platform::NotificationCenter::defaultCenter().post(app::request::LocalPlayerAuthenticated);
+    ASSERT_TRUE(frames([&] { return view_->alert() != nullptr; }));
+    EXPECT_EQ(view_->alert()->message, std::string(store::TexteParDefaut(5, 74)) +
+                                           "\nL'indirizzo della rete di gioco (XALVOR_NETWORK) non è valido.");
 }
 
 }  // namespace
