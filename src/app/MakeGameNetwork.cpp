@@ -58,7 +58,9 @@ std::unique_ptr<GameNetwork> makeGameNetwork(platform::View& view, bool headless
     auto me = net::localIdentity(platform::dataFolder(), error);
     if (!me) return off(error, NetworkOff::NoKey);
     options.recipient = net::inviteRecipient();
-    auto network = std::make_unique<NetworkGameNetwork>(std::make_unique<net::Client>(), *where,
+    auto client = std::make_unique<net::Client>();
+    client->setLinkWatch(net::linkWatchFromEnvironment());
+    auto network = std::make_unique<NetworkGameNetwork>(std::move(client), *where,
                                                         std::move(*me), &view, std::move(options));
     NetworkGameNetwork* raw = network.get();
     view.setEventHook([raw](platform::View&) { raw->poll(); });

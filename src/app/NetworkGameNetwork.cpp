@@ -15,6 +15,7 @@
 #include "app/Requests.h"
 #include "app/SignInPanel.h"
 #include "app/SignInStatus.h"
+#include "app/SignInWords.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
@@ -55,6 +56,8 @@ NetworkGameNetwork::NetworkGameNetwork(std::unique_ptr<platform::network::Client
       retryDelay_(options_.firstRetry) {
     client_->setEventHandler([this](const Event& e) { onEvent(e); });
     setNotSignedInReason("");
+    resultToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        request::ResultatAcquis, [this] { resultKept_ = true; });
 }
 
 // The view may be gone already (it ends before the application does): it is not touched.
@@ -62,6 +65,10 @@ NetworkGameNetwork::~NetworkGameNetwork() = default;
 
 void NetworkGameNetwork::poll() {
     client_->poll();
+    if (const bool doubtful = client_->linkDoubtful(); doubtful != linkDoubtful_) {
+        linkDoubtful_ = doubtful;
+        post(doubtful ? request::LiaisonMuette : request::LiaisonEntendue);
+    }
     if (tirage_.expire(seconds())) drawTimedOut();
     if (retryAt_ && Clock::now() >= *retryAt_) {
         retryAt_.reset();
@@ -202,6 +209,8 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& /*bri
                               const platform::network::Closing& closing) {
     const bool wasSignedIn = authenticated_;
     const bool cutShort = searching_ || (!match_.empty() && !ended_);
+    const bool playing = !match_.empty() && !ended_ && matchStarted_;
+    resultKept_ = false;  // the scene says so while the match ends
     // A service that said why it refused: the window says it in the game's language, stderr in
     // the service's words, as a refusal rather than a service out of reach. The client's own
     // error (the system's words in it) goes to stderr, the game's sentence for it to the window.
@@ -214,9 +223,14 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& /*bri
                        (closing.error.empty() ? closing.reason : closing.error);
     endOnline(!said.empty() ? said : connectionError(shownLangage(), error));
     // A search or a match cut short: the player hears that this game lost its connection,
-    // which says nothing of the opponent.
+    // which says nothing of the opponent; a search, that the network cannot be reached; a
+    // game already decided, only that the connection was lost.
     if (cutShort && view_) {
-        view_->presentAlert({"Online", networkWords(shownLangage()).connectionLost, {"OK"}, {}});
+        const NetworkWords& w = networkWords(shownLangage());
+        const char* message = !playing   ? signInWords(shownLangage()).unreachable
+                              : resultKept_ ? w.linkLost
+                                            : w.connectionLost;
+        view_->presentAlert({"Online", message, {"OK"}, {}});
     }
     // Only a sign-in under way or a signed-in player is lost; a second report of the same
     // loss, or one while the player chooses an alias or plays offline, changes nothing but

@@ -21,6 +21,7 @@
 #include "app/HeldReports.h"
 #include "platform/network/Client.h"
 #include "platform/network/Identity.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace platform {
 class View;
@@ -185,6 +186,9 @@ private:
 
     // Sign-in and reconnection.
     Stage stage_ = Stage::Idle;
+    bool linkDoubtful_ = false;  // told to the scene as LiaisonMuette, until LiaisonEntendue
+    bool resultKept_ = false;    // the scene kept the result of the game the loss ended
+    platform::ObserverToken resultToken_;
     std::uint64_t attempt_ = 0;  // the sign-in whose answer counts
     bool enableGameCenter_ = true;
     bool authenticated_ = false;

@@ -12,6 +12,7 @@
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/RefusalReasons.h"
+#include "app/SignInWords.h"
 #include "app/Requests.h"
 #include "net/Crypto.h"
 #include "net/Wire.h"
@@ -118,6 +119,14 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            if (ok || !client_->connected()) return;
                            platform::detail() << "xalvor: matchmaking failed: " << error << '\n';
                            searchFailed();
+                           // No answer came: the service is out of reach for this game.
+                           if (reason == "unreachable") {
+                               if (view_) {
+                                   view_->presentAlert({kPanelTitle, signInWords(shownLangage()).unreachable,
+                                                        {"OK"}, {}});
+                               }
+                               return;
+                           }
                            // An accepted invitation that ended meanwhile: the player hears why.
                            if (answered && view_) {
                                view_->presentAlert({words().invitation,

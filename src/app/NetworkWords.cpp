@@ -21,6 +21,7 @@ constexpr NetworkWords kFrench{
                 "ce que vous touchiez Online.",
     .connectionLost = "La connexion au réseau de jeu a été perdue : "
                       "la partie en cours s'arrête sans points.",
+    .linkLost = "La connexion au réseau de jeu a été perdue.",
     .invitation = "Invitation",
     .invites = "vous invite à une partie.",
     .aPlayer = "Un joueur",
@@ -48,6 +49,7 @@ constexpr NetworkWords kEnglish{
     .replaced = "You signed in from another game: this one stays offline until you tap Online.",
     .connectionLost = "The connection to the game network was lost: "
                       "a match under way ends without points.",
+    .linkLost = "The connection to the game network was lost.",
     .invitation = "Invitation",
     .invites = "invites you to a game.",
     .aPlayer = "A player",
@@ -74,6 +76,7 @@ constexpr NetworkWords kPortuguese{
     .replaced = "Iniciou sessão noutro jogo: este fica offline até tocar em Online.",
     .connectionLost = "A ligação à rede de jogo perdeu-se: "
                       "uma partida em curso termina sem pontos.",
+    .linkLost = "A ligação à rede de jogo perdeu-se.",
     .invitation = "Convite",
     .invites = "convida-o para um jogo.",
     .aPlayer = "Um jogador",
@@ -101,6 +104,7 @@ constexpr NetworkWords kSpanish{
                 "Online.",
     .connectionLost = "Se ha perdido la conexión con la red de juego: "
                       "la partida en curso termina sin puntos.",
+    .linkLost = "Se ha perdido la conexión con la red de juego.",
     .invitation = "Invitación",
     .invites = "te invita a una partida.",
     .aPlayer = "Un jugador",
@@ -128,6 +132,7 @@ constexpr NetworkWords kGerman{
                 "Online tippst.",
     .connectionLost = "Die Verbindung zum Spielnetzwerk ist abgebrochen: "
                       "Eine laufende Partie endet ohne Punkte.",
+    .linkLost = "Die Verbindung zum Spielnetzwerk ist abgebrochen.",
     .invitation = "Einladung",
     .invites = "lädt dich zu einem Spiel ein.",
     .aPlayer = "Ein Spieler",
@@ -155,6 +160,7 @@ constexpr NetworkWords kItalian{
                 "Online.",
     .connectionLost = "La connessione alla rete di gioco si è interrotta: "
                       "la partita in corso finisce senza punti.",
+    .linkLost = "La connessione alla rete di gioco si è interrotta.",
     .invitation = "Invito",
     .invites = "ti invita a una partita.",
     .aPlayer = "Un giocatore",
@@ -181,6 +187,7 @@ constexpr NetworkWords kBrazilian{
     .replaced = "Você entrou em outro jogo: este fica offline até você tocar em Online.",
     .connectionLost = "A conexão com a rede de jogo caiu: "
                       "uma partida em andamento termina sem pontos.",
+    .linkLost = "A conexão com a rede de jogo caiu.",
     .invitation = "Convite",
     .invites = "convidou você para um jogo.",
     .aPlayer = "Um jogador",
@@ -207,6 +214,7 @@ constexpr NetworkWords kMexican{
     .replaced = "Iniciaste sesión en otro juego: este se queda sin conexión hasta que toques Online.",
     .connectionLost = "Se perdió la conexión con la red de juego: "
                       "la partida en curso termina sin puntos.",
+    .linkLost = "Se perdió la conexión con la red de juego.",
     .invitation = "Invitación",
     .invites = "te invita a una partida.",
     .aPlayer = "Un jugador",
@@ -234,6 +242,7 @@ constexpr NetworkWords kSwedish{
                 "Online.",
     .connectionLost = "Anslutningen till spelnätverket bröts: "
                       "en pågående match slutar utan poäng.",
+    .linkLost = "Anslutningen till spelnätverket bröts.",
     .invitation = "Inbjudan",
     .invites = "bjuder in dig till ett spel.",
     .aPlayer = "En spelare",
@@ -261,6 +270,7 @@ constexpr NetworkWords kDutch{
                 "tikt.",
     .connectionLost = "De verbinding met het spelnetwerk is verbroken: "
                       "een lopende partij eindigt zonder punten.",
+    .linkLost = "De verbinding met het spelnetwerk is verbroken.",
     .invitation = "Uitnodiging",
     .invites = "nodigt je uit voor een spel.",
     .aPlayer = "Een speler",

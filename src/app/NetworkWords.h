@@ -20,8 +20,11 @@ struct NetworkWords {
     const char* notAnId;   ///< follows the text given: it is no player id
     /// A whole sentence: the same player signed in from another game.
     const char* replaced;
-    /// A whole sentence: this game's own connection to the game network was lost.
+    /// A whole sentence: this game's own connection to the game network was lost, and with it
+    /// the match under way.
     const char* connectionLost;
+    /// A whole sentence: the connection was lost, and nothing more (a game already decided).
+    const char* linkLost;
 
     // The invitation a player receives.
     const char* invitation;  ///< the alert's title (also of the alerts above)

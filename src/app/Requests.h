@@ -22,6 +22,13 @@ inline constexpr const char* OnlineCenter = "OnlineCenter";
 inline constexpr const char* Online = "Online";
 
 inline constexpr const char* ReceptionColonne = "ReceptionColonne";
+/// The game network: nothing has come from the service for a while (its own link may be dead),
+/// and then something has again. The online scene judges no silence of the opponent meanwhile.
+inline constexpr const char* LiaisonMuette = "LiaisonMuette";
+inline constexpr const char* LiaisonEntendue = "LiaisonEntendue";
+/// The online scene, while it ends a game its own connection left: that game's result was
+/// already decided and stays.
+inline constexpr const char* ResultatAcquis = "ResultatAcquis";
 
 /// The fifteen achievement reports, forwarded to the game network under the same name.
 inline constexpr const char* Achievements[] = {

@@ -54,7 +54,7 @@ void FinPartieAbandon(GameScene& s);
 void FinPartieDeconnection(GameScene& s);
 /// The game ends without being played out because this game left the match (its connection
 /// to the game network was lost, or its sign-in went to another game): no points, nothing
-/// reported, no name announced.
+/// reported, no name announced; a result already shown (a game decided) stays on screen.
 void FinPartieQuittee(GameScene& s);
 
 /// True when a side has the round wins that decide the game.

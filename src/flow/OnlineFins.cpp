@@ -65,8 +65,8 @@ void FinInterrompue(GameScene& s, int texte, bool points) {
     PlaceResultat(s);
     if (texte != 0) {
         Annonce(s, s.Nom2, texte);
-    } else {
-        Ecrit(s.LabelDepart, " ");
+    } else if (s.PartieGagnee != 1 && s.PartiePerdue != 1) {
+        Ecrit(s.LabelDepart, " ");  // a result already shown stays
     }
     Ecrit(s.LabelJeu2, s.TexteColonne(72));
     Ecrit(s.LabelJeu, " ");

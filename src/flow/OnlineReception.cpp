@@ -2,6 +2,7 @@
 // opponent's data (name, photo, leaderboard score) once the game network has stored them.
 
 #include "flow/Online.h"
+#include "platform/core/NotificationCenter.h"
 #include "scene/Photo.h"
 #include "store/MoveCodes.h"
 
@@ -13,12 +14,15 @@ void GameScene::ReceptionColonne() {
     const int32_t code = CodeEnvoi;
     // This game left the match itself (its connection to the network lost, or its sign-in
     // gone to another game): the match ends here without points, the opponent not named (a
-    // game already decided keeps its result, as when the opponent leaves after it).
+    // game already decided keeps its result, as when the opponent leaves after it, and the
+    // game network hears so, to say only that the connection was lost).
     if (code == store::kColonneQuittee) {
         AttenteAdversaire = 3;
         EnleveRejouer();
         EnleveContinuer();
         const bool decidee = PartieGagnee == 1 || PartiePerdue == 1;
+        if (decidee || PartieTerminee == 1)
+            platform::NotificationCenter::defaultCenter().post("ResultatAcquis");
         FinPartieQuittee(*this);
         if (!decidee && Fin != 0) {
             cancelTimer(Fin);

@@ -21,14 +21,16 @@ constexpr double kAttenteRejouer = 25;  // seconds for an answer to a rematch re
 int32_t AutreCouleur(int32_t c) { return c == 1 ? 2 : 1; }
 
 // A watch on the opponent: state `arme` starts its clock (state arme + 1); after `delai`
-// seconds without news the state becomes 3 and `fin` ends the game.
+// seconds without news the state becomes 3 and `fin` ends the game. While this game's own link
+// is silent the opponent's silence proves nothing: the watch waits until the link is heard
+// again (then it ends the game if the opponent is still silent) or is declared lost.
 void Surveille(GameScene& s, double now, int32_t arme, double delai, void (*fin)(GameScene&)) {
     if (s.AttenteAdversaire == arme) {
         s.TimeRebourd = now;
         s.lastRebourd = 0;
         s.AttenteAdversaire = arme + 1;
     }
-    if (s.AttenteAdversaire == arme + 1 && s.lastRebourd > delai) {
+    if (s.AttenteAdversaire == arme + 1 && s.lastRebourd > delai && s.LiaisonMuette == 0) {
         s.AttenteAdversaire = 3;
         fin(s);
     }
@@ -212,7 +214,9 @@ public:
         SuiteSerie(s, true);
     }
 
+    // The next round, unless the game has ended meanwhile (its connection lost, say).
     void MancheSuivante(GameScene& s) const override {
+        if (s.PartieTerminee == 1) return;
         Ecrit(s.LabelJeu2, s.TexteColonne(36));
         Ecrit(s.LabelJeu, " ");
         s.EtatManche = 2;

@@ -67,6 +67,7 @@ void GameScene::dumpFields(platform::FieldWriter& w) const {
         w.field("PartieGagnee", PartieGagnee);
         w.field("PartiePerdue", PartiePerdue);
         w.field("PartieTerminee", PartieTerminee);
+        w.field("LiaisonMuette", LiaisonMuette);
         w.field("RejouerJoueur", RejouerJoueur);
         w.field("RejouerAdversaire", RejouerAdversaire);
         w.field("CompteurSonInit", CompteurSonInit);

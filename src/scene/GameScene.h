@@ -311,6 +311,9 @@ public:
     /// that decided the last round and the end of this device's countdown; played when the
     /// countdown ends (0 none).
     int32_t ColonneRetenue = 0;
+    /// JeuOnline: 1 while the game network has heard nothing from its service for a while (its
+    /// own link may be dead): the opponent's silence then proves nothing, and its watches wait.
+    int32_t LiaisonMuette = 0;
     /// JeuOnline: the column of the 42nd token played here, until the opponent's device sends
     /// it back after the full board (0 none).
     int32_t EchoAttendu = 0;

@@ -128,6 +128,8 @@ void GameScene::AtlasTexture() {
 void JeuOnline::EnregistreObservateurs() {
     observe("ReceptionColonne", [this] { ReceptionColonne(); });
     observe("ReceptionMAJAdversaire", [this] { ReceptionMAJAdversaire(); });
+    observe("LiaisonMuette", [this] { LiaisonMuette = 1; });
+    observe("LiaisonEntendue", [this] { LiaisonMuette = 0; });
 }
 
 }  // namespace scene

@@ -29,6 +29,9 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --insecure             allow plain TCP on an address beyond loopback. Without it, listening
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
+  --ping SECONDS         interval of the pings to signed-in players (default 15; a fraction
+                         allowed); a connection silent for three of them is closed. A game
+                         given the same XALVOR_NETWORK_PING judges its link by it (tests)
   --max-connections N    connections in total (default 4000)
   --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
             continue;
         }
         static const std::string kWithValue[] = {"--listen", "--data", "--tls-cert", "--tls-key",
-                                                 "--idle-exit", "--max-connections",
+                                                 "--idle-exit", "--ping", "--max-connections",
                                                  "--max-per-address", "--rate",
                                                  "--registrations", "--address-registrations",
                                                  "--network-registrations", "--registration-reserve",
@@ -140,6 +143,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--idle-exit") {
             if (!number(value, n, 1ul, 30ul * 24 * 3600)) return usage("bad --idle-exit " + value);
             options.idleExit = std::chrono::seconds(n);
+        } else if (arg == "--ping") {
+            if (!number(value, rate, 0.05, 3600.0)) return usage("bad --ping " + value);
+            options.ping = server::Millis(static_cast<long long>(rate * 1000));
+            options.idle = options.ping * (server::limits::kIdle / server::limits::kPing);
         } else if (arg == "--max-connections") {
             if (!number(value, n, 1ul, 1000000ul)) return usage("bad --max-connections " + value);
             options.maxConnections = n;

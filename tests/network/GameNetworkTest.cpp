@@ -9,6 +9,7 @@
 #include "NetworkFixture.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
+#include "app/SignInWords.h"
 #include "app/NumberMessage.h"
 #include "app/Requests.h"
 #include "app/ViewController.h"
@@ -368,12 +369,14 @@ TEST_F(GameNetworkTest, TheServiceStoppingEndsTheMatchAsLeftOnBothSidesAndSaysSo
         EXPECT_FALSE(d->net->matchStarted());
     }
     EXPECT_TRUE(c.saw(app::request::Online));  // the menu's button is released
-    const std::string said = app::networkWords(0).connectionLost;
+    // The players in the match hear the match ended without points; the one searching, that
+    // the network cannot be reached.
     for (Device* d : {&a, &b, &c}) {
         SCOPED_TRACE(d->name);
         platform::View& v = d == &a ? viewA : d == &b ? viewB : viewC;
         ASSERT_NE(v.alert(), nullptr);
-        EXPECT_EQ(v.alert()->message, said);
+        EXPECT_EQ(v.alert()->message, d == &c ? std::string(app::signInWords(0).unreachable)
+                                               : std::string(app::networkWords(0).connectionLost));
     }
     store::Store::imposeLangage(std::nullopt);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A relay between one game and the service on loopback that can hold back the match data the
 // service sends to the game, so that a test decides when, in that game's time, each message
-// arrives. Everything else passes at once, in both directions.
+// arrives; and can cut the link as a pulled cable does: nothing passes either way, both
+// sockets stay open, and what was sent meanwhile arrives once the link is back. Everything
+// else passes at once, in both directions. A game that connects again gets a fresh
+// connection to the service (refused at once while the link is cut).
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,11 +22,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace relaytest {
 
-/// Listens on 127.0.0.1 (any free port) for one game and joins it to the service at
-/// 127.0.0.1:`servicePort`, line by line.
+/// Listens on 127.0.0.1 (any free port) for a game and joins each of its connections to a
+/// connection to the service at 127.0.0.1:`servicePort`, line by line.
 class Relay {
 public:
     explicit Relay(int servicePort) : servicePort_(servicePort) {
@@ -40,8 +44,8 @@ public:
     ~Relay() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        for (int fd : {listen_, game_, service_})
-            if (fd >= 0) ::close(fd);
+        if (listen_ >= 0) ::close(listen_);
+        for (auto& p : pairs_) p.close();
     }
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
@@ -66,9 +70,20 @@ public:
     void releaseOne() {
         std::lock_guard lock(mutex_);
         if (held_.empty()) return;
-        writeAll(game_, held_.front());
+        writeAll(held_.front().first, held_.front().second);
         held_.pop_front();
     }
+    /// Cuts the link (`cut`) or mends it. While cut, nothing is read from either side and a
+    /// new connection of the game is closed at once; the open ones stay open.
+    void cut(bool cut) { cut_ = cut; }
+    /// Cuts the link right after the next line from the service that holds `marker` has
+    /// passed (a ping, say, so that the game's silence starts with the cut).
+    void cutAfter(std::string marker) {
+        std::lock_guard lock(mutex_);
+        cutAfter_ = std::move(marker);
+    }
+    /// How many connections of the game the relay has joined to the service so far.
+    int joined() const { return joined_; }
 
 private:
     static sockaddr_in address(int port) {
@@ -86,10 +101,25 @@ private:
         }
     }
 
-    // Joins the first game that connects to a fresh connection to the service.
+    // One connection of the game and the relay's own to the service for it.
+    struct Pair {
+        int game = -1, service = -1;
+        std::string pending;  // bytes from the service short of a line end
+        void close() {
+            for (int fd : {game, service})
+                if (fd >= 0) ::close(fd);
+            game = service = -1;
+        }
+    };
+
+    // Joins a game that connects to a fresh connection to the service.
     void join() {
         const int g = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (g < 0) return;
+        if (cut_) {  // no route: the game's connection ends at once
+            ::close(g);
+            return;
+        }
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_in a = address(servicePort_);
         if (s < 0 || ::connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
@@ -101,60 +131,79 @@ private:
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         }
-        std::lock_guard lock(mutex_);
-        game_ = g;
-        service_ = s;
+        Pair p;
+        p.game = g;
+        p.service = s;
+        pairs_.push_back(std::move(p));
+        ++joined_;
     }
 
     // Lines from the service: those with the held marker wait, the rest goes on in order.
-    void fromService(const char* bytes, std::size_t n) {
-        pending_.append(bytes, n);
+    void fromService(Pair& p, const char* bytes, std::size_t n) {
+        p.pending.append(bytes, n);
         std::lock_guard lock(mutex_);
-        for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
-            std::string line = pending_.substr(0, nl + 1);
-            pending_.erase(0, nl + 1);
+        for (std::size_t nl; (nl = p.pending.find('\n')) != std::string::npos;) {
+            std::string line = p.pending.substr(0, nl + 1);
+            p.pending.erase(0, nl + 1);
             if (!holding_.empty() && line.find(holding_) != std::string::npos) {
-                held_.push_back(std::move(line));
+                held_.emplace_back(p.game, std::move(line));
                 changed_.notify_all();
             } else {
-                writeAll(game_, line);
+                writeAll(p.game, line);
+                if (!cutAfter_.empty() && line.find(cutAfter_) != std::string::npos) {
+                    cutAfter_.clear();
+                    cut_ = true;
+                }
             }
         }
     }
 
-    void run() {
+    // Passes what one side of `p` has sent; false once that side has closed.
+    bool pass(Pair& p, bool fromGame) {
         char chunk[65536];
+        const ssize_t n = ::recv(fromGame ? p.game : p.service, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        if (fromGame) writeAll(p.service, std::string(chunk, static_cast<std::size_t>(n)));
+        else fromService(p, chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    void run() {
         while (!stop_) {
-            if (game_ < 0) {
-                pollfd p{listen_, POLLIN, 0};
-                if (::poll(&p, 1, 50) > 0) join();
-                continue;
+            std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+            const bool cut = cut_;
+            for (const auto& p : pairs_) {
+                fds.push_back({cut ? -1 : p.game, POLLIN, 0});
+                fds.push_back({cut ? -1 : p.service, POLLIN, 0});
             }
-            pollfd p[2] = {{game_, POLLIN, 0}, {service_, POLLIN, 0}};
-            if (::poll(p, 2, 50) <= 0) continue;
-            if (p[0].revents) {
-                const ssize_t n = ::recv(game_, chunk, sizeof chunk, 0);
-                if (n <= 0) return;
-                writeAll(service_, std::string(chunk, static_cast<std::size_t>(n)));
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            for (std::size_t i = 0; i < pairs_.size(); ++i) {
+                Pair& p = pairs_[i];
+                const bool open = (!fds[1 + 2 * i].revents || pass(p, true)) &&
+                                  (!fds[2 + 2 * i].revents || pass(p, false));
+                if (!open) {  // both sides close, and the lines held for that game go
+                    std::lock_guard lock(mutex_);
+                    std::erase_if(held_, [&](const auto& h) { return h.first == p.game; });
+                    p.close();
+                }
             }
-            if (p[1].revents) {
-                const ssize_t n = ::recv(service_, chunk, sizeof chunk, 0);
-                if (n <= 0) return;
-                fromService(chunk, static_cast<std::size_t>(n));
-            }
+            std::erase_if(pairs_, [](const Pair& p) { return p.game < 0; });
+            if (fds[0].revents) join();
         }
     }
 
     int servicePort_;
     int port_ = 0;
-    int listen_ = -1, game_ = -1, service_ = -1;
-    std::atomic<bool> stop_{false};
+    int listen_ = -1;
+    std::vector<Pair> pairs_;  // the relay's thread's alone
+    std::atomic<bool> stop_{false}, cut_{false};
+    std::atomic<int> joined_{0};
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::string holding_;  // the marker of the lines held; empty: none
-    std::deque<std::string> held_;
-    std::string pending_;  // bytes from the service short of a line end
+    std::string holding_;   // the marker of the lines held; empty: none
+    std::string cutAfter_;  // the marker of the line after which the link is cut; empty: none
+    std::deque<std::pair<int, std::string>> held_;  // the game socket it goes to, the line
 };
 
 }  // namespace relaytest

@@ -39,6 +39,10 @@ struct Client::Impl {
     bool active = false;     // connect() was called and the connection was not lost or closed
     bool welcomed = false;   // the service's welcome arrived
     bool signingIn = false;  // a sign-in waits for its reply: other requests are held
+    bool signedIn = false;   // the service took the sign-in: it pings this connection
+    LinkWatch watch;
+    Clock::time_point heardAt;    // when something last came from the service
+    std::size_t heardBytes = 0;   // conn.received() then
     unsigned session = 0;    // changes with every connect, close and loss
     std::string nonce;
     Clock::time_point welcomeDeadline;
@@ -99,7 +103,7 @@ struct Client::Impl {
     // the service's `closing`, when it said why).
     void drop(std::optional<std::string> why, Closing closing = {}) {
         if (!active) return;
-        active = welcomed = signingIn = false;
+        active = welcomed = signingIn = signedIn = false;
         ++session;
         conn.close();
         held.clear();
@@ -139,6 +143,10 @@ struct Client::Impl {
             SignIn s = m ? decodeSignIn(*m, fault)
                          : SignIn{false, "", "", "unreachable", lastError, lostClosing};
             if (fault) say(fault);
+            if (s.ok && active) {
+                signedIn = true;
+                heardAt = Clock::now();
+            }
             // The photo is the first request once signed in, so an opponent finds it.
             if (s.ok && active) sendPhoto(photo);
             if (active) flushHeld();
@@ -230,7 +238,30 @@ struct Client::Impl {
         }
     }
 
+    // Notes the time when anything has arrived since the last look.
+    void heard(Clock::time_point now) {
+        if (conn.received() == heardBytes) return;
+        heardBytes = conn.received();
+        heardAt = now;
+    }
+
+    bool silentFor(std::chrono::milliseconds span, Clock::time_point now) const {
+        return active && signedIn && now - heardAt > span;
+    }
+
+    // The link is taken for dead: closed, and told as a lost connection.
+    void dropSilent() {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - heardAt).count();
+        lostReason = "no answer for " + std::to_string(seconds) + " s";
+        drop("the game network at " + where.text() + " sent nothing for " + std::to_string(seconds) +
+             " s; the connection is taken as lost");
+    }
+
     void expire(Clock::time_point now) {
+        // A reply overdue while the link is in doubt: the link is dead, whatever the request.
+        const bool overdue = std::any_of(pending.begin(), pending.end(),
+                                         [&](const auto& p) { return p.second.deadline <= now; });
+        if (overdue && silentFor(watch.doubtful, now)) return dropSilent();
         for (auto it = pending.begin(); it != pending.end();) {
             if (it->second.deadline <= now) {
                 failLater.push_back(std::move(it->second.done));
@@ -260,6 +291,7 @@ struct Client::Impl {
         const auto start = Clock::now();
         const unsigned current = session;
         if (active) conn.pump();
+        heard(Clock::now());
         std::string line;
         for (int n = 0; n < kPollMessages && active && session == current; ++n) {
             if (n > 0 && Clock::now() - start >= kPollTime) break;
@@ -274,6 +306,8 @@ struct Client::Impl {
             else if (!welcomed && start >= welcomeDeadline) {
                 drop("the service at " + where.text() + " did not greet the game within " +
                      std::to_string(kWelcomeTimeout.count()) + " s");
+            } else if (silentFor(watch.dead, Clock::now())) {
+                dropSilent();
             }
         }
         expire(start);
@@ -292,6 +326,10 @@ void Client::connect(const Endpoint& where) {
     impl_->welcomeDeadline = Clock::now() + kWelcomeTimeout;
     impl_->conn.open(where);
 }
+
+void Client::setLinkWatch(const LinkWatch& watch) { impl_->watch = watch; }
+
+bool Client::linkDoubtful() const { return impl_->silentFor(impl_->watch.doubtful, Clock::now()); }
 
 bool Client::connected() const {
     return impl_->active && impl_->welcomed && impl_->conn.state() == Connection::State::Open;
@@ -324,7 +362,7 @@ void Client::findMatch(const std::string& invite, const std::string& recipient,
     if (!invite.empty()) r["invite"] = invite;
     else if (!recipient.empty()) r["to"] = recipient;
     impl_->request(r, [this, done = std::move(done)](const ServiceMessage* m) {
-        if (!m) return done(false, impl_->lastError, "");
+        if (!m) return done(false, impl_->lastError, "unreachable");
         if (m->fault) {
             impl_->say(m->fault);
             return done(false, kNotUnderstood, "");

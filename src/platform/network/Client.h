@@ -16,6 +16,7 @@
 
 #include "net/Crypto.h"
 #include "platform/network/Endpoint.h"
+#include "platform/network/LinkWatch.h"
 #include "platform/network/Records.h"
 
 namespace platform::network {
@@ -47,6 +48,12 @@ public:
     bool connected() const;
     /// Closes without a Lost event; waiting requests fail in the next poll().
     void close();
+    /// Sets the silences the client watches for once signed in (LinkWatch's by default).
+    void setLinkWatch(const LinkWatch& watch);
+    /// True when signed in and nothing has come from the service for longer than the watch's
+    /// `doubtful` time: the link may be dead. Past `dead`, poll() closes it as lost, and a
+    /// request unanswered in kRequestTimeout while the link is in doubt does the same.
+    bool linkDoubtful() const;
 
     /// Signs in with `key` (after the welcome's nonce has come, by signing
     /// net::loginMessage); `done` gets the outcome. Requests made meanwhile wait for it. Once
@@ -57,7 +64,8 @@ public:
     /// Looks for a two-player match: through the invitation `invite` when not empty, else by
     /// inviting `recipient` when not empty, else with any other player looking. `done(ok,
     /// error, reason)` says whether the search runs, and when not why (`reason` is the
-    /// service's refusal code, "" when it did not answer); the match itself comes as MatchFound.
+    /// service's refusal code, "unreachable" when no answer came, "" for an answer not
+    /// understood); the match itself comes as MatchFound.
     void findMatch(const std::string& invite, const std::string& recipient,
                    std::function<void(bool ok, const std::string& error, const std::string& reason)> done);
     /// Stops looking (and withdraws a sent invitation).

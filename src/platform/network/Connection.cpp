@@ -52,6 +52,7 @@ struct Connection::Impl {
     unsigned generation = 0;  // handlers of an earlier connection see another value and stop
     std::string in;
     std::size_t consumed = 0;
+    std::size_t received = 0;  // every byte read, over every connection
     bool reading = false, readClosed = false;
     std::string readError;
     std::string out, sending;
@@ -253,6 +254,7 @@ struct Connection::Impl {
                 if (gen != generation) return;
                 reading = false;
                 in.append(chunk.data(), n);
+                received += n;
                 if (ec) {
                     readClosed = true;
                     const bool closedByPeer =
@@ -341,6 +343,8 @@ bool Connection::write(std::string_view line) {
 std::size_t Connection::bufferedBytes() const {
     return impl_->in.size() + impl_->out.size() + impl_->sending.size();
 }
+
+std::size_t Connection::received() const { return impl_->received; }
 
 bool Connection::resumed() const {
     const Impl& d = *impl_;

@@ -52,6 +52,9 @@ public:
     bool write(std::string_view line);
     /// Bytes held for reading and writing (tests and tools).
     std::size_t bufferedBytes() const;
+    /// Bytes read from the peer since this object was made: it grows whenever anything
+    /// arrives, a part of a line too.
+    std::size_t received() const;
     /// True when the open TLS connection resumed the session of an earlier connection to the
     /// same service (tests and tools).
     bool resumed() const;
