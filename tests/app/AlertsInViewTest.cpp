@@ -224,8 +224,12 @@ TEST_F(AlertsInView, EveryAlertInEveryLanguageFitsTheView) {
             {text(73), text(74) + "\n" + w.connectionLost, {"OK"}, {}},  // not signed in, and why
             {w.invitation, store::NomPuisTexte(alias, w.invites), {w.decline, w.accept}, {}},
             {w.invitation, w.self, {"OK"}, {}},
-            {w.invitation, w.replaced, {"OK"}, {}},
-            {w.invitation, w.connectionLost, {"OK"}, {}},
+            {"Online", w.replaced, {"OK"}, {}},
+            {"Online", w.connectionLost, {"OK"}, {}},
+            {"Online", w.looking, {w.cancel}, {}},  // the search panel
+            {"Online", w.waitingOpponent, {w.cancel}, {}},
+            {"Online", store::NomPuisTexte(store::TextePuisNom(w.waitingFor, alias, w.waitingForElided ? w.waitingForElided : ""), "..."), {w.cancel}, {}},
+            {"Online", store::NomPuisTexte(alias, text(71)), {"OK"}, {}},  // the opponent is gone
             leaderboard(aliases, lang),
             {w.leaderboard, w.noScore, {"OK"}, {}},
             {w.leaderboard, w.leaderboardUnread, {"OK"}, {}},
@@ -239,7 +243,7 @@ TEST_F(AlertsInView, EveryAlertInEveryLanguageFitsTheView) {
             for (const platform::Alert& a : alerts)
                 expectLaidOut(shown(a, size), size, sizeName(size) + " language " + std::to_string(lang) + " \"" + a.title + '"');
     }
-    EXPECT_GT(checked, 11 * 4 * 17 * 3);
+    EXPECT_GT(checked, 11 * 4 * 21 * 3);
 }
 
 TEST_F(AlertsInView, TheAchievementsShowEachNameOnALineOfItsOwn) {
