@@ -19,6 +19,7 @@
 #include "app/GameNetwork.h"
 #include "app/NumberMessage.h"
 #include "app/HeldReports.h"
+#include "platform/core/Alert.h"
 #include "platform/network/Client.h"
 #include "platform/network/Identity.h"
 #include "platform/core/NotificationCenter.h"
@@ -175,7 +176,8 @@ private:
     // Reports and views (NetworkReports.cpp).
     void sendReport(const HeldReport& report);
     void sendHeldReports();
-    void showPanel(const std::string& title, const std::string& message, const char* release);
+    void showPanel(const std::string& title, const std::string& message, const char* release,
+                   std::vector<platform::TextSpan> names = {});
 
     std::unique_ptr<platform::network::Client> client_;
     platform::network::Endpoint where_;

@@ -4,13 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/AchievementNames.h"
+#include "app/ListTexts.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/Requests.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
-#include "store/Phrases.h"
 
 namespace app {
 
@@ -80,12 +79,13 @@ void NetworkGameNetwork::reportAchievement(const std::string& request) {
 // The stand-in for the network's own views: a panel the player closes with OK, after which
 // the menu's button is released.
 void NetworkGameNetwork::showPanel(const std::string& title, const std::string& message,
-                                   const char* release) {
+                                   const char* release, std::vector<platform::TextSpan> names) {
     if (!view_) return post(release);
     platform::Alert alert;
     alert.title = title;
     alert.message = message;
     alert.buttons = {"OK"};
+    alert.names = std::move(names);
     alert.onAnswer = [release](int) { post(release); };
     view_->presentAlert(std::move(alert));
 }
@@ -95,17 +95,17 @@ void NetworkGameNetwork::achievementCenter() {
         client_->loadAchievements([this](auto list) {
             const int langage = shownLangage();
             const NetworkWords& w = networkWords(langage);
-            std::string message;
+            ListText shown;
             if (!list) {
-                message = w.achievementsUnread;
+                shown.message = w.achievementsUnread;
             } else if (list->empty()) {
-                message = w.noAchievement;
+                shown.message = w.noAchievement;
             } else {
                 std::vector<std::string> ids;
                 for (const auto& a : *list) ids.push_back(a.id);
-                message = achievementList(ids, langage);
+                shown = achievementsList(ids, langage);
             }
-            showPanel(w.achievements, message, request::AchievementCenter);
+            showPanel(w.achievements, shown.message, request::AchievementCenter, std::move(shown.names));
         });
     });
 }
@@ -114,19 +114,15 @@ void NetworkGameNetwork::leaderboardCenter() {
     whenSignedIn(request::LeaderboardCenter, [this] {
         client_->loadScores(kClassement, [this](auto read) {
             const NetworkWords& w = networkWords(shownLangage());
-            std::string message;
+            ListText shown;
             if (!read) {
-                message = w.leaderboardUnread;
+                shown.message = w.leaderboardUnread;
             } else if (read->scores.empty()) {
-                message = w.noScore;
+                shown.message = w.noScore;
             } else {
-                for (std::size_t i = 0; i < read->scores.size() && i < kTopEntries; ++i) {
-                    const auto& s = read->scores[i];
-                    message += (i ? "   " : "") + std::to_string(s.rank) + ". " +
-                               store::NomPuisTexte(s.alias, std::to_string(s.value));
-                }
+                shown = leaderboardList(read->scores, kTopEntries);
             }
-            showPanel(w.leaderboard, message, request::LeaderboardCenter);
+            showPanel(w.leaderboard, shown.message, request::LeaderboardCenter, std::move(shown.names));
         });
     });
 }

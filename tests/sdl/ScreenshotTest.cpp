@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Alert.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -19,6 +20,7 @@
 #include "platform/core/SpriteNode.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/FontMeasurer.h"
 #include "platform/sdl/Fonts.h"
 #include "PictureFiles.h"
 
@@ -391,6 +393,56 @@ TEST(Fonts, TheGameFontNamesMapToInstalledFonts) {
         EXPECT_TRUE(fs::exists(face.file)) << name;
     }
     EXPECT_TRUE(sdl::fontFaceFor("Copperplate-Bold").smallCaps);
+}
+
+// The leaderboard of ten 64-byte aliases as the window draws it, at one and at two pixels a
+// point: every dark (text) pixel lies in a line the layout gave, all inside the box, none on
+// the title's line from the list, none over the button.
+TEST(AlertScreenshot, TheTextOfALongLeaderboardStaysInItsLines) {
+    setTextMeasurer(std::make_shared<sdl::FontMeasurer>());
+    std::string message;
+    std::vector<TextSpan> names;
+    for (int i = 1; i <= 10; ++i) {
+        if (i > 1) message += '\n';
+        message += std::to_string(i) + ". ";
+        names.push_back({message.size(), 64});
+        message += std::string(62, 'W') + "ab " + std::to_string(100 - i);
+    }
+    const Size size{320, 480};
+    View view(size);
+    auto scene = std::make_shared<Scene>(size);
+    scene->setBackgroundColor(Color::white());
+    view.presentScene(scene);
+    view.presentAlert({"Leaderboard", message, {"OK"}, nullptr, names});
+    const AlertLayout l = layoutAlert(*view.alert(), size);
+    ASSERT_EQ(l.messageLines.size(), 10u);
+    std::vector<Rect> lines;
+    for (const auto* part : {&l.titleLines, &l.messageLines})
+        for (const AlertLine& line : *part) lines.push_back(line.frame);
+    const std::string file = (fs::temp_directory_path() / ("xalvor-alert-" + std::to_string(::getpid()) + ".png")).string();
+    for (int scale : {1, 2}) {
+        std::string error;
+        ASSERT_TRUE(sdl::renderViewToPng(view, file, error, scale)) << error;
+        const auto image = sdl::decodeImageFile(file);
+        std::remove(file.c_str());
+        ASSERT_TRUE(image);
+        int dark = 0, astray = 0;
+        for (int yDown = 0; yDown < image->height; ++yDown)
+            for (int x = 0; x < image->width; ++x) {
+                const auto* p = &image->rgba[(static_cast<std::size_t>(yDown) * image->width + x) * 4];
+                if (p[0] > 90 || p[1] > 90 || p[2] > 90) continue;
+                ++dark;
+                // The pixel's centre in points, y up, with a pixel's slack for antialiasing.
+                const Point at{(x + 0.5) / scale, size.height - (yDown + 0.5) / scale};
+                const bool inLine = std::any_of(lines.begin(), lines.end(), [&](const Rect& r) {
+                    return Rect{{r.origin.x - 1, r.origin.y - 1}, {r.size.width + 2, r.size.height + 2}}.contains(at);
+                });
+                astray += !inLine;
+            }
+        EXPECT_GT(dark, 500 * scale * scale) << "the text is drawn";
+        EXPECT_EQ(astray, 0) << "scale " << scale;
+    }
+    setTextMeasurer(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Geometry.h"
 
@@ -31,6 +32,15 @@ public:
     virtual ~TextMeasurer() = default;
     /// The text in the game font `font` drawn at `pixelSize` pixels.
     virtual TextMetrics measure(const std::string& font, const std::string& text, int pixelSize) = 0;
+    /// Byte offsets in `text` where a new line may start (after a space, between two
+    /// ideographs...), ascending, the last one text.size(). The base class breaks after runs of
+    /// spaces only.
+    virtual std::vector<std::size_t> lineBreaks(const std::string& text);
+    /// Byte offsets in `text` where one character as a reader sees it ends and the next
+    /// begins (a letter with its accents, an emoji with its modifiers stay whole), ascending,
+    /// the last one text.size(). The base class keeps code points whole, with the marks and
+    /// joiners that follow them.
+    virtual std::vector<std::size_t> characterBreaks(const std::string& text);
 };
 
 /// Installs the backend's text measurer (nullptr removes it).

@@ -1,5 +1,6 @@
 #include "platform/headless/Dump.h"
 
+#include "platform/core/Alert.h"
 #include "platform/core/Events.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
@@ -27,6 +28,10 @@ private:
     Json& out_;
 };
 
+Json rect(const Rect& r) {
+    return Json{{"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width}, {"height", r.size.height}};
+}
+
 Json describe(const View& view, Node& n) {
     Json j;
     j["name"] = n.name();
@@ -46,8 +51,7 @@ Json describe(const View& view, Node& n) {
         // Where the text is drawn, known when the backend measures text.
         const LabelInView drawn = labelInView(view, *l);
         if (drawn.drawn) {
-            const Rect& f = drawn.frame;
-            j["frame"] = Json{{"x", f.origin.x}, {"y", f.origin.y}, {"width", f.size.width}, {"height", f.size.height}};
+            j["frame"] = rect(drawn.frame);
             j["textScale"] = drawn.scale;
             // A label that keeps its text in a box (a text field) shows only what is inside.
             if (drawn.clipped) j["clipped"] = true;
@@ -55,6 +59,27 @@ Json describe(const View& view, Node& n) {
     } else if (auto* sh = dynamic_cast<ShapeNode*>(&n)) {
         j["lineWidth"] = sh->lineWidth();
     }
+    return j;
+}
+
+Json describe(const View& view, const Alert& a) {
+    Json j{{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}};
+    if (!textMeasurer()) return j;  // where it is drawn is known when the backend measures text
+    const Scene* scene = view.scene();
+    const AlertLayout l = layoutAlert(a, scene ? scene->size() : view.size());
+    j["box"] = rect(l.box);
+    Json lines = Json::array();
+    auto add = [&lines](const char* part, const std::vector<AlertLine>& from) {
+        for (const AlertLine& line : from)
+            lines.push_back(Json{{"part", part}, {"text", line.text}, {"fontSize", line.fontSize}, {"frame", rect(line.frame)}});
+    };
+    add("title", l.titleLines);
+    add("message", l.messageLines);
+    add("button", l.buttonLabels);
+    j["lines"] = std::move(lines);
+    Json buttons = Json::array();
+    for (const Rect& b : l.buttons) buttons.push_back(rect(b));
+    j["buttonFrames"] = std::move(buttons);
     return j;
 }
 
@@ -78,7 +103,7 @@ std::string dumpView(View& view) {
     }
     d["nodes"] = std::move(nodes);
     if (const Alert* a = view.alert())
-        d["alert"] = Json{{"title", a->title}, {"message", a->message}, {"buttons", a->buttons}};
+        d["alert"] = describe(view, *a);
     else
         d["alert"] = nullptr;
     d["events"] = EventLog::instance().takeAll();

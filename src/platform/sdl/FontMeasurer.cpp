@@ -4,6 +4,7 @@
 
 #include "platform/sdl/Bidi.h"
 #include "platform/sdl/Fonts.h"
+#include "platform/sdl/TextBreaks.h"
 
 namespace platform::sdl {
 
@@ -39,6 +40,16 @@ TextMetrics FontMeasurer::measure(const std::string& font, const std::string& te
     if (known_.size() >= kKnownCap) known_.clear();
     known_.emplace(std::move(key), m);
     return m;
+}
+
+std::vector<std::size_t> FontMeasurer::lineBreaks(const std::string& text) {
+    std::vector<std::size_t> b = textBreaks(text, BreakKind::Line);
+    return b.empty() ? TextMeasurer::lineBreaks(text) : b;
+}
+
+std::vector<std::size_t> FontMeasurer::characterBreaks(const std::string& text) {
+    std::vector<std::size_t> b = textBreaks(text, BreakKind::Character);
+    return b.empty() ? TextMeasurer::characterBreaks(text) : b;
 }
 
 }  // namespace platform::sdl

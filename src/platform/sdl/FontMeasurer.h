@@ -1,10 +1,12 @@
 #pragma once
-// Text measured with the fonts the window draws with, for the headless dump's label frames.
+// Text measured with the fonts the window draws with, for the headless dump's label frames
+// and for laying out alerts.
 
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/core/LabelFit.h"
 
@@ -23,6 +25,10 @@ public:
     FontMeasurer& operator=(const FontMeasurer&) = delete;
 
     TextMetrics measure(const std::string& font, const std::string& text, int pixelSize) override;
+    /// ICU's line breaks (see TextBreaks.h).
+    std::vector<std::size_t> lineBreaks(const std::string& text) override;
+    /// ICU's character (grapheme cluster) breaks.
+    std::vector<std::size_t> characterBreaks(const std::string& text) override;
 
 private:
     bool started_ = false;

@@ -329,25 +329,39 @@ void SceneDrawer::drawScene(Scene& scene, const AspectFill& fill, int shift) {
     for (Node* child : scene.sortedChildren()) drawNode(*child, base, a, shift);
 }
 
-void SceneDrawer::drawText(const std::string& font, const std::string& text, double fontSize,
-                           Point centre, Color color, const Affine& base, double wrapWidth) {
+void SceneDrawer::drawLine(const AlertLine& line, Color color, const Affine& base) {
     const double k = base.yUnit();
-    const long px = std::lround(fontSize * k);
-    if (text.empty() || px < 1) return;
-    const int wrapPx = wrapWidth > 0 ? static_cast<int>(wrapWidth * k) : 0;
-    const std::string key = font + '\x1f' + text + '\x1f' + std::to_string(px) + '\x1f' + std::to_string(wrapPx);
+    const long px = std::lround(line.fontSize * k);
+    if (line.text.empty() || px < 1) return;
+    const std::string key = line.font + '\x1f' + line.text + '\x1f' + std::to_string(px);
     Cached& c = texts_[key];
     if (!c.texture && c.lastUsed == 0) {
-        RenderedText r = wrapPx > 0 ? fonts_.renderWrapped(font, text, static_cast<int>(px), wrapPx)
-                                    : fonts_.render(font, text, static_cast<int>(px));
+        RenderedText r = fonts_.render(line.font, line.text, static_cast<int>(px));
         if (r.surface) c.placed = {0, 0, r.surface->w, r.surface->h};
         c.texture = upload(r.surface);
     }
     c.lastUsed = frame_;
-    if (!c.texture) return;
-    const double w = c.placed.w / k, h = c.placed.h / k;
-    drawQuad(c.texture, centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2, base,
-             color, 0);
+    if (!c.texture || c.placed.w <= 0) return;
+    // The layout measured the line at one pixel per point: a window of another scale draws it
+    // at its own pixel size, made smaller should rounding leave it wider than its frame.
+    const Rect& f = line.frame;
+    const double s = std::min(1.0, f.size.width / (c.placed.w / k));
+    const double w = s * c.placed.w / k, h = s * c.placed.h / k;
+    const double cx = f.origin.x + f.size.width / 2, cy = f.origin.y + f.size.height / 2;
+    drawQuad(c.texture, cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2, base, color, 0);
+}
+
+const AlertLayout& SceneDrawer::alertLayout(const Alert& alert, Size viewSize) {
+    std::string key = alert.title + '\x1e' + alert.message + '\x1e' + std::to_string(viewSize.width) + 'x' +
+                      std::to_string(viewSize.height) + '\x1e' +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(textMeasurer()));
+    for (const std::string& b : alert.buttons) key += '\x1f' + b;
+    for (const TextSpan& n : alert.names) key += '\x1e' + std::to_string(n.at) + ',' + std::to_string(n.length);
+    if (key != alertKey_) {
+        alertLayout_ = layoutAlert(alert, viewSize);
+        alertKey_ = std::move(key);
+    }
+    return alertLayout_;
 }
 
 void SceneDrawer::drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill) {
@@ -356,7 +370,7 @@ void SceneDrawer::drawAlert(const Alert& alert, Size viewSize, const AspectFill&
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 100);
     SDL_RenderFillRect(renderer_, nullptr);
 
-    const AlertLayout l = layoutAlert(alert, viewSize);
+    const AlertLayout& l = alertLayout(alert, viewSize);
     const Point lo = base.apply(l.box.origin);
     const Point hi = base.apply({l.box.origin.x + l.box.size.width, l.box.origin.y + l.box.size.height});
     SDL_Rect box{static_cast<int>(std::lround(std::min(lo.x, hi.x))), static_cast<int>(std::lround(std::min(lo.y, hi.y))),
@@ -368,21 +382,18 @@ void SceneDrawer::drawAlert(const Alert& alert, Size viewSize, const AspectFill&
     c.lastUsed = frame_;
     if (c.texture) SDL_RenderCopy(renderer_, c.texture, nullptr, &box);
 
-    const double textWidth = l.box.size.width - 32;
-    drawText("System-Bold", alert.title, l.titleFontSize, l.titleCenter, Color::black(), base, textWidth);
-    drawText("System", alert.message, l.messageFontSize, l.messageCenter, Color::black(), base, textWidth);
-    const Color line = Color::rgba(0.75, 0.75, 0.78, 1);
+    for (const AlertLine& line : l.titleLines) drawLine(line, Color::black(), base);
+    for (const AlertLine& line : l.messageLines) drawLine(line, Color::black(), base);
+    const Color separator = Color::rgba(0.75, 0.75, 0.78, 1);
     for (std::size_t i = 0; i < l.buttons.size() && i < alert.buttons.size(); ++i) {
         const Rect& b = l.buttons[i];
         // The separator above each button, and between two side-by-side buttons.
         drawQuad(nullptr, b.origin.x, b.origin.y + b.size.height - 0.5, b.origin.x + b.size.width,
-                 b.origin.y + b.size.height, base, line, 0);
+                 b.origin.y + b.size.height, base, separator, 0);
         if (i > 0 && l.buttons.size() == 2)
-            drawQuad(nullptr, b.origin.x, b.origin.y, b.origin.x + 0.5, b.origin.y + b.size.height, base, line, 0);
-        drawText(i + 1 == alert.buttons.size() ? "System-Bold" : "System", alert.buttons[i], 17,
-                 {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2},
-                 Color::rgba(0, 0.48, 1, 1), base, 0);
+            drawQuad(nullptr, b.origin.x, b.origin.y, b.origin.x + 0.5, b.origin.y + b.size.height, base, separator, 0);
     }
+    for (const AlertLine& label : l.buttonLabels) drawLine(label, Color::rgba(0, 0.48, 1, 1), base);
 }
 
 void SceneDrawer::drawView(View& view, int width, int height) {

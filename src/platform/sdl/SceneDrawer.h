@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/core/Alert.h"
 #include "platform/core/Image.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/Node.h"
@@ -22,7 +23,6 @@ namespace platform {
 class SpriteNode;
 class LabelNode;
 class ShapeNode;
-struct Alert;
 }  // namespace platform
 
 namespace platform::sdl {
@@ -67,8 +67,10 @@ private:
     TextMetrics labelText(LabelNode& label, Cached& c, int pixelSize, bool texture);
     void drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift);
     void drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill);
-    void drawText(const std::string& font, const std::string& text, double fontSize, Point centre,
-                  Color color, const Affine& base, double wrapWidth);
+    /// The alert's layout, kept while the alert and the view's size stay the same.
+    const AlertLayout& alertLayout(const Alert& alert, Size viewSize);
+    /// Draws one line of an alert in its frame.
+    void drawLine(const AlertLine& line, Color color, const Affine& base);
     /// A picture's texture and the pixels it was made from (kept for scaled copies).
     struct Picture {
         SDL_Texture* texture = nullptr;
@@ -96,6 +98,8 @@ private:
     std::map<std::tuple<SDL_Texture*, int, int>, Scaled> scaled_;
     std::map<const void*, Cached> nodeTextures_;
     std::map<std::string, Cached> texts_;
+    std::string alertKey_;
+    AlertLayout alertLayout_;
     SDL_Rect window_{};
     std::uint64_t frame_ = 0;
 };
