@@ -164,6 +164,14 @@ TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
     EXPECT_NE(message().find("text-direction"), std::string::npos) << message();
     type(TextInput::Kind::Text, "x");
     EXPECT_EQ(message(), prompt);
+    // So does the reason an alias cannot be confirmed, once it is edited.
+    clear();
+    type(TextInput::Kind::Text, " ");
+    type(TextInput::Kind::Enter);
+    EXPECT_NE(message().find("visible"), std::string::npos) << message();
+    type(TextInput::Kind::Backspace);
+    EXPECT_EQ(message(), prompt);
+    EXPECT_TRUE(confirmed_.empty());
 
     // A refusal of the service stays under a refused key's reason, and shows again after it.
     panel_->showRefusal("alias-taken", "the alias x is taken");
