@@ -318,6 +318,10 @@ TEST(SignInPanelReasons, TheServicesSentenceIsMappedToTheGamesWords) {
     NarrowPanel shown(0);
     shown.panel = typed;
     EXPECT_EQ(shown.text("SignInMessage"), "Un nom ne peut pas contenir de caractère invisible");
+    // A connection error the game does not know is said as the message says it: not twice.
+    p.panel->setMessage(app::signInWords(0).unreachable, false);
+    p.panel->setDetail(app::signInWords(0).unreachable);
+    EXPECT_EQ(p.text("SignInDetail"), "");
 }
 
 // The view drawn at twice its size: the dark pixels (text on the panel's light colours), as
