@@ -185,8 +185,9 @@ void SignInPanel::confirm() {
         alias = alias.substr(first, alias.find_last_not_of(' ') - first + 1);
     }
     if (busy_) return;
-    // What the service would refuse is refused here, with the same reason.
-    if (auto why = net::aliasProblem(alias)) return setMessage(aliasReason(words_, *why), false);
+    // What the service would refuse is refused here, with the same reason, until the alias is
+    // edited.
+    if (auto why = net::aliasProblem(alias)) return keyRefused(aliasReason(words_, *why), false);
     setMessage(words_.signingIn, true);
     setDetail("");
     showAlias();

@@ -65,9 +65,9 @@ private:
     void confirm();
     void showMessage(const std::string& message);
     void showDetail(const std::string& detail);
-    /// A key was refused: says why as the message (a character no alias may hold) or as the
-    /// detail (the alias is as long as it can be); what it covers comes back once a key is
-    /// taken (keyTaken).
+    /// A key was refused: says why as the message (a character no alias may hold, an alias
+    /// the service would refuse) or as the detail (the alias is as long as it can be); what it
+    /// covers comes back once a key is taken (keyTaken).
     void keyRefused(const std::string& why, bool asDetail);
     void keyTaken();
     void showAlias();

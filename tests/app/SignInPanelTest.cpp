@@ -164,6 +164,14 @@ TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
     EXPECT_NE(message().find("text-direction"), std::string::npos) << message();
     type(TextInput::Kind::Text, "x");
     EXPECT_EQ(message(), prompt);
+    // So does the reason an alias cannot be confirmed, once it is edited.
+    clear();
+    type(TextInput::Kind::Text, " ");
+    type(TextInput::Kind::Enter);
+    EXPECT_NE(message().find("visible"), std::string::npos) << message();
+    type(TextInput::Kind::Backspace);
+    EXPECT_EQ(message(), prompt);
+    EXPECT_TRUE(confirmed_.empty());
 
     // A refusal of the service stays under a refused key's reason, and shows again after it.
     panel_->showRefusal("alias-taken", "the alias x is taken");
@@ -310,6 +318,10 @@ TEST(SignInPanelReasons, TheServicesSentenceIsMappedToTheGamesWords) {
     NarrowPanel shown(0);
     shown.panel = typed;
     EXPECT_EQ(shown.text("SignInMessage"), "Un nom ne peut pas contenir de caractère invisible");
+    // A connection error the game does not know is said as the message says it: not twice.
+    p.panel->setMessage(app::signInWords(0).unreachable, false);
+    p.panel->setDetail(app::signInWords(0).unreachable);
+    EXPECT_EQ(p.text("SignInDetail"), "");
 }
 
 // The view drawn at twice its size: the dark pixels (text on the panel's light colours), as
