@@ -7,6 +7,7 @@
 #include "app/TextLines.h"
 #include "net/Alias.h"
 #include "net/Wire.h"
+#include "platform/system/WhiteSpace.h"
 
 namespace app {
 
@@ -178,12 +179,10 @@ void SignInPanel::showRefusal(const std::string& reason, const std::string& erro
 void SignInPanel::showAlias() { field_->setText(alias_ + (busy_ ? "" : "|")); }
 
 void SignInPanel::confirm() {
-    // Spaces around a name are no part of it, as in the alias file; one of spaces alone is
-    // judged as typed, so that the player hears why.
-    std::string alias = alias_;
-    if (const auto first = alias.find_first_not_of(' '); first != std::string::npos) {
-        alias = alias.substr(first, alias.find_last_not_of(' ') - first + 1);
-    }
+    // White space around a name (of any width) is no part of it, as in the alias file; a name
+    // of white space alone is judged as typed, so that the player hears why.
+    const std::string_view trimmed = platform::withoutWhiteSpaceAround(alias_);
+    const std::string alias(trimmed.empty() ? std::string_view(alias_) : trimmed);
     if (busy_) return;
     // What the service would refuse is refused here, with the same reason, until the alias is
     // edited.

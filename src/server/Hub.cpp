@@ -9,6 +9,7 @@
 #include "net/Crypto.h"
 #include "net/Protocol.h"
 #include "net/Wire.h"
+#include "platform/system/WhiteSpace.h"
 #include "server/LogWriter.h"
 
 namespace server {
@@ -23,6 +24,8 @@ constexpr std::string_view kReasons[] = {
 
 // The kind of the line that says a network's new players are held back by the reserve.
 constexpr std::string_view kHeldBackKind = "new players held back";
+// Why a new alias with white space at either end is refused.
+constexpr const char* kEndSpaceRefusal = "An alias cannot begin or end with white space";
 
 std::uint32_t reasonBit(std::string_view reason) {
     const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);
@@ -395,10 +398,14 @@ void Hub::login(Connection& c, const Request& r) {
     // The rules judge a new alias or a change, and the game applies them before sending one. An
     // alias they refuse is taken only as the key's stored alias, unchanged: a player stored under
     // older rules signs in under its alias as before. What no release stored is refused at once.
+    // White space at an alias's ends, of any width, is no part of a new one (the game sends it
+    // without).
     const auto why = net::aliasProblem(r.alias);
     const auto keys = net::aliasKeys(r.alias);
-    const std::string refusal =
-        why ? net::aliasProblemText(*why) : keys ? "" : "this alias cannot be used";
+    const std::string refusal = why    ? net::aliasProblemText(*why)
+                                : !keys ? "this alias cannot be used"
+                                : platform::withoutWhiteSpaceAround(r.alias) != r.alias ? kEndSpaceRefusal
+                                                                                      : "";
     if (!refusal.empty() && (!net::validName(r.alias) || why == net::AliasProblem::NotUtf8)) {
         return refuseStrike(c, r.rid, "bad-alias", refusal);
     }

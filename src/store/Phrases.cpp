@@ -1,5 +1,7 @@
 #include "store/Phrases.h"
 
+#include "platform/system/WhiteSpace.h"
+
 namespace store {
 
 namespace {
@@ -25,19 +27,9 @@ std::string_view PremierCaractere(std::string_view t) {
     return t.substr(0, n);
 }
 
-std::string_view SansEspacesFinaux(std::string_view t) {
-    const auto fin = t.find_last_not_of(' ');
-    return fin == std::string_view::npos ? std::string_view() : t.substr(0, fin + 1);
-}
-
-std::string_view SansEspacesInitiaux(std::string_view t) {
-    const auto debut = t.find_first_not_of(' ');
-    return debut == std::string_view::npos ? std::string_view() : t.substr(debut);
-}
-
 std::string Joint(std::string_view gauche, std::string_view droite) {
-    gauche = SansEspacesFinaux(gauche);
-    droite = SansEspacesInitiaux(droite);
+    gauche = platform::withoutTrailingWhiteSpace(gauche);
+    droite = platform::withoutLeadingWhiteSpace(droite);
     std::string out(gauche);
     if (!gauche.empty() && !droite.empty()) out += ' ';
     out += droite;
@@ -57,10 +49,12 @@ bool CommenceParVoyelle(std::string_view texte) {
     return false;
 }
 
-std::string NomPuisTexte(std::string_view nom, std::string_view texte) { return Joint(nom, texte); }
+std::string NomPuisTexte(std::string_view nom, std::string_view texte) {
+    return Joint(platform::withoutWhiteSpaceAround(nom), texte);
+}
 
 std::string TextePuisNom(std::string_view texte, std::string_view nom, std::string_view elision) {
-    const std::string_view n = SansEspacesInitiaux(nom);
+    const std::string_view n = platform::withoutWhiteSpaceAround(nom);
     if (!elision.empty() && CommenceParVoyelle(n)) return std::string(elision) + std::string(n);
     return Joint(texte, n);
 }

@@ -1,19 +1,19 @@
 #pragma once
-// How a player's name meets a text: one space between them, whatever spaces the name or the
-// text carry at that end, and the French elision of a word before a name that begins with a
-// vowel ("En attente d'Alba").
+// How a player's name meets a text: one space between them, whatever white space the name or
+// the text carry at that end (a no-break or ideographic space too), and the French elision of a
+// word before a name that begins with a vowel ("En attente d'Alba").
 
 #include <string>
 #include <string_view>
 
 namespace store {
 
-/// `nom` then `texte` with exactly one space between them: spaces at the end of the name and
-/// at the start of the text are dropped. With either one empty, the other alone.
+/// `nom` then `texte` with exactly one space between them: white space around the name and at
+/// the start of the text is dropped. With either one empty, the other alone.
 std::string NomPuisTexte(std::string_view nom, std::string_view texte);
 
 /// `texte` then `nom` with exactly one space between them, as NomPuisTexte. When `elision` is
-/// not empty and the name begins with a vowel, `elision` then the name with no space instead
+/// not empty and the name, without the white space around it, begins with a vowel, `elision` then the name with no space instead
 /// ("En attente de" + "Alba" with elision "En attente d'" gives "En attente d'Alba").
 std::string TextePuisNom(std::string_view texte, std::string_view nom, std::string_view elision = {});
 

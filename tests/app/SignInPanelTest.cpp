@@ -189,6 +189,14 @@ TEST_F(SignInPanelTest, SpacesAroundTheAliasAreNotSent) {
     EXPECT_EQ(confirmed_, std::vector<std::string>{"Emil Ek"});
 }
 
+// Spaces of other widths too (ideographic, no-break, em); those inside stay.
+TEST_F(SignInPanelTest, WhiteSpaceOfAnyWidthAroundTheAliasIsNotSent) {
+    clear();
+    type(TextInput::Kind::Text, "\u3000\u00a0Mia\u00a0Bo\u2003");
+    type(TextInput::Kind::Enter);
+    EXPECT_EQ(confirmed_, std::vector<std::string>{"Mia\u00a0Bo"});
+}
+
 TEST_F(SignInPanelTest, ItTakesTouchesAboveTheSceneFollowsTheViewAndLetsAlertsGoFirst) {
     tap({5, 5});
     EXPECT_EQ(scene_->touches, 0);

@@ -167,12 +167,33 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
     EXPECT_EQ(localIdentity(dir_, error)->alias, "Kept");
 }
 
+// A preset alias pasted with white space of any width around it is the alias without it: no
+// gap beside it on screen, and the French elision before a vowel; the kept alias is left as it
+// was.
+TEST_F(IdentityTest, XalvorPlayerIsReadWithoutTheWhiteSpaceAroundIt) {
+    ASSERT_TRUE(storeAlias(dir_, "\u3000Mia\u3000"));  // as an earlier release kept it
+    std::string error;
+    EXPECT_EQ(localIdentity(dir_, error)->alias, "\u3000Mia\u3000");
+    const std::pair<const char*, const char*> cases[] = {
+        {"\u3000Mia\u3000", "Mia"}, {"\u00a0Ugo Bo\u2003\t", "Ugo Bo"}, {" Ana\u00a0Lu\u205f", "Ana\u00a0Lu"}};
+    for (const auto& [set, read] : cases) {
+        SCOPED_TRACE(set);
+        ::setenv("XALVOR_PLAYER", set, 1);
+        auto me = localIdentity(dir_, error);
+        ::unsetenv("XALVOR_PLAYER");
+        ASSERT_TRUE(me) << error;
+        EXPECT_EQ(me->alias, read);
+    }
+    EXPECT_EQ(storedAlias(dir_), "\u3000Mia\u3000");
+}
+
 // An invited id pasted with white space around it is the id; what is left inside stays, for
 // the game to refuse as no player id.
 TEST_F(IdentityTest, XalvorInviteIsReadWithoutTheWhiteSpaceAroundIt) {
     const std::pair<const char*, const char*> cases[] = {
         {" p30741517806d03e4", "p30741517806d03e4"}, {"\tp30741517806d03e4 \r\n", "p30741517806d03e4"},
-        {"p3074 1517806d03e4", "p3074 1517806d03e4"}, {" \t ", ""}, {"", ""}};
+        {"p3074 1517806d03e4", "p3074 1517806d03e4"}, {" \t ", ""}, {"", ""},
+        {"\u00a0p30741517806d03e4\u3000", "p30741517806d03e4"}, {"\u2003\u202f", ""}};
     for (const auto& [set, read] : cases) {
         SCOPED_TRACE(set);
         ::setenv("XALVOR_INVITE", set, 1);

@@ -1,13 +1,17 @@
 // Aliases that could pass for another player's: refused with their reason, or taken when they
 // imitate a taken one, judged in their composed form; honest aliases in many scripts signed in;
 // keys of stored aliases made by older rules brought up to date when the service opens its
-// database, and stored aliases the rules now refuse kept by their own keys.
+// database, and stored aliases the rules now refuse kept by their own keys; white space of any
+// width at a new alias's ends refused.
 
 #include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "Db.h"
 #include "ServiceFixture.h"
 #include "net/Alias.h"
+#include "platform/system/WhiteSpace.h"
 
 using namespace servertest;
 
@@ -127,7 +131,7 @@ TEST_F(ServiceTest, ALookAlikeOfATakenAliasIsTaken) {
         {"Pop", {"\u0420\u041e\u0420", "\u03a1\u039f\u03a1", "\u0440\u043e\u0440"}},  // РОР ΡΟΡ рор
         {"Bob", {"B0b", "\uff22\uff4f\uff42"}},                                 // zero for O; fullwidth
         {"Tom", {"Torn"}},                                                    // r n for m
-        {"Ana Bo", {"Ana  Bo", " ana\u3000bo "}},                              // spaces collapse
+        {"Ana Bo", {"Ana  Bo", "ana\u3000bo"}},                                // spaces collapse
     };
     std::vector<std::unique_ptr<RawClient>> holders;
     for (const auto& c : cases) holders.push_back(player(c.holder));
@@ -324,4 +328,65 @@ TEST_F(ServiceTest, AliasesAreJudgedInTheirComposedForm) {
     // Composed or not, a name is one name.
     EXPECT_EQ(connect()->signIn("\u0130rem")["reason"], "alias-taken");
     EXPECT_EQ(connect()->signIn("\u00c1lvaro")["reason"], "alias-taken");
+}
+
+// The white space trimmed from an alias's ends by the game, and refused there by the service, is
+// exactly what Unicode calls white space.
+TEST(AliasWhiteSpace, WhatIsTrimmedIsUnicodeWhiteSpace) {
+    for (UChar32 c = 0; c <= 0x10ffff; ++c) {
+        if (U_IS_SURROGATE(c)) continue;
+        char bytes[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        const std::string alone(bytes, static_cast<std::size_t>(length));
+        ASSERT_EQ(platform::withoutWhiteSpaceAround(alone).empty(), static_cast<bool>(u_isUWhiteSpace(c))) << std::hex << c;
+    }
+}
+
+// A new alias with white space at either end is refused, whatever the width of that space (the
+// game sends it without); for the characters other rules refuse, with their reason. Inside an
+// alias, the spaces the rules let stand stay as sent.
+TEST_F(ServiceTest, WhiteSpaceOfAnyWidthAtANewAliasEndsIsRefused) {
+    start();
+    const char* spaces[] = {"\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001",
+                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+                            "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
+    for (const std::string space : spaces) {
+        for (const std::string& alias : {space + "Mia", "Mia" + space}) {
+            const auto why = net::aliasProblem(alias);
+            expectSignIn(connect()->signIn(alias), alias,
+                         why ? net::aliasProblemText(*why) : "cannot begin or end with white space");
+        }
+    }
+    const char* inside[] = {" ", "\u00a0", "\u2003", "\u2009", "\u202f", "\u205f", "\u3000"};
+    for (std::size_t i = 0; i < std::size(inside); ++i) {
+        const std::string alias = std::string("Ana") + inside[i] + static_cast<char>('a' + i);
+        const json reply = connect()->signIn(alias);
+        ASSERT_TRUE(reply.value("ok", false)) << alias << ": " << reply.dump();
+        EXPECT_EQ(reply["alias"], alias);
+    }
+}
+
+// A player an earlier release stored with white space at its alias's ends signs in under it
+// with its own key, unchanged, and may take it without; no other key takes it.
+TEST_F(ServiceTest, AStoredAliasWithWhiteSpaceAtItsEndsStays) {
+    start();
+    const auto mia = *net::generateKeyPair();
+    const std::string id = connect()->signIn("Mia", mia)["id"];
+    service_.reset();
+    const std::string stored = "\u3000Mia\u3000";
+    ASSERT_TRUE(servertest::write(dir_.file("network.db"),
+                                  ("UPDATE players SET alias = '" + stored + "' WHERE alias = 'Mia';").c_str()));
+    start();
+    for (int i = 0; i < 2; ++i) {
+        const json reply = connect()->signIn(stored, mia);
+        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+        EXPECT_EQ(reply["id"], id);
+        EXPECT_EQ(reply["alias"], stored);
+    }
+    EXPECT_EQ(connect()->signIn(stored)["reason"], "bad-alias");
+    EXPECT_EQ(connect()->signIn("Mia")["reason"], "alias-taken");
+    const json trimmed = connect()->signIn("Mia", mia);
+    EXPECT_EQ(trimmed["alias"], "Mia") << trimmed.dump();
+    EXPECT_EQ(connect()->signIn(stored, mia)["reason"], "bad-alias");
 }

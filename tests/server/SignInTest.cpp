@@ -39,12 +39,13 @@ TEST_F(ServiceTest, KeySignInGivesAStableIdAndRefusesWrongSignatures) {
 TEST_F(ServiceTest, AliasIsUniqueWhateverItsCaseOrNormalForm) {
     start();
     auto ana = player("Ana");
-    for (const char* taken : {"ana", "ANA", " Ana ", "\xef\xbc\xa1\xef\xbd\x8e\xef\xbd\x81" /* fullwidth */}) {
+    for (const char* taken : {"ana", "ANA", "\xef\xbc\xa1\xef\xbd\x8e\xef\xbd\x81" /* fullwidth */}) {
         auto other = connect();
         const json reply = other->signIn(taken);
         EXPECT_EQ(reply["reason"], "alias-taken") << taken;
         EXPECT_FALSE(reply.value("error", "").empty());
     }
+    EXPECT_EQ(connect()->signIn(" Ana ")["reason"], "bad-alias");  // no new alias has spaces at its ends
     // Composed and decomposed forms of one alias are one alias.
     auto rene = player("Ren\xc3\xa9");
     EXPECT_EQ(connect()->signIn("Rene\xcc\x81")["reason"], "alias-taken");

@@ -24,6 +24,11 @@ TEST(Phrases, ANameAndATextMeetAtExactlyOneSpace) {
         {"", "is gone ...", "is gone ..."},
         {"  ", "is gone ...", "is gone ..."},
         {"Bo", "", "Bo"},
+        // White space of other widths around a name, as a name kept by an earlier release holds.
+        {"\u3000Mia\u3000", " vous invite", "Mia vous invite"},
+        {"\u00a0Ana\u2003", "\u00a0is gone ...", "Ana is gone ..."},
+        {"\u202f\u205f", "is gone ...", "is gone ..."},
+        {"Ana\u00a0Bo", "is gone ...", "Ana\u00a0Bo is gone ..."},  // inside, it stays
     };
     for (const auto& c : cas) EXPECT_EQ(NomPuisTexte(c.gauche, c.droite), c.attendu) << c.gauche << '|' << c.droite;
 }
@@ -54,6 +59,9 @@ TEST(Phrases, AWordBeforeANameIsElidedBeforeAVowelOnly) {
         {"Ünal", "En attente d'Ünal"},
         {"Ōno", "En attente d'Ōno"},
         {"  Ugo", "En attente d'Ugo"},
+        {"\u00a0Ugo", "En attente d'Ugo"},
+        {"\u3000\u2009\u00c9mile\u3000", "En attente d'\u00c9mile"},
+        {"\u00a0Bo", "En attente de Bo"},
         {"Bo", "En attente de Bo"},
         {"Hugo", "En attente de Hugo"},  // a silent h is not told from a spoken one
         {"Yann", "En attente de Yann"},

@@ -14,6 +14,7 @@
 #include "net/Wire.h"
 #include "photo/Photo.h"
 #include "platform/system/DataFolder.h"
+#include "platform/system/WhiteSpace.h"
 
 namespace platform::network {
 
@@ -24,14 +25,9 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-// A variable's value without the white space around it (spaces, tabs, line ends), as a
-// player who pastes a name or an id may leave it.
-std::string trimmedEnv(const char* name) {
-    const std::string v = env(name);
-    constexpr const char* kSpace = " \t\r\n";
-    const auto first = v.find_first_not_of(kSpace);
-    return first == std::string::npos ? "" : v.substr(first, v.find_last_not_of(kSpace) - first + 1);
-}
+// A variable's value without the white space around it (spaces of any width, tabs, line
+// ends), as a player who pastes a name or an id may leave it.
+std::string trimmedEnv(const char* name) { return std::string(platform::withoutWhiteSpaceAround(env(name))); }
 
 std::string systemError() { return std::strerror(errno); }
 
