@@ -87,6 +87,7 @@ protected:
         platform::setUrlLauncher(nullptr);
         platform::clearPreferredLanguages();
         store::Store::imposeLangage(std::nullopt);
+        store::Store::imposeDimension(std::nullopt);  // a headless run's --size outlasts it otherwise
         platform::setDataFolder("");
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
