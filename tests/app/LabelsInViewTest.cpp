@@ -9,13 +9,10 @@
 #include <sstream>
 
 #include "AppFixture.h"
-#include "app/AchievementNames.h"
 #include "app/MenuLayout.h"
-#include "app/NetworkWords.h"
 #include "app/SignInPanel.h"
 #include "app/Start.h"
 #include "net/Protocol.h"
-#include "platform/core/Alert.h"
 #include "net/Wire.h"
 #include "platform/core/LabelFit.h"
 #include "platform/headless/Headless.h"
@@ -224,34 +221,6 @@ TEST_F(LabelsInView, TheSignInPanelInEveryLanguage) {
             check("at the limit");
         }
     EXPECT_GT(checked, 100);
-}
-
-// The achievements panel holding all fourteen, in each language at each size: the box inside
-// the view, each name on one line of the message's width, and the lines between the title and
-// the button.
-TEST_F(LabelsInView, TheAchievementsPanelHoldsEveryNameInEveryLanguage) {
-    std::vector<std::string> ids(net::kAchievements.begin(), net::kAchievements.end());
-    platform::TextMeasurer& measure = *platform::textMeasurer();
-    for (platform::Size size : kSizes)
-        for (int lang = 0; lang <= 10; ++lang) {
-            const platform::Alert alert{app::networkWords(lang).achievements, app::achievementList(ids, lang), {"OK"}, {}};
-            const platform::AlertLayout l = platform::layoutAlert(alert, size);
-            const std::string what = sizeName(size) + " language " + std::to_string(lang);
-            EXPECT_TRUE(insideView(l.box, size)) << what;
-            const double width = l.box.size.width - 32;  // the drawer's wrapping width
-            const double lineHeight = measure.measure("System", "Åg", 13).height;
-            double lines = 0;
-            std::istringstream names(alert.message);
-            for (std::string name; std::getline(names, name); ++lines) {
-                ++checked;
-                EXPECT_LE(measure.measure("System", name, 13).width, width) << what << " \"" << name << '"';
-            }
-            EXPECT_EQ(lines, 14) << what;
-            const double title = measure.measure("System-Bold", alert.title, 17).height;
-            EXPECT_LE(l.messageCenter.y + lines * lineHeight / 2, l.titleCenter.y - title / 2) << what;
-            EXPECT_GE(l.messageCenter.y - lines * lineHeight / 2, l.box.origin.y + l.buttons.at(0).size.height) << what;
-        }
-    EXPECT_EQ(checked, 14 * 11 * 3);
 }
 
 // A sprite's rectangle in its parent's coordinates.

@@ -399,7 +399,10 @@ TEST(Fonts, TheGameFontNamesMapToInstalledFonts) {
 // point: every dark (text) pixel lies in a line the layout gave, all inside the box, none on
 // the title's line from the list, none over the button.
 TEST(AlertScreenshot, TheTextOfALongLeaderboardStaysInItsLines) {
-    setTextMeasurer(std::make_shared<sdl::FontMeasurer>());
+    struct Measured {
+        Measured() { setTextMeasurer(std::make_shared<sdl::FontMeasurer>()); }
+        ~Measured() { setTextMeasurer(nullptr); }
+    } measured;
     std::string message;
     std::vector<TextSpan> names;
     for (int i = 1; i <= 10; ++i) {
@@ -442,7 +445,6 @@ TEST(AlertScreenshot, TheTextOfALongLeaderboardStaysInItsLines) {
         EXPECT_GT(dark, 500 * scale * scale) << "the text is drawn";
         EXPECT_EQ(astray, 0) << "scale " << scale;
     }
-    setTextMeasurer(nullptr);
 }
 
 }  // namespace
