@@ -218,7 +218,9 @@ TEST_F(StartRefusal, ADisplayThatNeverAnswersIsOneLineAndLeavesNoDataFolder) {
 // A display that cannot be reached at all is refused by the game's own line before anything is
 // made: no data folder, no lock, no line of the window system's libraries.
 TEST_F(StartRefusal, AnUnreachableDisplayIsRefusedBeforeAnythingIsMade) {
-    const std::string nobody = "DISPLAY=:" + std::to_string(silentDisplayNumber() + 1);  // no listener
+    // No listener: a display number past 59535 has no TCP port (6000 + N), so a test service that
+    // happens to listen on an ephemeral port cannot answer it.
+    const std::string nobody = "DISPLAY=:" + std::to_string(60000 + ::getpid() % 5000);
     struct Case {
         const char* name;
         std::vector<std::string> env;
