@@ -20,6 +20,8 @@ constexpr const char* kEnvironment =
     "  XALVOR_NETWORK         where the game network's service is (default: the one on this\n"
     "                         machine, started when needed)\n"
     "  XALVOR_NETWORK_CA      certificate of the service's authority, for a service reached over TLS\n"
+    "  XALVOR_NETWORK_PING    the service's ping interval in seconds when it runs with --ping\n"
+    "                         (default 15): the game takes its link for lost after 35/15 of it\n"
     "  XALVOR_PLAYER          your name on the game network, without asking at the first\n"
     "                         sign-in (default: asked, proposing $USER)\n"
     "  XALVOR_PLAYER_PHOTO    a PNG photo of at most 256 KiB and 4096x4096 pixels (4 Mpixels),\n"

@@ -1,8 +1,9 @@
 #pragma once
 // The game-network object on the game's own network service: signs the local player in with
 // its key (asking for an alias the first time, in the sign-in panel), signs in again by
-// itself when the service comes back (not when the same player signed in from another game:
-// then only when its player asks for the network), takes in invitations, finds a two-player
+// itself when the service comes back or its own link went silent (not when the same player
+// signed in from another game: then only when its player asks for the network), tells the
+// online scene while its link is in doubt, takes in invitations, finds a two-player
 // match, loads the opponent (alias, photo, leaderboard entry) into the online-match record,
 // passes the match's messages and events to the host, tells the player how an invitation it
 // sent ended, and reports scores and achievements, holding those it could not deliver until
@@ -20,9 +21,9 @@
 #include "app/NumberMessage.h"
 #include "app/HeldReports.h"
 #include "platform/core/Alert.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/network/Client.h"
 #include "platform/network/Identity.h"
-#include "platform/core/NotificationCenter.h"
 
 namespace platform {
 class View;

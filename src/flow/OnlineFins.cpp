@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
@@ -41,10 +42,13 @@ void PlanifieAttribution(GameScene& s) {
 }
 
 // The game ends for good without being played out, the opponent's name and text `texte` on
-// the centre label (nothing for 0). After an abandon or a disconnection (`points`) the local
-// player may take a bonus point and the points go into the scores.
+// the centre label (nothing for 0, where a game's result already shown stays). After an
+// abandon or a disconnection (`points`) the local player may take a bonus point and the points
+// go into the scores.
 void FinInterrompue(GameScene& s, int texte, bool points) {
     if (s.PartieTerminee == 1) return;
+    const bool resultat = texte == 0 && (s.PartieGagnee == 1 || s.PartiePerdue == 1);
+    const std::string affiche = resultat && s.LabelDepart ? s.LabelDepart->text() : " ";
     s.JoueSon(s.SonOnline);
     s.EnleveRejouer();
     s.PartieTerminee = 1;
@@ -65,8 +69,8 @@ void FinInterrompue(GameScene& s, int texte, bool points) {
     PlaceResultat(s);
     if (texte != 0) {
         Annonce(s, s.Nom2, texte);
-    } else if (s.PartieGagnee != 1 && s.PartiePerdue != 1) {
-        Ecrit(s.LabelDepart, " ");  // a result already shown stays
+    } else {
+        Ecrit(s.LabelDepart, affiche);
     }
     Ecrit(s.LabelJeu2, s.TexteColonne(72));
     Ecrit(s.LabelJeu, " ");

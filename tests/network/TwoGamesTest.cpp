@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,45 +137,53 @@ protected:
         for (Game* g : {&ana, &bo}) g->send("await scene JeuOnline 30");
     }
 
+    // Both games run until `until` holds; `a` and `b` get their dumps.
+    static void Settle(Game& ana, Game& bo, Json& a, Json& b, const char* until) {
+        ana.send(until);
+        bo.send(until);
+        a = ana.dump();
+        b = bo.dump();
+    }
+
+    // Plays the round that starts now until Ana takes it (she took `roundsWon` before); `a`
+    // and `b` end with both games' dumps at the moment the round is won on each.
+    void WinARound(Game& ana, Game& bo, Json& a, Json& b, int roundsWon, int& moves) {
+        Settle(ana, bo, a, b, "until EtapeJeu 10|11 20");
+        ASSERT_FALSE(a.is_null() || b.is_null()) << "round " << roundsWon + 1;
+        ASSERT_NE(a["fields"]["EtapeJeu"], b["fields"]["EtapeJeu"]) << "one side starts";
+        Game* mover = a["fields"]["EtapeJeu"] == 10 ? &ana : &bo;
+        int boMoves = 0;
+        for (bool won = false; !won && moves < 40;) {
+            Game* other = mover == &ana ? &bo : &ana;
+            const int column = mover == &ana ? 1 : (boMoves++ % 6 < 3 ? 7 : 6);
+            const int tokens = (mover == &ana ? a : b)["fields"]["NombreJetons"].get<int>() + 1;
+            mover->send(TapColumn(column));
+            ++moves;
+            // Both sides judge the move: the turn passes, or Ana takes the round.
+            won = mover == &ana && column == 1 &&
+                  a["fields"]["HauteurColonne1"].get<int>() == 3;
+            const std::string r = std::to_string(roundsWon + 1);
+            mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
+            Receive(*other, tokens, won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
+            (mover == &ana ? a : b) = mover->dump();
+            (mover == &ana ? b : a) = other->dump();
+            ASSERT_FALSE(a.is_null() || b.is_null()) << "move " << moves;
+            EXPECT_EQ(a["fields"]["NombreJetons"], tokens) << "move " << moves;
+            ExpectSameBoards(a, b, moves);
+            mover = other;
+        }
+    }
+
     void PlayAWholeGame(Game& ana, Game& bo) {
         StartAMatch(ana, bo);
         Json a, b;
-        auto settle = [&](const char* until) {
-            ana.send(until);
-            bo.send(until);
-            a = ana.dump();
-            b = bo.dump();
-        };
-        int roundsWon = 0, moves = 0;
-        for (int round = 1; round <= 2; ++round) {
-            settle("until EtapeJeu 10|11 20");
-            ASSERT_FALSE(a.is_null() || b.is_null()) << "round " << round;
-            ASSERT_NE(a["fields"]["EtapeJeu"], b["fields"]["EtapeJeu"]) << "one side starts";
-            Game* mover = a["fields"]["EtapeJeu"] == 10 ? &ana : &bo;
-            int boMoves = 0;
-            for (bool won = false; !won && moves < 40;) {
-                Game* other = mover == &ana ? &bo : &ana;
-                const int column = mover == &ana ? 1 : (boMoves++ % 6 < 3 ? 7 : 6);
-                const int tokens = (mover == &ana ? a : b)["fields"]["NombreJetons"].get<int>() + 1;
-                mover->send(TapColumn(column));
-                ++moves;
-                // Both sides judge the move: the turn passes, or Ana takes the round.
-                won = mover == &ana && column == 1 &&
-                      a["fields"]["HauteurColonne1"].get<int>() == 3;
-                const std::string r = std::to_string(roundsWon + 1);
-                mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
-                Receive(*other, tokens, won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
-                (mover == &ana ? a : b) = mover->dump();
-                (mover == &ana ? b : a) = other->dump();
-                ASSERT_FALSE(a.is_null() || b.is_null()) << "move " << moves;
-                EXPECT_EQ(a["fields"]["NombreJetons"], tokens) << "move " << moves;
-                ExpectSameBoards(a, b, moves);
-                mover = other;
-            }
-            ++roundsWon;
-            if (roundsWon < 2) settle("until NombreJetons 0 20");
+        int moves = 0;
+        for (int roundsWon = 0; roundsWon < 2; ++roundsWon) {
+            WinARound(ana, bo, a, b, roundsWon, moves);
+            if (HasFatalFailure()) return;
+            if (roundsWon == 0) Settle(ana, bo, a, b, "until NombreJetons 0 20");
         }
-        settle("until EtatManche 1 20");
+        Settle(ana, bo, a, b, "until EtatManche 1 20");
         ASSERT_FALSE(a.is_null() || b.is_null());
         EXPECT_EQ(a["fields"]["PartieGagnee"], 1);
         EXPECT_EQ(b["fields"]["PartiePerdue"], 1);
@@ -300,6 +309,87 @@ TEST_F(TwoGames, AServiceStoppedMidRoundLeavesThePointsAsTheyWereForBothGames) {
 
 TEST_F(TwoGames, AServiceKilledMidRoundLeavesThePointsAsTheyWereForBothGames) {
     ServiceGoneMidRound(SIGKILL);
+}
+
+// The node texts of a dump.
+std::vector<std::string> Texts(const Json& d) {
+    std::vector<std::string> texts;
+    for (const auto& n : d["nodes"])
+        if (n.contains("text")) texts.push_back(n["text"]);
+    return texts;
+}
+
+bool Shows(const Json& d, const std::string& text) {
+    const auto texts = Texts(d);
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
+}
+
+// The service killed as the first round is won: both games end the match as left, and the
+// next round that was due a second later is offered by neither.
+TEST_F(TwoGames, AMatchEndedJustAfterARoundWinOffersNoNextRound) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    auto ana = StartGame("Ana", listen);
+    auto bo = StartGame("Bo", listen);
+    StartAMatch(*ana, *bo);
+    Json a, b;
+    int moves = 0;
+    WinARound(*ana, *bo, a, b, 0, moves);
+    if (HasFatalFailure()) return;
+    ::kill(service_->pid(), SIGKILL);
+    service_.reset();
+    for (Game* g : {ana.get(), bo.get()}) {
+        SCOPED_TRACE(g->name);
+        g->send("await PartieTerminee 1 30");
+        g->send("frames 120");  // the next round was due after 1 s
+        const Json d = g->dump();
+        ASSERT_FALSE(d.is_null());
+        EXPECT_EQ(d["alert"]["message"], app::networkWords(1).connectionLost);
+        EXPECT_FALSE(Shows(d, "Next round")) << d["nodes"];
+        EXPECT_TRUE(Shows(d, "Quit")) << d["nodes"];
+        EXPECT_NE(d["fields"]["EtatManche"], 2);
+    }
+}
+
+// The service stopped while the winner asks for a rematch: the game played out keeps its
+// points and its result on screen on both sides, and the alert says only that the connection
+// was lost.
+TEST_F(TwoGames, AGameDecidedBeforeTheConnectionWentKeepsItsResult) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    auto ana = StartGame("Ana", listen);
+    auto bo = StartGame("Bo", listen);
+    PlayAWholeGame(*ana, *bo);
+    if (HasFatalFailure()) return;
+    ana->send("frames 120");  // the award has run
+    bo->send("frames 120");
+    std::map<std::string, Json> decided;
+    for (Game* g : {ana.get(), bo.get()}) decided[g->name] = g->dump();
+    const Json& a = decided["Ana"];
+    ASSERT_FALSE(a.is_null() || decided["Bo"].is_null());
+    ASSERT_TRUE(Shows(a, "you win !!")) << a["nodes"];
+    ASSERT_TRUE(Shows(decided["Bo"], "has win ...")) << decided["Bo"]["nodes"];
+    for (const auto& n : a["nodes"]) {
+        if (n.value("name", "") != "BoutonRejouer") continue;
+        ana->send(Tap(n["x"].get<double>(), n["y"].get<double>()));
+    }
+    ana->send("frames 2");
+    ASSERT_EQ(ana->dump()["fields"]["RejouerJoueur"], 1);  // the rematch request is pending
+
+    service_.reset();
+    for (Game* g : {ana.get(), bo.get()}) {
+        SCOPED_TRACE(g->name);
+        g->send("await PartieTerminee 1 30");
+        g->send("frames 120");
+        const Json d = g->dump();
+        ASSERT_FALSE(d.is_null());
+        EXPECT_EQ(d["alert"]["message"], app::networkWords(1).linkLost);
+        EXPECT_TRUE(Shows(d, g == ana.get() ? "you win !!" : "has win ...")) << d["nodes"];
+        for (const char* score : {"Score1", "Score2"})
+            EXPECT_EQ(d["fields"][score], decided[g->name]["fields"][score]) << score;
+    }
 }
 
 // Three network namespaces, the service's joined to each game's by a veth pair; only the
