@@ -177,6 +177,8 @@ constexpr Known kKnown[] = {
     {false, "cannot find ", &kNotFound},
     {true, " did not answer within ", &kNoAnswer},
     {true, " did not greet the game within ", &kNoAnswer},
+    {true, " sent nothing for ", &kNoAnswer},
+    {false, "no answer for ", &kNoAnswer},
     {false, "the certificate of the game network", &kCertificate},
     {false, "the secure connection to the game network", &kSecureFailed},
     {false, "cannot read the certificate file", &kCertificateFile},

@@ -22,6 +22,8 @@ constexpr const char* kErrors[] = {
     "cannot find nowhere.test: Host not found (authoritative)",
     "the game network at 127.0.0.1:4990 did not answer within 10 s",
     "the service at 127.0.0.1:4990 did not greet the game within 10 s",
+    "the game network at 127.0.0.1:4990 sent nothing for 35 s; the connection is taken as lost",
+    "no answer for 35 s",
     "the certificate of the game network at tls://a.test:4990 was refused: certificate has expired",
     "the secure connection to the game network at tls://a.test:4990 failed: wrong version number",
     "cannot read the certificate file \"/tmp/ca.pem\": no such file",
