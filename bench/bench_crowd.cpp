@@ -3,7 +3,7 @@
 // and, refused with "limit", tries again every R seconds, as the game does. Prints how many
 // were in at each minute, how many within a minute of arriving, and when the last got in.
 //
-// --networks M spreads the newcomers over M networks (127.0.100.0/24 on, one address each)
+// --networks M spreads the newcomers over M networks (127.1.0.0/24 on, one address each)
 // instead of one. --flood F has F other /24s (127.0.10.0/24 on) register fresh keys as fast
 // as they can, each from its 254 addresses in turn with --flood-threads T clients at once
 // (default 1), from --flood-before B seconds before the
@@ -29,19 +29,14 @@
 
 #include "server/RawClient.h"
 #include "server/Service.h"
+#include "Args.h"
 #include "InProcessService.h"
 
 namespace {
 
 using servertest::RawClient;
 using Clock = std::chrono::steady_clock;
-
-double arg(int argc, char** argv, const std::string& name, double fallback) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (argv[i] == name) return std::stod(argv[i + 1]);
-    }
-    return fallback;
-}
+using bench::arg;
 
 // A /24 registering fresh keys as fast as it can until `stop`: tries and registrations.
 struct Flood {
@@ -121,7 +116,8 @@ int main(int argc, char** argv) {
                 ++minute;
             }
             std::this_thread::sleep_until(at(time));
-            const std::string from = networks > 1 ? "127.0." + std::to_string(100 + i % networks) + "." +
+            // Apart from the flooding /24s (127.0.10.0/24 on), however many flood.
+            const std::string from = networks > 1 ? "127.1." + std::to_string(i % networks) + "." +
                                                         std::to_string(1 + i / networks)
                                                   : "127.0.5." + std::to_string(1 + i % sources);
             RawClient c;

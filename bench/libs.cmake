@@ -17,3 +17,6 @@ set(XALVOR_BENCH_LIBS_flood xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_j
 set(XALVOR_BENCH_LIBS_crowd xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
 # The failures benchmark drives an in-process service with the tests' raw client, too.
 set(XALVOR_BENCH_LIBS_failures xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
+# The connection-flood benchmark runs the xalvor-network program and signs newcomers in with the
+# tests' raw client.
+set(XALVOR_BENCH_LIBS_connects xalvor_net OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
