@@ -66,18 +66,29 @@ protected:
         return n;
     }
 
-    // Both games signed in and in a match, a round running; `waiting` is the one whose
-    // opponent moves first, `mover` the other.
-    void StartARound(std::unique_ptr<Game>& ana, std::unique_ptr<Game>& bo, Game*& waiting, Game*& mover) {
-        SignIn(*ana);
-        SignIn(*bo);
-        for (Game* g : {ana.get(), bo.get()}) g->send(TapOnline());
-        for (Game* g : {ana.get(), bo.get()}) g->send("await scene JeuOnline 30");
-        for (Game* g : {ana.get(), bo.get()}) g->send("until EtapeJeu 10|11 20");
-        const Json a = ana->dump();
-        ASSERT_FALSE(a.is_null() || bo->dump().is_null());
-        waiting = a["fields"]["EtapeJeu"] == 11 ? ana.get() : bo.get();
-        mover = waiting == ana.get() ? bo.get() : ana.get();
+    // Two games, each through a relay of its own, signed in and in a match with a round
+    // running: `waiting` is the one whose opponent moves first, `cut` its relay, `mover` the other.
+    struct Round {
+        relaytest::Relay relayA, relayB;
+        std::unique_ptr<Game> ana, bo;
+        Game *waiting = nullptr, *mover = nullptr;
+        relaytest::Relay* cut = nullptr;
+        explicit Round(int port) : relayA(port), relayB(port) {}
+    };
+    void StartARound(Round& r) {
+        r.ana = Start("Ana", r.relayA);
+        r.bo = Start("Bo", r.relayB);
+        SignIn(*r.ana);
+        SignIn(*r.bo);
+        for (Game* g : {r.ana.get(), r.bo.get()}) g->send(TapOnline());
+        for (Game* g : {r.ana.get(), r.bo.get()}) g->send("await scene JeuOnline 30");
+        for (Game* g : {r.ana.get(), r.bo.get()}) g->send("until EtapeJeu 10|11 20");
+        const Json a = r.ana->dump();
+        ASSERT_FALSE(a.is_null() || r.bo->dump().is_null());
+        const bool anaWaits = a["fields"]["EtapeJeu"] == 11;
+        r.waiting = anaWaits ? r.ana.get() : r.bo.get();
+        r.mover = anaWaits ? r.bo.get() : r.ana.get();
+        r.cut = anaWaits ? &r.relayA : &r.relayB;
     }
 
     static bool Shows(const Json& d, const std::string& text) {
@@ -94,13 +105,11 @@ protected:
 // wins by departure. Once the link is back the game signs in again by itself.
 TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
     if (HasFatalFailure()) return;
-    relaytest::Relay relayA(port_), relayB(port_);
-    auto ana = Start("Ana", relayA);
-    auto bo = Start("Bo", relayB);
-    Game *waiting = nullptr, *mover = nullptr;
-    StartARound(ana, bo, waiting, mover);
+    Round r(port_);
+    StartARound(r);
     if (HasFatalFailure()) return;
-    relaytest::Relay& cut = waiting == ana.get() ? relayA : relayB;
+    Game *waiting = r.waiting, *mover = r.mover;
+    relaytest::Relay& cut = *r.cut;
     const Json before = waiting->dump();
     ASSERT_FALSE(before.is_null());
 
@@ -148,13 +157,11 @@ TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
 // match goes on, and the opponent's next move arrives.
 TEST_F(LinkSilence, AShortSilenceResumesTheMatch) {
     if (HasFatalFailure()) return;
-    relaytest::Relay relayA(port_), relayB(port_);
-    auto ana = Start("Ana", relayA);
-    auto bo = Start("Bo", relayB);
-    Game *waiting = nullptr, *mover = nullptr;
-    StartARound(ana, bo, waiting, mover);
+    Round r(port_);
+    StartARound(r);
     if (HasFatalFailure()) return;
-    relaytest::Relay& cut = waiting == ana.get() ? relayA : relayB;
+    Game *waiting = r.waiting, *mover = r.mover;
+    relaytest::Relay& cut = *r.cut;
 
     cut.cutAfter("\"ev\":\"ping\"");
     waiting->send("await LiaisonMuette 1 10");
