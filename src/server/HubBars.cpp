@@ -48,14 +48,16 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
     return false;
 }
 
-bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
-    const auto now = Clock::now();
-    const std::string key = addressBars_.barredAs(origin(c->session), now);
-    if (key.empty()) return true;
+bool Hub::startsNow(const std::shared_ptr<Connection>& c, const std::string& key) {
     auto it = parked_.find(key);
-    if (it == parked_.end() && addressBars_.takeTurn(key, now)) return true;
+    if (it == parked_.end() && addressBars_.takeTurn(key, Clock::now()) && slotFor(c->session.source).empty()) {
+        return true;
+    }
     if (it == parked_.end()) it = parked_.try_emplace(key).first;
     it->second.push_back(c);
+    c->session.parkedAs = key;
+    ++parkedFrom_[key];
+    ++parkedCount_;
     c->park();
     waitTurn();
     return false;
@@ -64,8 +66,8 @@ bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
 namespace {
 
 // Takes from each queue in `queues` (one per barred source or network), oldest first, the
-// entries whose connection is still open while `turn(key)` gives them a turn; forgets the
-// others that closed.
+// entries whose connection is still open while `turn(key, connection)` gives them a turn;
+// forgets the others that closed.
 template <class Entry, class Turn>
 std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>& queues, Turn turn) {
     const auto connection = [](const Entry& e) {
@@ -81,7 +83,7 @@ std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>&
         while (!waiting.empty()) {
             auto c = connection(waiting.front());
             if (c && c->open()) {
-                if (!turn(key)) break;
+                if (!turn(key, *c)) break;
                 due.push_back(std::move(waiting.front()));
             }
             waiting.pop_front();
@@ -121,10 +123,19 @@ void Hub::sweepBars(Clock::time_point now) {
 }
 
 void Hub::giveTurns(Clock::time_point now) {
-    for (auto& weak : takeTurns(parked_, [&](const std::string& key) { return addressBars_.takeTurn(key, now); })) {
-        if (auto c = weak.lock()) c->start();
+    // A connection starts in its turn once its source has a slot for it; meanwhile it stays
+    // first in line.
+    const auto started = takeTurns(parked_, [&](const std::string& key, Connection& c) {
+        return addressBars_.takeTurn(key, now) && slotFor(c.session.source).empty();
+    });
+    for (auto& weak : started) {
+        auto c = weak.lock();
+        if (!c || !c->open()) continue;
+        unpark(*c);
+        countOpened(*c);
+        c->start();
     }
-    const auto checks = takeTurns(checksWaiting_, [&](const std::string& key) {
+    const auto checks = takeTurns(checksWaiting_, [&](const std::string& key, Connection&) {
         return addressBars_.left(key, now).count() == 0 || addressBars_.takeCheck(key, now);
     });
     for (auto& [weak, r] : checks) {
