@@ -1,10 +1,11 @@
 // Barred sources: the strikes of clients that never signed in count against their source
 // (and an IPv6 source's against its /48 too) across its connections, and a source that fails
-// too often is barred. A bar keeps no key
-// that proves itself out; what it closes is the cheap path to failing again: each further
-// strike closes its connection at once and bars the source longer, and its signature checks
-// wait their turn for a small bucket of its own, oldest first, so that a barred source costs
-// the service little however fast it fails while its honest players still sign in.
+// too often is barred. A bar keeps no key that proves itself out; what it closes is the cheap
+// path to failing again: each further strike closes its connection at once and bars the
+// source longer, and its connections' starts and signature checks wait their turn for small
+// buckets of its own, oldest first, so that a barred source costs the service little however
+// fast it fails. Its connections wait without holding a slot, so however many its attacker
+// opens, an honest player behind it waits behind them, not outside.
 
 #include "server/Hub.h"
 
@@ -123,17 +124,16 @@ void Hub::sweepBars(Clock::time_point now) {
 }
 
 void Hub::giveTurns(Clock::time_point now) {
-    // A connection starts in its turn once its source has a slot for it; meanwhile it stays
-    // first in line.
+    // A connection starts in its turn once its source has a slot for it (it takes it at once);
+    // meanwhile it stays first in line.
     const auto started = takeTurns(parked_, [&](const std::string& key, Connection& c) {
-        return addressBars_.takeTurn(key, now) && slotFor(c.session.source).empty();
+        if (!addressBars_.takeTurn(key, now) || !slotFor(c.session.source).empty()) return false;
+        unpark(c);
+        countOpened(c);
+        return true;
     });
     for (auto& weak : started) {
-        auto c = weak.lock();
-        if (!c || !c->open()) continue;
-        unpark(*c);
-        countOpened(*c);
-        c->start();
+        if (auto c = weak.lock(); c && c->open()) c->start();
     }
     const auto checks = takeTurns(checksWaiting_, [&](const std::string& key, Connection&) {
         return addressBars_.left(key, now).count() == 0 || addressBars_.takeCheck(key, now);
