@@ -57,8 +57,9 @@ inline constexpr Millis kAcceptPause{200};
 inline constexpr std::size_t kConnections = 4000;
 inline constexpr std::size_t kPerAddress = 64;
 /// Connections not yet signed in from one source at once: a class of 40 starting its games
-/// together over TLS, each connection in its handshake, fits. Past it, a connection is told
-/// why, over TLS too (see kToldRefusals).
+/// together over TLS, each connection in its handshake, fits. Past it (or past kPerAddress),
+/// a connection of the source that has proven nothing long after its start makes room (see
+/// kRoomAfter); when none has, a connection is told why, over TLS too (see kToldRefusals).
 inline constexpr std::size_t kGuestsPerAddress = 48;
 /// Refused TLS connections that are taken through their handshake to be told why, at once in
 /// all (each holds a descriptor beyond kConnections) and, up to kGuestsPerAddress, per source;
