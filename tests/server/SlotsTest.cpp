@@ -39,6 +39,7 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     options_.maxConnections = 16;
     options_.guestShare = 0.25;  // four connections signing in at once
     options_.guestsPerAddress = 3;
+    options_.roomAfter = std::chrono::hours(1);  // the silent ones keep their places throughout
     start();
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 3; ++i) silent.push_back(connect("127.0.0.5"));
