@@ -7,22 +7,30 @@
 // close, over and over, for --seconds S: the CPU time of the service's event-loop thread in
 // the first 15 s and after, how many connections they made, and the log lines of bars.
 //
-// Then one address behind which 10 known players sign in again every 4.8 s each (about 125
-// sign-ins a minute) and 5 newcomers arrive, one every --honest-seconds / 5, while 40
-// connections of that address fail as above: how many of their sign-ins got in.
+// Then one school address whose --attackers N connections (100) fail so, and reconnect at once,
+// for --school-seconds S (60): 10 known players behind it sign in again every 4.8 s each, and a
+// class of 40 newcomers starts together, each trying again a second after a refusal: how many
+// got in, and how fast. The same beside N connections that send nothing and wait to be closed.
 //
-// With --lines garbage each failing connection sends one line that is not JSON instead, with
-// --lines long one line of 200 KB.
+// Last, 40 threads connecting for --slash48-seconds T (30), each connection from a fresh /64 of
+// one IPv6 /48 (loopback addresses the service is told to take for them), failing so: the
+// service's CPU time, the bars logged, and an honest player's sign-ins from elsewhere.
 //
-// usage: bench_failures [--addresses A] [--seconds S] [--honest-seconds H] [--lines logins|garbage|long]
-//        (default 3 addresses for 45 s, then 60 s behind one, 15 bad sign-ins a connection)
+// With --lines garbage each connection of the first phase sends one line that is not JSON
+// instead, with --lines long one line of 200 KB.
+//
+// usage: bench_failures [--addresses A] [--seconds S] [--school-seconds S] [--attackers N]
+//        [--slash48-seconds T] [--lines logins|garbage|long]; a phase of 0 seconds is left out
 
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,8 +114,8 @@ std::string failingLines(const std::string& kind) {
 }
 
 // 40 threads failing from `from` with `kind` of lines until `stop`; counts their connections.
-std::vector<std::thread> failFrom(std::uint16_t port, const std::string& from, const std::string& kind,
-                                  const std::atomic<bool>& stop, std::atomic<std::size_t>& rounds) {
+std::vector<std::thread> failFrom(std::uint16_t port, const std::string& from, const std::string& kind, const std::atomic<bool>& stop,
+                                  std::atomic<std::size_t>& rounds) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 40; ++t) {
         threads.emplace_back([port, from, kind, &stop, &rounds] {
@@ -148,59 +156,169 @@ void costPhase(std::uint16_t port, int addresses, double seconds, const std::str
     std::printf("  log: %zu lines, %zu of them bars\n", logLines.load(), barLines.load());
 }
 
-void honestPhase(std::uint16_t port, double seconds, const std::string& kind) {
-    const std::string school = "127.0.6.100";
+// How long each of a player's sign-ins took (connect to its reply), in seconds; negative when
+// it did not get in.
+struct Timings {
+    std::mutex mutex;
+    std::vector<double> seconds;
+    void add(double s) {
+        std::lock_guard lock(mutex);
+        seconds.push_back(s);
+    }
+    std::string said(double within) {
+        std::lock_guard lock(mutex);
+        std::vector<double> in;
+        for (double s : seconds) {
+            if (s >= 0) in.push_back(s);
+        }
+        std::sort(in.begin(), in.end());
+        const auto quick = std::count_if(in.begin(), in.end(), [&](double s) { return s <= within; });
+        char text[160];
+        std::snprintf(text, sizeof text, "%zu of %zu in (%ld within %.0f s: %.1f %%; median %.2f s, slowest %.2f s)",
+                      in.size(), seconds.size(), long(quick), within,
+                      100.0 * double(quick) / double(std::max<std::size_t>(seconds.size(), 1)),
+                      in.empty() ? 0.0 : in[in.size() / 2], in.empty() ? 0.0 : in.back());
+        return text;
+    }
+};
+
+// Signs in `key` (a fresh one when none) from `from`; the seconds it took, or -1.
+double timedSignIn(std::uint16_t port, const std::string& from, const std::string& alias,
+                   std::optional<net::KeyPair> key = std::nullopt) {
+    const auto t0 = Clock::now();
+    RawClient c;
+    if (!c.connect(port, from.c_str()) || !c.signIn(alias, key).value("ok", false)) return -1;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// `attackers` threads from `from` until `stop`: with `silent`, each connects and waits until
+// the service closes it; else each fails as failOnce does. Each connects again at once.
+std::vector<std::thread> attack(std::uint16_t port, const std::string& from, int attackers, bool silent,
+                                const std::atomic<bool>& stop, std::atomic<std::size_t>& rounds) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < attackers; ++t) {
+        threads.emplace_back([port, from, silent, &stop, &rounds] {
+            const std::string lines = badLogins();
+            while (!stop) {
+                if (silent) {
+                    RawClient c;
+                    if (!c.connect(port, from.c_str())) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    while (!stop && !c.closedByPeer(std::chrono::milliseconds(200))) {
+                    }
+                } else {
+                    failOnce(port, from, lines);
+                }
+                ++rounds;
+            }
+        });
+    }
+    return threads;
+}
+
+// One school address: `attackers` connections of it fail (or sit silent) and reconnect at once
+// for `seconds`, while 10 known players behind it sign in again every 4.8 s each and, 5 s in,
+// a class of 40 newcomers starts its games together, each trying again a second after a
+// refusal, for up to a minute.
+void schoolPhase(std::uint16_t port, double seconds, int attackers, bool silent) {
+    const std::string school = silent ? "127.0.6.101" : "127.0.6.100";
+    const std::string tag = silent ? "S" : "F";
     std::vector<net::KeyPair> known;
     for (int i = 0; i < 10; ++i) {
         known.push_back(*net::generateKeyPair());
         RawClient c;
         c.connect(port, school.c_str());
-        c.signIn("Pupil " + std::to_string(i), known.back());
+        c.signIn(tag + " Pupil " + std::to_string(i), known.back());
     }
     std::atomic<bool> stop{false};
-    std::atomic<std::size_t> rounds{0}, tries{0}, in{0}, newcomers{0};
-    auto threads = failFrom(port, school, kind, stop, rounds);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // barred by now
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::atomic<std::size_t> rounds{0};
+    auto threads = attack(port, school, attackers, silent, stop, rounds);
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // barred, or its slots full, by now
+    const auto begin = Clock::now();
+    const auto end = begin + std::chrono::duration<double>(seconds);
+    Timings knownTimes, classTimes;
     std::vector<std::thread> honest;
     for (std::size_t i = 0; i < known.size(); ++i) {
         honest.emplace_back([&, i] {
             std::this_thread::sleep_for(std::chrono::milliseconds(480 * i));
             while (Clock::now() < end) {
                 const auto next = Clock::now() + std::chrono::milliseconds(4800);
-                RawClient c;
-                ++tries;
-                if (c.connect(port, school.c_str()) &&
-                    c.signIn("Pupil " + std::to_string(i), known[i]).value("ok", false)) {
-                    ++in;
-                }
+                knownTimes.add(timedSignIn(port, school, tag + " Pupil " + std::to_string(i), known[i]));
                 std::this_thread::sleep_until(next);
             }
         });
     }
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 40; ++i) {
         honest.emplace_back([&, i] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 5 * i));
-            RawClient c;
-            if (c.connect(port, school.c_str()) && c.signIn("Newcomer " + std::to_string(i)).value("ok", false)) {
-                ++newcomers;
+            std::this_thread::sleep_until(begin + std::chrono::seconds(5));
+            const auto classEnd = Clock::now() + std::chrono::seconds(60);
+            const auto key = *net::generateKeyPair();
+            const auto t0 = Clock::now();
+            double took = -1;
+            while (took < 0 && Clock::now() < classEnd) {
+                if (timedSignIn(port, school, tag + " Newcomer " + std::to_string(i), key) >= 0) {
+                    took = std::chrono::duration<double>(Clock::now() - t0).count();
+                } else {
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                }
+            }
+            classTimes.add(took);
+        });
+    }
+    const double cpu0 = threadCpu("xalvor-network");
+    for (auto& t : honest) t.join();
+    const double cpu = (threadCpu("xalvor-network") - cpu0) / std::chrono::duration<double>(Clock::now() - begin).count();
+    stop = true;
+    for (auto& t : threads) t.join();
+    std::printf("  behind one address with %d %s connections reconnecting at once (%zu connections in %.0f s; "
+                "service %.3f of a core):\n    known players' sign-ins %s\n    a class of 40 newcomers: %s\n",
+                attackers, silent ? "silent" : "failing", rounds.load(), seconds, cpu,
+                knownTimes.said(2).c_str(), classTimes.said(60).c_str());
+}
+
+// 40 threads connecting for `seconds`, each connection from a fresh /64 of 2001:db8:1::/48
+// (127.5.x.y, which the service takes for 2001:db8:1:xxyy::1), each failing as failOnce does;
+// the service's CPU time, and how long an honest player's sign-ins from elsewhere took.
+void slash48Phase(std::uint16_t port, double seconds) {
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> rounds{0};
+    std::atomic<unsigned> next{0};
+    const std::size_t bars0 = barLines;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 40; ++t) {
+        threads.emplace_back([&] {
+            const std::string lines = badLogins();
+            while (!stop) {
+                const unsigned n = next++ % 65000 + 1;
+                failOnce(port, "127.5." + std::to_string(n / 256) + "." + std::to_string(n % 256), lines);
+                ++rounds;
             }
         });
     }
-    for (auto& t : honest) t.join();
+    const auto key = *net::generateKeyPair();
+    Timings honest;
+    const double cpu0 = threadCpu("xalvor-network");
+    const auto t0 = Clock::now();
+    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
+        const auto due = Clock::now() + std::chrono::seconds(1);
+        honest.add(timedSignIn(port, "127.0.7.1", "Elsewhere", key));
+        std::this_thread::sleep_until(due);
+    }
+    const double cpu1 = threadCpu("xalvor-network");
+    const double span = std::chrono::duration<double>(Clock::now() - t0).count();
     stop = true;
     for (auto& t : threads) t.join();
-    std::printf("  behind one failing address (%zu failing connections in %.0f s): known players' sign-ins "
-                "%zu of %zu in (%.1f %%), newcomers %zu of 5\n",
-                rounds.load(), seconds, in.load(), tries.load(), 100.0 * double(in) / double(std::max<std::size_t>(tries, 1)),
-                newcomers.load());
+    std::printf("  a fresh /64 of one /48 for each connection: %zu connections in %.0f s, service %.3f of a core, "
+                "%zu bar lines;\n    an honest player elsewhere: %s\n",
+                rounds.load(), span, (cpu1 - cpu0) / span, barLines - bars0, honest.said(2).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int addresses = static_cast<int>(arg(argc, argv, "--addresses", 3));
-    const double seconds = arg(argc, argv, "--seconds", 45), honestSeconds = arg(argc, argv, "--honest-seconds", 60);
+    const double seconds = arg(argc, argv, "--seconds", 45), schoolSeconds = arg(argc, argv, "--school-seconds", 60);
+    const int attackers = static_cast<int>(arg(argc, argv, "--attackers", 100));
+    const double slash48 = arg(argc, argv, "--slash48-seconds", 30);
     std::string kind = "logins";
     for (int i = 1; i + 1 < argc; ++i) {
         if (argv[i] == std::string("--lines")) kind = argv[i + 1];
@@ -211,13 +329,26 @@ int main(int argc, char** argv) {
     options.dataDir = pattern;
     options.log = [](const std::string& line) {
         ++logLines;
-        barLines += line.find("too many failed or malformed requests") != std::string::npos;
+        barLines += line.find("too many failed or malformed requests: its") != std::string::npos;
+    };
+    // 127.5.x.y stands for 2001:db8:1:xxyy::1.
+    options.clientAddress = [](const asio::ip::address& a) {
+        const auto b = a.to_v4().to_bytes();
+        if (b[0] != 127 || b[1] != 5) return a;
+        asio::ip::address_v6::bytes_type v6{0x20, 0x01, 0x0d, 0xb8, 0, 1, b[2], b[3]};
+        v6[15] = 1;
+        return asio::ip::address(asio::ip::address_v6(v6));
     };
     const int status = bench::withService(options, "bench_failures", [&](server::Service& service) {
-        std::printf("bench_failures: %d addresses for %.0f s, then one for %.0f s, sending %s\n", addresses, seconds,
-                    honestSeconds, kind.c_str());
+        std::printf("bench_failures: %d addresses for %.0f s; one school address for %.0f s beside %d failing, "
+                    "then %d silent connections; a /48 for %.0f s; the first phase sending %s\n",
+                    addresses, seconds, schoolSeconds, attackers, attackers, slash48, kind.c_str());
         if (addresses > 0) costPhase(service.port(), addresses, seconds, kind);
-        if (honestSeconds > 0) honestPhase(service.port(), honestSeconds, kind);
+        if (schoolSeconds > 0) {
+            schoolPhase(service.port(), schoolSeconds, attackers, false);
+            schoolPhase(service.port(), schoolSeconds, attackers, true);
+        }
+        if (slash48 > 0) slash48Phase(service.port(), slash48);
         return 0;
     });
     std::error_code ec;

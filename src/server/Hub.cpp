@@ -96,11 +96,12 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     if (ec) return;
     const auto ip = options_.clientAddress ? options_.clientAddress(remote.address()) : remote.address();
     const std::string address = ip.to_string();
-    const std::string source = sourceKey(ip);
-    const std::string refusal = admitGuest(source);
+    const std::string source = sourceKey(ip), network = networkKey(ip), subscriber = subscriberKey(ip);
+    // A barred source's connections wait for their turn to start, holding no slot meanwhile.
+    const std::string barredAs = addressBars_.barredAs({source, network, subscriber}, Clock::now());
+    const std::string refusal = barredAs.empty() ? admitGuest(source) : admitParked(barredAs);
     if (!refusal.empty()) {
-        logFrom(networkKey(ip), "refused a connection",
-                "refused a connection from " + address + ": " + refusal);
+        logFrom(network, "refused a connection", "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why at once; a TLS one after its handshake
             const std::string bye = R"({"ev":"bye","reason":"limit","error":")" + refusal + "\"}\n";
             socket.non_blocking(true, ec);
@@ -111,17 +112,17 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     }
     auto c = std::make_shared<Connection>(std::move(socket), tls, *this, options_, budget_, address);
     c->session.source = source;
-    c->session.network = networkKey(ip);
-    c->session.subscriber = subscriberKey(ip);
+    c->session.network = network;
+    c->session.subscriber = subscriber;
     if (!refusal.empty()) {
         c->session.refusal = refusal;
         if (!tellRefusal(c)) c->drop("");
         return;
     }
     c->session.requests = TokenBucket(options_.rate, options_.burst, Clock::now());
-    countOpened(*c);
     conns_.emplace(c.get(), c);
-    if (!startsNow(c)) return;
+    if (!barredAs.empty() && !startsNow(c, barredAs)) return;
+    countOpened(*c);
     c->start();
 }
 

@@ -107,8 +107,9 @@ private:
     // True when `c`, signing in with `r`, may have its signature checked now; false when it
     // comes from a barred source and waits its turn (it is signed in when it comes).
     bool signatureTurn(Connection& c, const Request& r);
-    // True when `c` may start now; false when it comes from a barred source and waits its turn.
-    bool startsNow(const std::shared_ptr<Connection>& c);
+    // True when `c`, from a source held by the bar of `key`, may start now; false when it waits
+    // its turn (and for a slot), holding none meanwhile.
+    bool startsNow(const std::shared_ptr<Connection>& c, const std::string& key);
     // Starts the waiting connections and checks the waiting sign-ins in their turns.
     void giveTurns(Clock::time_point now);
     // Gives the next turns soon, once.
@@ -140,6 +141,16 @@ private:
     std::size_t newcomerSlots() const;
     // Empty when a connection from `source` may open (making room if need be), else why not.
     std::string admitGuest(const std::string& source);
+    // Empty when a connection from `source` may take a slot now (making room if need be).
+    std::string slotFor(const std::string& source);
+    // Empty when a connection held by the bar of `key` may wait for its turn, else why not.
+    std::string admitParked(const std::string& key);
+    // The connection of `source` that has gone longest since its start without a sign-in in
+    // progress, when that is longer than a sign-in takes; none else.
+    Connection* idleGuest(const std::string& source);
+    // Closes `c`, which proved nothing, to make room for another connection of its source: a
+    // failure of that source.
+    void makeRoom(Connection& c);
     // Takes a TLS connection refused with `c.session.refusal` through its handshake to say
     // so, while few such are under way; false when it is to be closed without a word.
     bool tellRefusal(const std::shared_ptr<Connection>& c);
@@ -149,6 +160,8 @@ private:
     // finished a match against a player of another network.
     bool admitPlayer(bool veteran);
     bool newcomersFull() const;
+    // A parked connection leaves the line (it starts, or it closed).
+    void unpark(Connection& c);
     void countOpened(Connection& c);
     void countSignedIn(Connection& c);
     void countClosed(Connection& c);
@@ -214,6 +227,10 @@ private:
     bool stopping_ = false;
     std::unordered_map<std::string, std::size_t> perAddress_;  // connections per source
     std::unordered_map<std::string, std::size_t> guestsFrom_;  // not signed in, per source
+    // Started connections per source (parked ones hold no slot and are not here).
+    std::unordered_map<std::string, std::unordered_set<Connection*>> bySource_;
+    std::unordered_map<std::string, std::size_t> parkedFrom_;  // parked, per bar key
+    std::size_t parkedCount_ = 0;
     std::size_t guests_ = 0, newcomers_ = 0;
     SourceBuckets registrations_, photos_;
     Clock::time_point nextExpiry_{}, nextPrune_{};

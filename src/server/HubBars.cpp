@@ -1,10 +1,11 @@
 // Barred sources: the strikes of clients that never signed in count against their source
 // (and an IPv6 source's against its /48 too) across its connections, and a source that fails
-// too often is barred. A bar keeps no key
-// that proves itself out; what it closes is the cheap path to failing again: each further
-// strike closes its connection at once and bars the source longer, and its signature checks
-// wait their turn for a small bucket of its own, oldest first, so that a barred source costs
-// the service little however fast it fails while its honest players still sign in.
+// too often is barred. A bar keeps no key that proves itself out; what it closes is the cheap
+// path to failing again: each further strike closes its connection at once and bars the
+// source longer, and its connections' starts and signature checks wait their turn for small
+// buckets of its own, oldest first, so that a barred source costs the service little however
+// fast it fails. Its connections wait without holding a slot, so however many its attacker
+// opens, an honest player behind it waits behind them, not outside.
 
 #include "server/Hub.h"
 
@@ -48,14 +49,16 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
     return false;
 }
 
-bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
-    const auto now = Clock::now();
-    const std::string key = addressBars_.barredAs(origin(c->session), now);
-    if (key.empty()) return true;
+bool Hub::startsNow(const std::shared_ptr<Connection>& c, const std::string& key) {
     auto it = parked_.find(key);
-    if (it == parked_.end() && addressBars_.takeTurn(key, now)) return true;
+    if (it == parked_.end() && addressBars_.takeTurn(key, Clock::now()) && slotFor(c->session.source).empty()) {
+        return true;
+    }
     if (it == parked_.end()) it = parked_.try_emplace(key).first;
     it->second.push_back(c);
+    c->session.parkedAs = key;
+    ++parkedFrom_[key];
+    ++parkedCount_;
     c->park();
     waitTurn();
     return false;
@@ -64,8 +67,8 @@ bool Hub::startsNow(const std::shared_ptr<Connection>& c) {
 namespace {
 
 // Takes from each queue in `queues` (one per barred source or network), oldest first, the
-// entries whose connection is still open while `turn(key)` gives them a turn; forgets the
-// others that closed.
+// entries whose connection is still open while `turn(key, connection)` gives them a turn;
+// forgets the others that closed.
 template <class Entry, class Turn>
 std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>& queues, Turn turn) {
     const auto connection = [](const Entry& e) {
@@ -81,7 +84,7 @@ std::vector<Entry> takeTurns(std::unordered_map<std::string, std::deque<Entry>>&
         while (!waiting.empty()) {
             auto c = connection(waiting.front());
             if (c && c->open()) {
-                if (!turn(key)) break;
+                if (!turn(key, *c)) break;
                 due.push_back(std::move(waiting.front()));
             }
             waiting.pop_front();
@@ -121,10 +124,18 @@ void Hub::sweepBars(Clock::time_point now) {
 }
 
 void Hub::giveTurns(Clock::time_point now) {
-    for (auto& weak : takeTurns(parked_, [&](const std::string& key) { return addressBars_.takeTurn(key, now); })) {
-        if (auto c = weak.lock()) c->start();
+    // A connection starts in its turn once its source has a slot for it (it takes it at once);
+    // meanwhile it stays first in line.
+    const auto started = takeTurns(parked_, [&](const std::string& key, Connection& c) {
+        if (!addressBars_.takeTurn(key, now) || !slotFor(c.session.source).empty()) return false;
+        unpark(c);
+        countOpened(c);
+        return true;
+    });
+    for (auto& weak : started) {
+        if (auto c = weak.lock(); c && c->open()) c->start();
     }
-    const auto checks = takeTurns(checksWaiting_, [&](const std::string& key) {
+    const auto checks = takeTurns(checksWaiting_, [&](const std::string& key, Connection&) {
         return addressBars_.left(key, now).count() == 0 || addressBars_.takeCheck(key, now);
     });
     for (auto& [weak, r] : checks) {

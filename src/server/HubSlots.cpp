@@ -1,8 +1,9 @@
 // Connection slots and what earns a player its place: connections that have not signed in
-// take a small share and make room for each other, busiest source first; players who never
-// finished a match against another network take what the share kept for those who have
-// leaves, and none in a match is dropped for them; a match played to its end marks both
-// players; registrations that never got there expire.
+// take a small share and make room for each other, busiest source first; within a source's
+// own slots, the one that has gone longest since its start with no sign-in under way makes
+// room for a new one; players who never finished a match against another network take what
+// the share kept for those who have leaves, and none in a match is dropped for them; a match
+// played to its end marks both players; registrations that never got there expire.
 
 #include <ctime>
 
@@ -47,19 +48,29 @@ bool Hub::newcomersFull() const {
 
 std::string Hub::admitGuest(const std::string& source) {
     if (conns_.size() >= options_.maxConnections) return "too many connections";
-    if (countOf(perAddress_, source) >= options_.maxPerAddress) {
-        return "too many connections from this address";
+    return slotFor(source);
+}
+
+std::string Hub::slotFor(const std::string& source) {
+    const bool addressFull = countOf(perAddress_, source) >= options_.maxPerAddress;
+    if (addressFull || countOf(guestsFrom_, source) >= options_.guestsPerAddress) {
+        // Full: a connection of its own that has proven nothing makes room, oldest first.
+        Connection* idle = idleGuest(source);
+        if (!idle) {
+            return addressFull ? "too many connections from this address"
+                               : "too many connections signing in from this address";
+        }
+        makeRoom(*idle);
     }
-    const std::size_t mine = countOf(guestsFrom_, source);
-    if (mine >= options_.guestsPerAddress) return "too many connections signing in from this address";
     if (guests_ < guestSlots()) return "";
     // Full of connections signing in: the oldest of the source with the most of them goes,
     // when that source has more than this one.
+    const std::size_t mine = countOf(guestsFrom_, source);
     Connection* victim = nullptr;
     std::size_t most = 0;
     for (const auto& [raw, c] : conns_) {
         const Session& s = c->session;
-        if (s.signedIn || s.signingIn || !c->open()) continue;
+        if (s.signedIn || s.signingIn || !s.parkedAs.empty() || !c->open()) continue;
         const std::size_t n = countOf(guestsFrom_, s.source);
         if (n > most || (n == most && victim && s.opened < victim->session.opened)) {
             victim = raw;
@@ -70,6 +81,32 @@ std::string Hub::admitGuest(const std::string& source) {
     logOnce(*victim, "limit", "closed to make room for another connection");
     victim->close("limit", "the game network is busy; try again in a moment");
     return "";
+}
+
+std::string Hub::admitParked(const std::string& key) {
+    if (conns_.size() >= options_.maxConnections) return "too many connections";
+    if (countOf(parkedFrom_, key) >= limits::kParkedPerAddress) return "too many connections from this address";
+    if (parkedCount_ >= guestSlots()) return "the game network is busy; try again in a moment";
+    return "";
+}
+
+Connection* Hub::idleGuest(const std::string& source) {
+    const auto it = bySource_.find(source);
+    if (it == bySource_.end()) return nullptr;
+    const auto before = Clock::now() - options_.roomAfter;
+    Connection* idle = nullptr;
+    for (Connection* c : it->second) {
+        const Session& s = c->session;
+        if (s.signedIn || s.signingIn || !c->open() || s.started > before) continue;
+        if (!idle || s.started < idle->session.started) idle = c;
+    }
+    return idle;
+}
+
+void Hub::makeRoom(Connection& c) {
+    logOnce(c, "limit", "closed to make room for another connection of its address: no sign-in since its start");
+    // It held a slot its address's other clients wanted and proved nothing: a failure.
+    if (!failed(c)) c.close("limit", "no sign-in in time; this address's connections are all in use");
 }
 
 bool Hub::tellRefusal(const std::shared_ptr<Connection>& c) {
@@ -112,7 +149,15 @@ bool Hub::admitPlayer(bool veteran) {
     return true;
 }
 
+void Hub::unpark(Connection& c) {
+    lower(parkedFrom_, c.session.parkedAs);
+    --parkedCount_;
+    c.session.parkedAs.clear();
+}
+
 void Hub::countOpened(Connection& c) {
+    c.session.started = Clock::now();
+    bySource_[c.session.source].insert(&c);
     ++perAddress_[c.session.source];
     ++guestsFrom_[c.session.source];
     ++guests_;
@@ -125,6 +170,11 @@ void Hub::countSignedIn(Connection& c) {
 }
 
 void Hub::countClosed(Connection& c) {
+    if (!c.session.parkedAs.empty()) return unpark(c);
+    if (auto it = bySource_.find(c.session.source); it != bySource_.end() && it->second.erase(&c) > 0 &&
+                                                     it->second.empty()) {
+        bySource_.erase(it);
+    }
     lower(perAddress_, c.session.source);
     if (!c.session.signedIn) {
         lower(guestsFrom_, c.session.source);

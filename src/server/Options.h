@@ -57,8 +57,9 @@ inline constexpr Millis kAcceptPause{200};
 inline constexpr std::size_t kConnections = 4000;
 inline constexpr std::size_t kPerAddress = 64;
 /// Connections not yet signed in from one source at once: a class of 40 starting its games
-/// together over TLS, each connection in its handshake, fits. Past it, a connection is told
-/// why, over TLS too (see kToldRefusals).
+/// together over TLS, each connection in its handshake, fits. Past it (or past kPerAddress),
+/// a connection of the source that has proven nothing long after its start makes room (see
+/// kRoomAfter); when none has, a connection is told why, over TLS too (see kToldRefusals).
 inline constexpr std::size_t kGuestsPerAddress = 48;
 /// Refused TLS connections that are taken through their handshake to be told why, at once in
 /// all (each holds a descriptor beyond kConnections) and, up to kGuestsPerAddress, per source;
@@ -166,15 +167,16 @@ inline constexpr Millis kStrikeOutMemory{7'200'000};
 /// moments. A barred source's connections still sign in with a key whose signature checks
 /// out, but each further strike closes its connection at once and bars the source longer.
 /// Its connections start (with their welcome, or TLS handshake, each up to a millisecond of
-/// the service's time) in turns, oldest first, 30 a second, and their signature checks 20 a
-/// second: a class signing in again fits, and a barred source costs the service little
-/// however fast it connects and fails.
+/// the service's time) in turns, oldest first, 60 a second, and their signature checks 20 a
+/// second: a class signing in again fits, an honest player waits behind no more than its
+/// attacker's connections (about 100 of them in under 2 s), and a barred source costs the
+/// service little however fast it connects and fails.
 inline constexpr double kSourceFailures = 0.25;
 inline constexpr double kSourceFailureBurst = kStrikes - 1;
 inline constexpr double kBarredChecks = 20;
 inline constexpr double kBarredCheckBurst = 20;
-inline constexpr double kBarredTurns = 30;
-inline constexpr double kBarredTurnBurst = 30;
+inline constexpr double kBarredTurns = 60;
+inline constexpr double kBarredTurnBurst = 60;
 /// Failures of the sources of one subscriber's network (an IPv6 /48) together, before the
 /// whole network is barred as one source is: four sources' worth, so that a household or an
 /// office is not barred for one failing /64, while a client that takes a fresh /64 for each
@@ -182,6 +184,18 @@ inline constexpr double kBarredTurnBurst = 30;
 /// their signatures checked in its own turns, as a barred source's do.
 inline constexpr double kNetworkFailures = 4 * kSourceFailures;
 inline constexpr double kNetworkFailureBurst = 4 * kSourceFailureBurst;
+/// When the slots of a source (kPerAddress, kGuestsPerAddress) are full, a new connection of
+/// it takes the place of the one that has gone longest since its start (its welcome, or its
+/// TLS handshake) with no sign-in under way, once that is longer than this: a game signs in
+/// one round trip after its welcome. The connection closed counts as a failure of its
+/// source, so a client that holds its address's slots with silent connections is soon
+/// barred, and then its connections wait for their turns with everyone else's.
+inline constexpr Millis kRoomAfter{1'000};
+/// Connections of a barred source (or network) waiting for their turn to start, at most:
+/// they hold no slot while they wait, so the honest clients behind a barred address wait
+/// their turn among its attacker's, oldest first, instead of being refused while the
+/// attacker holds its slots.
+inline constexpr std::size_t kParkedPerAddress = 4 * kPerAddress;
 /// Sources whose failures are counted at once.
 inline constexpr std::size_t kFailingSources = 65'536;
 /// Log lines of one kind about one network (an IPv4 /24, an IPv6 /48, as registrations count
@@ -228,6 +242,7 @@ struct Options {
     FailureRates failures{limits::kSourceFailures, limits::kSourceFailureBurst, limits::kBarredChecks,
                           limits::kBarredCheckBurst, limits::kBarredTurns, limits::kBarredTurnBurst,
                           limits::kNetworkFailures, limits::kNetworkFailureBurst};
+    Millis roomAfter = limits::kRoomAfter;
     Millis logInterval = limits::kLogInterval;
     std::size_t logBudget = limits::kLogBudget;
     std::size_t maxConnections = limits::kConnections;

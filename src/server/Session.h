@@ -22,6 +22,7 @@ struct Session {
     std::string keyId;            // the id of the key whose signature it proved; strikes bar it
     bool signingIn = false;       // a sign-in is being checked or stored, or waits its check
     bool checkDue = false;        // its sign-in from a barred source has had its turn
+    std::string parkedAs;         // the bar it waits under to start, holding no slot; empty once started
     bool signedIn = false;
     std::string id, alias;        // the player, once signed in
     bool finished = false;        // the player has finished a match before
@@ -39,7 +40,7 @@ struct Session {
     int strikes = 0;              // refused requests that the game never sends
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
     TokenBucket requests;         // request rate
-    Time opened{}, lastInput{}, lastPing{};
+    Time opened{}, started{}, lastInput{}, lastPing{};
     std::size_t pendingWrites = 0;  // storage jobs waiting for their result
     Time waitingSince{};            // when the oldest of them was posted
     std::chrono::steady_clock::duration waited{};  // time spent waiting on them, in all

@@ -297,6 +297,7 @@ TEST_F(FirstSignInTest, AConnectionTheServiceRefusesIsSaidAsARefusalInThePanel) 
     server::Options options;
     options.dataDir = folder();
     options.maxPerAddress = 1;
+    options.roomAfter = std::chrono::hours(1);  // the held connection keeps its place throughout
     server::Service crowded(options);
     std::string error;
     ASSERT_TRUE(crowded.start(error)) << error;

@@ -185,6 +185,7 @@ TEST_F(ServiceTest, AClassBehindOneAddressRegistersTogetherAndAllItsPhotosAreTak
 
 TEST_F(ServiceTest, ACrowdConnectingAtOnceOverTlsGetsInAndThosePastTheBoundHearWhy) {
     const std::string cert = useTls();
+    options_.roomAfter = std::chrono::hours(1);  // however long the crowd's handshakes take
     start();
     std::vector<std::unique_ptr<RawClient>> crowd;
     int connected = 0;

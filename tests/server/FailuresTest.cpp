@@ -174,6 +174,23 @@ TEST_F(ServiceTest, LinesThatAreNoRequestBarTheirAddress) {
     EXPECT_TRUE(connect("127.0.5.100")->signIn("Honest").value("ok", false));
 }
 
+TEST_F(ServiceTest, TheConnectionsOfABarredAddressPastItsSlotsWaitTheirTurnInsteadOfBeingRefused) {
+    options_.guestsPerAddress = 3;
+    start();
+    const char* school = "127.0.4.9";
+    RawClient striker;
+    ASSERT_TRUE(striker.connect(port_, school));
+    striker.sendRaw(badLogins(striker, server::limits::kStrikes));
+    ASSERT_TRUE(eventually([&] { return logged("its address is barred for 10 s") == 1; }));
+    // Three connections may be signing in at once; the others wait for a slot, none is refused.
+    std::vector<std::unique_ptr<RawClient>> pupils;
+    for (int i = 0; i < 8; ++i) pupils.push_back(connect(school));
+    int in = 0;
+    for (int i = 0; i < 8; ++i) in += pupils[i]->signIn("Pupil " + std::to_string(i)).value("ok", false);
+    EXPECT_EQ(in, 8);
+    EXPECT_EQ(logged("refused a connection"), 0u);
+}
+
 TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) {
     using namespace std::chrono;
     const server::FailureRates rates{0.25, 15, 20, 20, 20, 20};

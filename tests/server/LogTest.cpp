@@ -132,6 +132,7 @@ TEST_F(ServiceTest, ManyAddressesOfOneNetworkAndManyNetworksKeepTheLogSmall) {
 TEST_F(ServiceTest, RepeatedRefusalsAndSignInsFromOneNetworkAreSummarised) {
     options_.logInterval = 1500ms;
     options_.maxPerAddress = 1;
+    options_.roomAfter = std::chrono::hours(1);  // the held connection keeps its place throughout
     start();
     // One source opening connections that are refused.
     auto held = connect("127.0.0.4");

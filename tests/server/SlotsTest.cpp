@@ -3,6 +3,8 @@
 // a share kept for players who have finished a match against another network, for whom
 // brand-new keys not in a match make room.
 
+#include <thread>
+
 #include "ServiceFixture.h"
 #include "server/Source.h"
 
@@ -37,6 +39,7 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     options_.maxConnections = 16;
     options_.guestShare = 0.25;  // four connections signing in at once
     options_.guestsPerAddress = 3;
+    options_.roomAfter = std::chrono::hours(1);  // the silent ones keep their places throughout
     start();
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 3; ++i) silent.push_back(connect("127.0.0.5"));
@@ -56,6 +59,32 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     EXPECT_TRUE(connect("127.0.0.6")->closedByPeer(2s, &bye));
     EXPECT_EQ(bye["error"], "the game network is busy; try again in a moment");
     EXPECT_TRUE(play(*honest, *player("Other")));
+}
+
+TEST_F(ServiceTest, AnAddressFullOfSilentConnectionsMakesRoomOldestFirstForAKnownKey) {
+    options_.guestsPerAddress = 3;
+    options_.roomAfter = 300ms;
+    start();
+    const auto key = *net::generateKeyPair();
+    ASSERT_TRUE(connect("127.0.0.7")->signIn("Known", key).value("ok", false));
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(connect("127.0.0.7"));
+        ASSERT_TRUE(silent.back()->event("welcome"));
+    }
+    // Just started, they are still signing in: the next one is refused.
+    json bye;
+    EXPECT_TRUE(connect("127.0.0.7")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["error"], "too many connections signing in from this address");
+    // Past the time a sign-in takes, the oldest gives way, and only it.
+    std::this_thread::sleep_for(400ms);
+    auto known = connect("127.0.0.7");
+    EXPECT_TRUE(silent[0]->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["reason"], "limit");
+    EXPECT_TRUE(known->signIn("Known", key).value("ok", false));
+    EXPECT_FALSE(silent[1]->closedByPeer(100ms));
+    EXPECT_FALSE(silent[2]->closedByPeer(100ms));
+    EXPECT_EQ(logged("closed to make room for another connection of its address"), 1u);
 }
 
 TEST_F(ServiceTest, PlayersWhoFinishedAMatchAgainstAnotherNetworkKeepTheirShareAndNoMatchIsBroken) {
