@@ -131,7 +131,7 @@ TEST(Registrations, AClassAndACarrierNetworkRegisterInTimeWhileAFloodGetsNoMoreT
         EXPECT_GE(n, c.least) << c.name;
         EXPECT_LE(n, c.most) << c.name;
     }
-    // The bounds the README gives.
+    // The bounds the hosting guide (docs/hosting.md) gives.
     EXPECT_EQ(addressHour, 80u);
     EXPECT_EQ(networkHour, 870u);
 }
