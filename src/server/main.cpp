@@ -29,9 +29,10 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --insecure             allow plain TCP on an address beyond loopback. Without it, listening
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
-  --ping SECONDS         interval of the pings to signed-in players (default 15; a fraction
-                         allowed); a connection silent for three of them is closed. A game
-                         given the same XALVOR_NETWORK_PING judges its link by it (tests)
+  --ping SECONDS         interval of the pings to signed-in players (default 15, at most 15,
+                         a fraction allowed); a connection silent for three of them is closed.
+                         Games take a link silent for 35 s as lost; a game given the same
+                         XALVOR_NETWORK_PING judges its link by it (tests)
   --max-connections N    connections in total (default 4000)
   --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
             if (!number(value, n, 1ul, 30ul * 24 * 3600)) return usage("bad --idle-exit " + value);
             options.idleExit = std::chrono::seconds(n);
         } else if (arg == "--ping") {
-            if (!number(value, rate, 0.05, 3600.0)) return usage("bad --ping " + value);
+            // Games take a link silent for 35 s as lost, so slower pings would drop healthy ones.
+            if (!number(value, rate, 0.05, 15.0)) return usage("bad --ping " + value + " (0.05 to 15 seconds)");
             options.ping = server::Millis(static_cast<long long>(rate * 1000));
             options.idle = options.ping * (server::limits::kIdle / server::limits::kPing);
         } else if (arg == "--max-connections") {
