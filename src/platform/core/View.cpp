@@ -144,19 +144,17 @@ int alertButtonAt(const Alert& alert, Size viewSize, Point p) {
 }  // namespace
 
 void View::deliverToAlert(const QueuedTouch& t) {
+    // Moves and typing press no button: only a press and a release lay the alert out (it
+    // measures its text) to find the button under the touch.
+    if (t.phase != TouchPhase::Down && t.phase != TouchPhase::Up) return;
     Size viewSize = scene_ ? scene_->size() : size_;
     int button = alertButtonAt(alerts_.front().alert, viewSize, t.location);
-    switch (t.phase) {
-    case TouchPhase::Down: alertButtonDown_ = button; break;
-    case TouchPhase::Move:
-    case TouchPhase::Text: break;
-    case TouchPhase::Up:
-        if (button >= 0 && button == alertButtonDown_) {
-            answerAlert(button);
-        }
-        alertButtonDown_ = -1;
-        break;
+    if (t.phase == TouchPhase::Down) {
+        alertButtonDown_ = button;
+        return;
     }
+    if (button >= 0 && button == alertButtonDown_) answerAlert(button);
+    alertButtonDown_ = -1;
 }
 
 void View::deliverToPanel(const QueuedTouch& t) {
