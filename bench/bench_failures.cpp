@@ -24,8 +24,8 @@
 // write one kind of line as fast as they can for S seconds, reading what comes back, and sign
 // in again with their key at once whenever they are closed, for each kind in --flood (a comma
 // list of pong, cancel, scores, unknown, garbage; all by default): the service's CPU time, the
-// lines written, and an honest player's sign-ins from elsewhere, beside the same without a
-// flood.
+// lines the flooders wrote (those past a close are dropped by the kernel, never read), and an
+// honest player's sign-ins from elsewhere, beside the same without a flood.
 //
 // usage: bench_failures [--addresses A] [--seconds S] [--school-seconds S] [--attackers N]
 //        [--slash48-seconds T] [--lines logins|garbage|long|pong] [--signed-in-seconds S]
@@ -182,7 +182,7 @@ void costPhase(std::uint16_t port, int addresses, double seconds, const std::str
                 "then %.0f s %zu connections (%.0f a second), service %.3f of a core\n",
                 addresses, rounds1, (cpu1 - cpu0) / span(t0, t1), span(t1, t2), rounds2 - rounds1,
                 double(rounds2 - rounds1) / span(t1, t2), (cpu2 - cpu1) / span(t1, t2));
-    std::printf("  log: %zu lines, %zu of them bars; %zu pongs written\n", logLines.load(), barLines.load(),
+    std::printf("  log: %zu lines, %zu of them bars; %zu pongs written by the clients\n", logLines.load(), barLines.load(),
                 linesWritten.load());
 }
 
@@ -425,7 +425,7 @@ void signedInPhase(std::uint16_t port, double seconds, const std::string& kind, 
     const double cpu = (threadCpu("xalvor-network") - cpu0) / span;
     stop = true;
     for (auto& t : threads) t.join();
-    std::printf("  six signed-in connections flooding %s for %.0f s: service %.3f of a core; %zu lines written, "
+    std::printf("  six signed-in connections flooding %s for %.0f s: service %.3f of a core; %zu lines written by them, "
                 "%zu connections, %zu sign-ins, %zu bar lines;\n    an honest player elsewhere: %s\n",
                 kind.c_str(), span, cpu, linesWritten - written0, connections.load(), signIns.load(),
                 barLines - bars0, honest.c_str());
