@@ -107,7 +107,7 @@ private:
     bool noRequest(Connection& c);
     // noRequest(), then closes `c` saying `error` if that did not.
     void notARequest(Connection& c, const std::string& error);
-    // Bars the key of signed-in `c` (it closes), longer each time.
+    // Bars the key of signed-in `c`, longer each time, and logs it; the caller closes `c`.
     void barKey(Connection& c);
     // True when `c`, signing in with `r`, may have its signature checked now; false when it
     // comes from a barred source and waits its turn (it is signed in when it comes).
