@@ -160,6 +160,14 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
         return lost(answer.error, "", answer.closing);
     }
     if (answer.reason == "limit") return lost(answer.error, "", {answer.reason, answer.error});
+    if (aliasRefusal(answer.reason) && !panel_ && !kept_.empty() && me_.alias != kept_) {
+        // A rename XALVOR_PLAYER asked for: refused, the player signs in under the kept alias.
+        std::cerr << "xalvor: the game network refused the alias " << me_.alias << " ("
+                  << (answer.error.empty() ? answer.reason : answer.error) << "); signing in as " << kept_
+                  << ", the alias kept\n";
+        me_.alias = kept_;
+        return signIn();
+    }
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;

@@ -75,7 +75,7 @@ protected:
 
 // XALVOR_PLAYER=Eve signs in as Eve and keeps it; the next start, without the variable, signs
 // in as Eve again with no panel, and the service still knows the player as Eve. Another
-// XALVOR_PLAYER later renames the player, and says so.
+// XALVOR_PLAYER later renames the player, and says so; one the service refuses renames nobody.
 TEST_F(KeptAlias, AnAliasGivenInXalvorPlayerIsKeptAndNeverRenamedSilently) {
     StartService({});
     if (HasFatalFailure() || IsSkipped()) return;
@@ -96,6 +96,16 @@ TEST_F(KeptAlias, AnAliasGivenInXalvorPlayerIsKeptAndNeverRenamedSilently) {
     EXPECT_EQ(SignedInAs(*eve), "Eva");
     EXPECT_NE(eve->process->errors().find("xalvor: the game network now knows this player as Eva, no longer as Eve\n"),
               std::string::npos)
+        << eve->process->errors();
+    EXPECT_EQ(Kept("Eve"), "Eva");
+    Quit(eve);
+
+    // A rename the service refuses (another player holds the name) leaves the player as kept.
+    auto ana = Start("Ana", "Ana");
+    ASSERT_EQ(SignedInAs(*ana), "Ana");
+    eve = Start("Eve", "ANA");
+    EXPECT_EQ(SignedInAs(*eve), "Eva") << eve->process->errors();
+    EXPECT_NE(eve->process->errors().find("xalvor: the game network refused the alias ANA ("), std::string::npos)
         << eve->process->errors();
     EXPECT_EQ(Kept("Eve"), "Eva");
 }
