@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
+#include "app/ConnectionErrors.h"
 #include "app/DataFiles.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/RefusalReasons.h"
-#include "app/SignInWords.h"
 #include "app/Requests.h"
 #include "net/Crypto.h"
 #include "net/Wire.h"
@@ -122,7 +122,7 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            // No answer came: the service is out of reach for this game.
                            if (reason == "unreachable") {
                                if (view_) {
-                                   view_->presentAlert({kPanelTitle, signInWords(shownLangage()).unreachable,
+                                   view_->presentAlert({kPanelTitle, unreachableSentence(shownLangage()),
                                                         {"OK"}, {}});
                                }
                                return;

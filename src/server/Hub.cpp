@@ -25,7 +25,7 @@ constexpr std::string_view kReasons[] = {
 // The kind of the line that says a network's new players are held back by the reserve.
 constexpr std::string_view kHeldBackKind = "new players held back";
 // Why a new alias with white space at either end is refused.
-constexpr const char* kEndSpaceRefusal = "An alias cannot begin or end with white space";
+constexpr const char* kEndSpaceRefusal = net::kEndSpaceText;
 
 std::uint32_t reasonBit(std::string_view reason) {
     const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);

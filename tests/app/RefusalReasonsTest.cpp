@@ -97,6 +97,13 @@ TEST(RefusalReasons, SaysTheReasonInTheLanguageAskedKeepingWhatItNames) {
         {6, "limit", "the game network is full", "The game network is full: try again later."},
         {11, "limit", "the game network is full", "The game network is full: try again later."},
         {-1, "protocol", "bad rid", "The game network did not understand this game."},
+        // White space at an alias's ends, a rule of the service's alone (the game trims it).
+        {0, "bad-alias", "An alias cannot begin or end with white space",
+         "Un nom ne peut ni commencer ni finir par un espace"},
+        {4, "bad-alias", "An alias cannot begin or end with white space",
+         "Ein Name darf nicht mit einem Leerzeichen beginnen oder enden"},
+        {9, "bad-alias", "An alias cannot begin or end with white space",
+         "Ett namn får inte börja eller sluta med blanksteg"},
         // An alias that holds the words around it is still the alias.
         {1, "rate", "you invited you invited 7 a moment ago; try again in 5 s",
          "You invited you invited 7 a moment ago: try again in 5 s."},
@@ -134,7 +141,8 @@ TEST(RefusalReasons, AnUnknownReasonIsTheServicesOwnWords) {
 // reason the rules give, and every other refusal it may send then.
 std::vector<Sent> signInRefusals() {
     std::vector<Sent> sent = {{"alias-taken", "the alias Taken is taken", false, false},
-                              {"bad-alias", "this alias cannot be used", false, false}};
+                              {"bad-alias", "this alias cannot be used", false, false},
+                              {"bad-alias", net::kEndSpaceText, false, false}};
     for (int i = 0; i < net::kAliasProblems; ++i) {
         sent.push_back({"bad-alias", net::aliasProblemText(static_cast<net::AliasProblem>(i)), false, false});
     }

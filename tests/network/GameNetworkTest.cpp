@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "NetworkFixture.h"
+#include "app/ConnectionErrors.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/SignInWords.h"
@@ -375,7 +376,7 @@ TEST_F(GameNetworkTest, TheServiceStoppingEndsTheMatchAsLeftOnBothSidesAndSaysSo
         SCOPED_TRACE(d->name);
         platform::View& v = d == &a ? viewA : d == &b ? viewB : viewC;
         ASSERT_NE(v.alert(), nullptr);
-        EXPECT_EQ(v.alert()->message, d == &c ? std::string(app::signInWords(0).unreachable)
+        EXPECT_EQ(v.alert()->message, d == &c ? app::unreachableSentence(0)
                                                : std::string(app::networkWords(0).connectionLost));
     }
     store::Store::imposeLangage(std::nullopt);
