@@ -6,12 +6,14 @@
 #include <cairo.h>
 #include <hb-ft.h>
 #include <hb.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,15 +21,18 @@
 
 namespace platform::sdl {
 
-// The font's bytes and FreeType's face over them. Cairo keeps its faces in a cache for a
-// while after their last user lets go, so these are freed when Cairo frees its face.
+// The font file mapped (only the glyphs drawn are read from disk) and FreeType's face over
+// it. Cairo keeps its faces in a cache for a while after their last user lets go, so these
+// are freed when Cairo frees its face.
 struct EmojiFont::Owned {
-    std::string bytes;
+    void* bytes = MAP_FAILED;
+    std::size_t size = 0;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~Owned() {
         if (face) FT_Done_Face(face);
         if (library) FT_Done_FreeType(library);
+        if (bytes != MAP_FAILED) munmap(bytes, size);
     }
 };
 
@@ -67,15 +72,20 @@ SDL_Surface* toSdl(cairo_surface_t* image) {
 EmojiFont::EmojiFont(const std::string& file) {
     std::string problem;
     auto owned = std::make_unique<Owned>();
-    std::optional<std::string> bytes = readFile(file, kReadFileCap, &problem);
-    if (!bytes) {
-        reportOnce(file, problem.empty() ? "not installed" : problem);
+    const int fd = openFile(file, ReadRules{}, &problem);
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+        owned->size = static_cast<std::size_t>(st.st_size);
+        owned->bytes = mmap(nullptr, owned->size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    if (fd >= 0) close(fd);
+    if (owned->bytes == MAP_FAILED) {
+        reportOnce(file, !problem.empty() ? problem : fd < 0 ? "not installed" : "cannot be mapped");
         return;
     }
-    owned->bytes = std::move(*bytes);
     if (FT_Init_FreeType(&owned->library) != 0 ||
-        FT_New_Memory_Face(owned->library, reinterpret_cast<const FT_Byte*>(owned->bytes.data()),
-                           static_cast<FT_Long>(owned->bytes.size()), 0, &owned->face) != 0 ||
+        FT_New_Memory_Face(owned->library, static_cast<const FT_Byte*>(owned->bytes), static_cast<FT_Long>(owned->size),
+                           0, &owned->face) != 0 ||
         !FT_HAS_COLOR(owned->face)) {
         reportOnce(file, "not a colour font FreeType can read");
         return;

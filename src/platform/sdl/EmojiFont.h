@@ -26,7 +26,7 @@ inline constexpr const char* kEmojiFontFile = "/usr/share/fonts/truetype/noto/No
 /// nothing and says so once on stderr.
 class EmojiFont {
 public:
-    /// Opens the font file (at most a font's size cap, read through the safe reader).
+    /// Maps the font file, opened through the safe opener (a regular file within the read cap).
     explicit EmojiFont(const std::string& file);
     ~EmojiFont();
     EmojiFont(const EmojiFont&) = delete;

@@ -59,6 +59,15 @@ std::string findFile(const std::vector<const char*>& names) {
     return {};
 }
 
+// One emoji font per file for the whole program: every cache (the drawer's, the measurer's,
+// a screenshot's) shares it.
+std::shared_ptr<EmojiFont> sharedEmojiFont(const std::string& file) {
+    static std::map<std::string, std::shared_ptr<EmojiFont>> opened;
+    std::shared_ptr<EmojiFont>& f = opened[file];
+    if (!f) f = std::make_shared<EmojiFont>(file);
+    return f;
+}
+
 bool reportOnce(const std::string& key) {
     static std::set<std::string> seen;
     return seen.insert(key).second;
@@ -117,7 +126,7 @@ void FontCache::useEmojiFont(const std::string& file) {
 }
 
 EmojiFont* FontCache::emojiFont() {
-    if (!std::exchange(emojiTried_, true) && !emojiFile_.empty()) emoji_ = std::make_unique<EmojiFont>(emojiFile_);
+    if (!std::exchange(emojiTried_, true) && !emojiFile_.empty()) emoji_ = sharedEmojiFont(emojiFile_);
     return emoji_ && emoji_->ok() ? emoji_.get() : nullptr;
 }
 

@@ -80,7 +80,7 @@ private:
     std::map<char32_t, std::string> fallbackFile_;  // "" when no installed font has it
     std::string emojiFile_;
     bool emojiTried_ = false;
-    std::unique_ptr<EmojiFont> emoji_;
+    std::shared_ptr<EmojiFont> emoji_;
 };
 
 }  // namespace platform::sdl
