@@ -4,7 +4,6 @@
 #include FT_FREETYPE_H
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <hb-ft.h>
 #include <hb.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -100,7 +99,12 @@ EmojiFont::EmojiFont(const std::string& file) {
     }
     owned_ = owned.release();
     cairoFace_ = cairoFace;
-    hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+    // HarfBuzz reads the tables where they lie in the mapping (FreeType would copy them);
+    // the mapping outlives it, freed only with Cairo's face.
+    hb_blob_t* blob = hb_blob_create(static_cast<const char*>(owned_->bytes), static_cast<unsigned>(owned_->size),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* hbFace = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
     upem_ = static_cast<int>(hb_face_get_upem(hbFace));
     hbFont_ = hb_font_create(hbFace);  // OpenType metrics in font units, whatever the size
     hb_face_destroy(hbFace);
