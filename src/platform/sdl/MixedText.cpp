@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/NameRun.h"
 #include "platform/sdl/Bidi.h"
 #include "platform/sdl/FontFallback.h"
 #include "platform/sdl/Fonts.h"
@@ -83,6 +84,7 @@ RenderedText compose(const std::vector<Piece>& pieces) {
 bool FontCache::needsFallback(TTF_Font* f, const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const char32_t cp = decodeUtf8(text, i);
+        if (isDirectionControl(cp)) return true;  // the bidi path orders by them and drops them
         if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp) && !staysWithPrevious(cp)) return true;
     }
     return hasRightToLeft(text);
@@ -168,7 +170,7 @@ RenderedText FontCache::renderMixedWrapped(const FontFace& face, const std::stri
     std::vector<RenderedText> rendered;
     int width = 0;
     for (const std::string& l : lines) {
-        rendered.push_back(renderMixed(face, l, pixelSize));
+        rendered.push_back(renderMixed(face, balancedLine(l), pixelSize));
         if (rendered.back().surface) width = std::max(width, rendered.back().surface->w);
     }
     TTF_Font* big = font(face.file, pixelSize);
