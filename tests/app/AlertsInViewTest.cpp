@@ -15,6 +15,7 @@
 #include "net/Protocol.h"
 #include "platform/core/Alert.h"
 #include "platform/core/LabelFit.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/Scene.h"
 #include "platform/core/View.h"
 #include "platform/headless/Dump.h"
@@ -209,6 +210,29 @@ TEST_F(AlertsInView, AnInvitationFromTheLongestAliasShowsItWholeApartFromTitleAn
         }
 }
 
+// A right-to-left name too long for one line of an invitation: each line the alert draws
+// keeps the part of the name on it as a run of its own, so that every line holding the game's
+// words reads left to right; the dump shows the words and the name without the marks.
+TEST_F(AlertsInView, AnInvitationFromALongRightToLeftNameKeepsEachLineInTheGamesDirection) {
+    const std::string alias = repeat("\xD7\xA9\xD7\xA8\xD7\x94 ", 8) + "\xD7\xA9";  // "שרה " 8 times, "ש": 58 bytes
+    for (int lang : {0, 4}) {
+        const app::NetworkWords& w = app::networkWords(lang);
+        const platform::Alert invitation{w.invitation, store::NomPuisTexte(alias, w.invites), {w.decline, w.accept}, {}};
+        const platform::AlertLayout l = platform::layoutAlert(invitation, {320, 480});
+        ASSERT_GE(l.messageLines.size(), 2u);
+        for (const platform::AlertLine& line : l.messageLines) {
+            EXPECT_EQ(platform::balancedLine(line.text), line.text);
+            const bool words = platform::sdl::withoutDirectionControls(line.text).find_first_of("aeiu") != std::string::npos;
+            if (words) {
+                EXPECT_FALSE(platform::sdl::readsRightToLeft(line.text)) << platform::withoutIsolates(line.text);
+            }
+        }
+        EXPECT_FALSE(platform::sdl::readsRightToLeft(l.messageLines.back().text));
+        const Json dumped = shown(invitation, {320, 480});
+        EXPECT_EQ(dumped["message"], alias + " " + w.invites);
+    }
+}
+
 // Every alert of the game in each language, the names in it the longest there are.
 TEST_F(AlertsInView, EveryAlertInEveryLanguageFitsTheView) {
     const std::string alias(64, 'W');
@@ -228,7 +252,7 @@ TEST_F(AlertsInView, EveryAlertInEveryLanguageFitsTheView) {
             {"Online", w.connectionLost, {"OK"}, {}},
             {"Online", w.looking, {w.cancel}, {}},  // the search panel
             {"Online", w.waitingOpponent, {w.cancel}, {}},
-            {"Online", store::NomPuisTexte(store::TextePuisNom(w.waitingFor, alias, w.waitingForElided ? w.waitingForElided : ""), "..."), {w.cancel}, {}},
+            {"Online", store::TextePuisNom(w.waitingFor, alias, w.waitingForElided ? w.waitingForElided : "") + " ...", {w.cancel}, {}},
             {"Online", store::NomPuisTexte(alias, text(71)), {"OK"}, {}},  // the opponent is gone
             leaderboard(aliases, lang),
             {w.leaderboard, w.noScore, {"OK"}, {}},
