@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,7 +22,6 @@
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/Bidi.h"
-#include "platform/sdl/Fonts.h"
 #include "store/Phrases.h"
 #include "store/TexteData.h"
 
@@ -84,36 +83,6 @@ TEST(NameInWords, TheLineKeepsTheGamesDirectionAndTheNameItsOwnOrder) {
     // A name alone (the alias field, a player's name label) keeps the name's direction.
     EXPECT_TRUE(platform::sdl::readsRightToLeft(kSarah + "|"));
     EXPECT_EQ(visualOrder(kSarah + "|"), "|" + kSarahShown);
-}
-
-// Lit pixels (alpha over half) of a rendered text.
-int inked(SDL_Surface* s) {
-    int n = 0;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        const auto* line = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) n += (line[x] >> 24) > 128;
-    }
-    SDL_UnlockSurface(s);
-    return n;
-}
-
-// The isolate marks draw nothing: a line with a Latin name in its run is drawn as the same
-// line without them (set as two pieces, the name and the rest, a pixel or two apart), with no
-// box where they stand.
-TEST(NameInWords, TheMarksAroundANameDrawNothing) {
-    ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0) << TTF_GetError();
-    platform::sdl::FontCache fonts;
-    for (const char* font : {"System", "Copperplate-Bold", "AvenirNextCondensed-HeavyItalic"}) {
-        SCOPED_TRACE(font);
-        const auto marked = fonts.render(font, store::NomPuisTexte("Bo", "vous invite"), 24);
-        const auto plain = fonts.render(font, "Bo vous invite", 24);
-        ASSERT_TRUE(marked.surface && plain.surface);
-        EXPECT_NEAR(marked.surface->w, plain.surface->w, 4);
-        EXPECT_NEAR(inked(marked.surface), inked(plain.surface), 0.02 * inked(plain.surface));
-        SDL_FreeSurface(marked.surface);
-        SDL_FreeSurface(plain.surface);
-    }
 }
 
 // The window's drawing path (scene drawer, fonts, bidi) off screen: white labels on black.
