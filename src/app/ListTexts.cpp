@@ -16,10 +16,10 @@ ListText leaderboardList(const std::vector<platform::network::Score>& scores, st
         // The alias as a run of its own, so that the rank stays at the row's start and the
         // score at its end whatever the alias's direction; the span is the name inside its
         // run, which the alert shortens when the row is too wide.
-        const std::string name = store::NomPuisTexte(s.alias, "");
-        const std::size_t marks = platform::kNameRunStart.size() + platform::kNameRunEnd.size();
-        out.names.push_back({out.message.size() + platform::kNameRunStart.size(),
-                             name.size() >= marks ? name.size() - marks : 0});
+        const std::string run = store::NomPuisTexte(s.alias, "");  // "" or the alias between its marks
+        const std::size_t inside =
+            run.empty() ? 0 : run.size() - platform::kNameRunStart.size() - platform::kNameRunEnd.size();
+        out.names.push_back({out.message.size() + platform::kNameRunStart.size(), inside});
         out.message += store::NomPuisTexte(s.alias, std::to_string(s.value));
     }
     return out;

@@ -1,65 +1,62 @@
 #include "platform/core/NameRun.h"
 
+#include <algorithm>
+#include <span>
+
 namespace platform {
 
 namespace {
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The UTF-8 of the isolates (U+2066-2069), and of every direction control.
+constexpr std::string_view kIsolates[] = {"\u2066", "\u2067", "\u2068", "\u2069"};
+constexpr std::string_view kDirectionControls[] = {"\u2066", "\u2067", "\u2068", "\u2069", "\u200e", "\u200f",
+                                                   "\u061c", "\u202a", "\u202b", "\u202c", "\u202d", "\u202e"};
 
-// The code point at byte `i` and its length in bytes (a stray byte as itself).
-char32_t codePointAt(std::string_view s, std::size_t i, std::size_t& length) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    length = 1;
-    while (length <= extra && i + length < s.size() && continuation(s[i + length]))
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + length++]) & 0x3F);
-    return cp;
+// The length of the mark among `marks` that `text` holds at byte `i`, or 0. UTF-8 lets no
+// character's bytes begin inside another's, so a match is a whole character.
+std::size_t markAt(std::string_view text, std::size_t i, std::span<const std::string_view> marks) {
+    for (const std::string_view m : marks)
+        if (text.substr(i).starts_with(m)) return m.size();
+    return 0;
 }
 
-// Calls `each(cp, bytes)` for every code point of `text`.
-template <typename Each>
-void forEachCodePoint(std::string_view text, Each each) {
-    for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
-        const char32_t cp = codePointAt(text, i, n);
-        each(cp, text.substr(i, n));
+std::string without(std::string_view text, std::span<const std::string_view> marks) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const std::size_t n = markAt(text, i, marks)) {
+            i += n;
+        } else {
+            out += text[i++];
+        }
     }
+    return out;
 }
-
-bool isIsolate(char32_t cp) { return cp >= 0x2066 && cp <= 0x2069; }
 
 }  // namespace
 
 bool isDirectionControl(char32_t cp) {
-    return cp == 0x200E || cp == 0x200F || cp == 0x061C || (cp >= 0x202A && cp <= 0x202E) || isIsolate(cp);
+    return cp == 0x200E || cp == 0x200F || cp == 0x061C || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 std::string nameRun(std::string_view name) {
-    std::string bare;
-    forEachCodePoint(name, [&](char32_t cp, std::string_view bytes) {
-        if (!isDirectionControl(cp)) bare += bytes;
-    });
+    const std::string bare = without(name, kDirectionControls);
     if (bare.empty()) return bare;
     return std::string(kNameRunStart) + bare + std::string(kNameRunEnd);
 }
 
-std::string withoutIsolates(std::string_view text) {
-    std::string out;
-    forEachCodePoint(text, [&](char32_t cp, std::string_view bytes) {
-        if (!isIsolate(cp)) out += bytes;
-    });
-    return out;
-}
+std::string withoutIsolates(std::string_view text) { return without(text, kIsolates); }
 
 std::string balancedLine(std::string_view line) {
     std::size_t open = 0, unopened = 0;
-    forEachCodePoint(line, [&](char32_t cp, std::string_view) {
-        if (cp == 0x2069) {
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t n = markAt(line, i, kIsolates);
+        if (n > 0 && line.substr(i).starts_with(kNameRunEnd)) {
             open > 0 ? --open : ++unopened;
-        } else if (isIsolate(cp)) {
+        } else if (n > 0) {
             ++open;
         }
-    });
+        i += std::max<std::size_t>(n, 1);
+    }
     std::string out;
     for (std::size_t i = 0; i < unopened; ++i) out += kNameRunStart;
     out += line;
@@ -68,9 +65,9 @@ std::string balancedLine(std::string_view line) {
 }
 
 std::size_t drawnCodePoints(std::string_view text) {
-    std::size_t n = 0;
-    forEachCodePoint(text, [&](char32_t cp, std::string_view) { n += isIsolate(cp) ? 0 : 1; });
-    return n;
+    const std::string drawn = withoutIsolates(text);
+    return static_cast<std::size_t>(
+        std::count_if(drawn.begin(), drawn.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace platform
