@@ -145,16 +145,15 @@ TEST_F(Text, WrappedTextWithANameWrapsAndKeepsEveryLine) {
 }
 
 // The isolate marks around a name draw nothing: a line with a Latin name in its run is drawn
-// as the same line without them (set as two pieces, a pixel or two apart), no box where they
-// stand.
+// as the same line without them, no box where they stand.
 TEST_F(Text, TheMarksAroundANameInALineDrawNothing) {
     for (const char* gameFont : {"System", "Copperplate-Bold", "AvenirNextCondensed-HeavyItalic"}) {
         SCOPED_TRACE(gameFont);
         const RenderedText marked = fonts.render(gameFont, store::NomPuisTexte("Bo", "vous invite"), 24);
         const RenderedText plain = fonts.render(gameFont, "Bo vous invite", 24);
         ASSERT_TRUE(marked.surface && plain.surface);
-        EXPECT_NEAR(marked.surface->w, plain.surface->w, 4);
-        EXPECT_NEAR(inked(marked), inked(plain), 0.02 * inked(plain));
+        EXPECT_EQ(marked.surface->w, plain.surface->w);
+        EXPECT_EQ(inked(marked), inked(plain));
         SDL_FreeSurface(marked.surface);
         SDL_FreeSurface(plain.surface);
     }

@@ -62,6 +62,10 @@ std::string withoutDirectionControls(const std::string& utf8) {
     return out;
 }
 
+std::string plainWhereLeftToRight(const std::string& utf8) {
+    return hasRightToLeft(utf8) ? utf8 : withoutDirectionControls(utf8);
+}
+
 bool hasRightToLeft(const std::string& utf8) {
     // Every right-to-left script lies at or above U+0590, which UTF-8 starts with 0xD6.
     bool any = false;
@@ -104,9 +108,16 @@ std::vector<DirectionalRun> visualRuns(const std::string& utf8) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t start = 0, length = 0;
         const UBiDiDirection d = ubidi_getVisualRun(bidi.get(), i, &start, &length);
-        // The direction controls have done their work: what is drawn is the rest.
+        // The direction controls have done their work: what is drawn is the rest. A name's
+        // run that reads as the words around it is set with them, as if it stood alone.
         std::string shown = withoutDirectionControls(toUtf8(text.data() + start, length));
-        if (!shown.empty()) runs.push_back({std::move(shown), d == UBIDI_RTL});
+        const bool rightToLeft = d == UBIDI_RTL;
+        if (shown.empty()) continue;
+        if (!rightToLeft && !runs.empty() && !runs.back().rightToLeft) {
+            runs.back().text += shown;
+        } else {
+            runs.push_back({std::move(shown), rightToLeft});
+        }
     }
     return runs;
 }

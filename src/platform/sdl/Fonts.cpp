@@ -1,6 +1,7 @@
 #include "platform/sdl/Fonts.h"
 
 #include "platform/core/SafeRead.h"
+#include "platform/sdl/Bidi.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/sdl/Utf8.h"
 
@@ -106,8 +107,9 @@ TTF_Font* FontCache::font(const std::string& file, int pixelSize) {
     return f;
 }
 
-RenderedText FontCache::render(const std::string& gameFontName, const std::string& text,
+RenderedText FontCache::render(const std::string& gameFontName, const std::string& marked,
                                int pixelSize) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
@@ -118,8 +120,9 @@ RenderedText FontCache::render(const std::string& gameFontName, const std::strin
     return {s, TTF_FontAscent(f)};
 }
 
-RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& text,
+RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& marked,
                                       int pixelSize, int widthPixels) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     const FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);

@@ -84,7 +84,6 @@ RenderedText compose(const std::vector<Piece>& pieces) {
 bool FontCache::needsFallback(TTF_Font* f, const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const char32_t cp = decodeUtf8(text, i);
-        if (isDirectionControl(cp)) return true;  // the bidi path orders by them and drops them
         if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp) && !staysWithPrevious(cp)) return true;
     }
     return hasRightToLeft(text);
