@@ -163,7 +163,7 @@ TEST_F(AlertsInView, TenLongestAliasesOnTheLeaderboardAreShortenedOneALine) {
 
 // Names in other scripts keep whole characters: a letter with its accent, Japanese, Russian,
 // and right-to-left names, whose kept start is their logical start, the ellipsis at its end
-// (on its left as drawn).
+// (on its left as drawn, the rank still at the row's left).
 TEST_F(AlertsInView, LongNamesInAnyScriptAreShortenedBetweenCharacters) {
     struct Name {
         const char* script;
@@ -187,9 +187,12 @@ TEST_F(AlertsInView, LongNamesInAnyScriptAreShortenedBetweenCharacters) {
                 EXPECT_EQ(kept.size() % n.character, 0u) << what << " \"" << lines[i] << '"';
             }
             if (n.character == 2 && platform::sdl::readsRightToLeft(n.alias)) {
-                // As drawn, the ellipsis stands left of the name: the end of a right-to-left line.
-                const std::string drawn = platform::sdl::visualOrder(lines[0]);
-                EXPECT_LT(drawn.find(kEllipsis), drawn.find(n.alias.substr(0, 2))) << what << " \"" << drawn << '"';
+                // As drawn, the rank at the left and the score at the right; the ellipsis left of
+                // the name, at the end of the name's right-to-left run.
+                const platform::AlertLayout l = platform::layoutAlert(leaderboard(aliases, 0), size);
+                const std::string drawn = platform::sdl::visualOrder(l.messageLines.at(0).text);
+                EXPECT_EQ(drawn.rfind("1. " + kEllipsis, 0), 0u) << what << " \"" << drawn << '"';
+                EXPECT_TRUE(drawn.ends_with(n.alias.substr(0, 2) + " 1000")) << what << " \"" << drawn << '"';
             }
         }
     }
