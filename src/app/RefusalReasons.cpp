@@ -6,6 +6,7 @@
 #include "app/Said.h"
 #include "app/SignInWords.h"
 #include "net/Alias.h"
+#include "platform/core/NameRun.h"
 
 namespace app {
 
@@ -424,12 +425,12 @@ bool matches(std::string_view pattern, std::string_view text, Caught& caught) {
     return !text.empty() && pattern[0] == text[0] && matches(pattern.substr(1), text.substr(1), caught);
 }
 
-// `sentence` with its "{name}" and "{n}" filled in.
+// `sentence` with its "{name}" (as a run of its own) and "{n}" filled in.
 std::string filled(std::string_view sentence, const Caught& caught) {
     std::string out;
     while (!sentence.empty()) {
         if (sentence.starts_with(kName)) {
-            out += caught.name;
+            out += platform::nameRun(caught.name);
             sentence.remove_prefix(kName.size());
         } else if (sentence.starts_with(kNumber)) {
             out += caught.number;

@@ -18,6 +18,9 @@ namespace {
 
 using app::refusalReason;
 
+// An alias as it stands among the game's words: a run of its own (platform/core/NameRun.h).
+#define RUN(name) "\u2068" name "\u2069"
+
 // What the service sends, with an alias ("Bo Li") and a wait (42 s) where it names them.
 struct Sent {
     const char* reason;
@@ -70,7 +73,7 @@ TEST(RefusalReasons, EveryReasonTheServiceSendsIsSaidInEachLanguageWithItsNameAn
             const std::string said = refusalReason(langage, s.reason, s.error);
             EXPECT_NE(said, s.error);
             EXPECT_EQ(said.find('{'), std::string::npos) << said;
-            EXPECT_EQ(said.find("Bo Li") != std::string::npos, s.name) << said;
+            EXPECT_EQ(said.find(RUN("Bo Li")) != std::string::npos, s.name) << said;
             EXPECT_EQ(said.find("42") != std::string::npos, s.number) << said;
         }
     }
@@ -88,10 +91,10 @@ TEST(RefusalReasons, SaysTheReasonInTheLanguageAskedKeepingWhatItNames) {
         {4, "limit", "too many refused requests from this player; try again in 3600 s",
          "Zu viele abgelehnte Anfragen von diesem Spieler: Versuche es in 3600 s noch einmal."},
         {3, "rate", "you invited Bo a moment ago; try again in 58 s",
-         "Has invitado a Bo hace un momento: inténtalo de nuevo en 58 s."},
+         "Has invitado a " RUN("Bo") " hace un momento: inténtalo de nuevo en 58 s."},
         {8, "rate", "Ana Bo was invited from your address a moment ago; try again in 9 s",
-         "Ana Bo fue invitado desde tu dirección hace un momento: vuelve a intentarlo en 9 s."},
-        {7, "withdrawn", "the invitation from Ana expired", "O convite de Ana expirou."},
+         RUN("Ana Bo") " fue invitado desde tu dirección hace un momento: vuelve a intentarlo en 9 s."},
+        {7, "withdrawn", "the invitation from Ana expired", "O convite de " RUN("Ana") " expirou."},
         {1, "idle", "", "The connection stayed silent too long."},
         // British English speaks as English does; a row the table has not, too.
         {6, "limit", "the game network is full", "The game network is full: try again later."},
@@ -106,7 +109,7 @@ TEST(RefusalReasons, SaysTheReasonInTheLanguageAskedKeepingWhatItNames) {
          "Ett namn får inte börja eller sluta med blanksteg"},
         // An alias that holds the words around it is still the alias.
         {1, "rate", "you invited you invited 7 a moment ago; try again in 5 s",
-         "You invited you invited 7 a moment ago: try again in 5 s."},
+         "You invited " RUN("you invited 7") " a moment ago: try again in 5 s."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

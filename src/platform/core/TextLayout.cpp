@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/NameRun.h"
+
 namespace platform {
 
 namespace {
@@ -32,7 +34,7 @@ class EstimatedMeasurer final : public TextMeasurer {
 public:
     TextMetrics measure(const std::string&, const std::string& text, int px) override {
         if (text.empty() || px <= 0) return {};
-        const double characters = static_cast<double>(characterBreaks(text).size());
+        const double characters = static_cast<double>(characterBreaks(withoutIsolates(text)).size());
         return {std::ceil(characters * 0.55 * px), std::ceil(1.2 * px), std::round(0.95 * px), false};
     }
 };
@@ -91,7 +93,8 @@ void wrapParagraph(TextMeasurer& m, const TextStyle& style, const std::string& p
             const long j = lastFitting(inWord, fits);
             if (!inWord.empty()) end = inWord[static_cast<std::size_t>(std::max(0L, j))];  // one at least
         }
-        lines.emplace_back(trimmedEnd(std::string_view(p).substr(start, end - start)));
+        // A name cut between two lines stays a run of its own on each.
+        lines.push_back(balancedLine(trimmedEnd(std::string_view(p).substr(start, end - start))));
         start = end;
     }
 }
@@ -160,7 +163,7 @@ std::optional<std::string> withEllipsis(TextMeasurer& m, const TextStyle& style,
         s += trimmedEnd(name.substr(0, keep));
         s += kEllipsis;
         s += after;
-        return s;
+        return balancedLine(s);
     };
     std::vector<std::size_t> keeps{0};
     for (std::size_t b : m.characterBreaks(whole)) keeps.push_back(b);

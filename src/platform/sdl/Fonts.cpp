@@ -1,6 +1,7 @@
 #include "platform/sdl/Fonts.h"
 
 #include "platform/core/SafeRead.h"
+#include "platform/sdl/Bidi.h"
 #include "platform/sdl/EmojiFont.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/sdl/Utf8.h"
@@ -130,8 +131,9 @@ EmojiFont* FontCache::emojiFont() {
     return emoji_ && emoji_->ok() ? emoji_.get() : nullptr;
 }
 
-RenderedText FontCache::render(const std::string& gameFontName, const std::string& text,
+RenderedText FontCache::render(const std::string& gameFontName, const std::string& marked,
                                int pixelSize, SDL_Color colour) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
@@ -142,8 +144,9 @@ RenderedText FontCache::render(const std::string& gameFontName, const std::strin
     return {s, TTF_FontAscent(f)};
 }
 
-RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& text,
+RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& marked,
                                       int pixelSize, int widthPixels) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     const FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);

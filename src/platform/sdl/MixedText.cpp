@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/NameRun.h"
 #include "platform/sdl/Bidi.h"
 #include "platform/sdl/Emoji.h"
 #include "platform/sdl/EmojiFont.h"
@@ -193,7 +194,7 @@ RenderedText FontCache::renderMixedWrapped(const FontFace& face, const std::stri
     int width = 0;
     bool pictures = false;
     for (const std::string& l : lines) {
-        rendered.push_back(renderMixed(face, l, pixelSize));
+        rendered.push_back(renderMixed(face, balancedLine(l), pixelSize));
         if (rendered.back().surface) width = std::max(width, rendered.back().surface->w);
         pictures = pictures || rendered.back().pictures;
     }
