@@ -21,7 +21,7 @@ constexpr const char* kEnvironment =
     "                         machine, started when needed)\n"
     "  XALVOR_NETWORK_CA      certificate of the service's authority, for a service reached over TLS\n"
     "  XALVOR_NETWORK_PING    the service's ping interval in seconds when it runs with --ping\n"
-    "                         (default 15): the game takes its link for lost after 35/15 of it\n"
+    "                         (default 5): the game takes its link for lost after 8 of them\n"
     "  XALVOR_PLAYER          your name on the game network, without asking at the first\n"
     "                         sign-in (default: asked, proposing your login name); once\n"
     "                         accepted it is kept in player.alias, and another one renames you\n"

@@ -297,15 +297,16 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& /*bri
     scheduleRetry();
 }
 
-// What ran on the network ends: the search, the match and the requests waiting. This game
-// leaves a match under way itself: whether the opponent is still there it cannot know, so the
-// match ends without points and nothing is reported (the opponent's result is the service's,
-// as for any player who leaves).
+// What ran on the network ends: the search, the match, an invitation shown (no answer could
+// reach the service) and the requests waiting. This game leaves a match under way itself:
+// whether the opponent is still there it cannot know, so the match ends without points and
+// nothing is reported (the opponent's result is the service's, as for any player who leaves).
 void NetworkGameNetwork::endOnline(const std::string& reason) {
     if (stage_ != Stage::Declined) setNotSignedInReason(reason);
     authenticated_ = false;
     enableGameCenter_ = false;
     searchFailed();
+    closeInvitation();
     if (!match_.empty() && !ended_) {
         if (matchStarted_) {
             endMatchWith(store::kColonneQuittee);

@@ -145,6 +145,9 @@ private:
     void startSearch(GameNetworkDelegate* delegate);
     void inviteReceived(const platform::network::Event& e);
     void inviteWithdrawn(const platform::network::Event& e);
+    // The invitation alert, when one is open, closes unanswered (its invitation withdrawn, or
+    // no longer answerable: the link lost).
+    void closeInvitation();
     bool inGameScene() const;
     void lookupPlayers();
     void playersLoaded(const std::string& match,

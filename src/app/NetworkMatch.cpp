@@ -287,10 +287,11 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
     inviteButtons_ = alert.buttons;
     alert.onAnswer = [this, accept, open, invite = e.invite](int index) {
         inviteAlert_.reset();
-        if (index == 1 && usable()) {
-            accept();
-        } else {
-            client_->declineInvite(invite, false);
+        if (index == 1 && usable()) return accept();
+        client_->declineInvite(invite, false);
+        // Accepted with no sign-in to answer through: the player hears why nothing follows.
+        if (index == 1 && view_) {
+            view_->presentAlert({words().invitation, signInWords(shownLangage()).unreachable, {"OK"}, {}});
         }
     };
     view_->presentAlert(std::move(alert));
@@ -298,7 +299,11 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
 
 // The inviter withdrew the invitation (or it expired): its alert closes unanswered.
 void NetworkGameNetwork::inviteWithdrawn(const Event& e) {
-    if (inviteAlert_.expired() || e.invite != inviteShown_ || !view_) return;
+    if (e.invite == inviteShown_) closeInvitation();
+}
+
+void NetworkGameNetwork::closeInvitation() {
+    if (inviteAlert_.expired() || !view_) return;
     view_->closeAlerts([this](const platform::Alert& a) { return a.buttons == inviteButtons_; });
     inviteAlert_.reset();
 }

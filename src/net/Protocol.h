@@ -4,6 +4,7 @@
 // reports, and the size limits of requests and answers.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace net {
 /// Protocol version sent in the service's welcome; a game of another version is told which
 /// side must be updated. 4: the photo comes after sign-in, not in `login`.
 inline constexpr int kProtocol = 4;
+/// How often the service pings each signed-in connection by default. Every 5 s, so that the
+/// last byte a game heard before an outage is never much older; games judge their link by it
+/// (platform/network/LinkWatch.h), and it keeps a pong well within any per-line budget.
+inline constexpr std::chrono::milliseconds kPingInterval{5'000};
 /// The one leaderboard of the game.
 inline constexpr std::string_view kLeaderboard = "grp.classement";
 /// Highest score the leaderboard takes (scores are shown as 32-bit numbers); lowest is 0.

@@ -29,10 +29,12 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
   --insecure             allow plain TCP on an address beyond loopback. Without it, listening
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
-  --ping SECONDS         interval of the pings to signed-in players (default 15, at most 15,
-                         a fraction allowed); a connection silent for three of them is closed.
-                         Games take a link silent for 35 s as lost; a game given the same
-                         XALVOR_NETWORK_PING judges its link by it (tests)
+  --ping SECONDS         interval of the pings to signed-in players (default 5, at most 15,
+                         a fraction allowed); a connection silent for ten of them (50 s at
+                         most) is closed. Games take a link silent for 40 s as lost: at the
+                         default they ride out an outage shorter than 30 s, at longer
+                         intervals shorter ones. A game given the same XALVOR_NETWORK_PING
+                         judges its link by it (tests)
   --max-connections N    connections in total (default 4000)
   --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
@@ -145,10 +147,13 @@ int main(int argc, char** argv) {
             if (!number(value, n, 1ul, 30ul * 24 * 3600)) return usage("bad --idle-exit " + value);
             options.idleExit = std::chrono::seconds(n);
         } else if (arg == "--ping") {
-            // Games take a link silent for 35 s as lost, so slower pings would drop healthy ones.
+            // Games take a link silent for 40 s as lost: past 15 s between pings, an outage
+            // short enough to ride out would end matches.
             if (!number(value, rate, 0.05, 15.0)) return usage("bad --ping " + value + " (0.05 to 15 seconds)");
             options.ping = server::Millis(static_cast<long long>(rate * 1000));
-            options.idle = options.ping * (server::limits::kIdle / server::limits::kPing);
+            // Shorter pings shorten the idle time-out with them (tests); longer ones keep it.
+            options.idle = std::min(server::limits::kIdle,
+                                    options.ping * (server::limits::kIdle / server::limits::kPing));
         } else if (arg == "--max-connections") {
             if (!number(value, n, 1ul, 1000000ul)) return usage("bad --max-connections " + value);
             options.maxConnections = n;

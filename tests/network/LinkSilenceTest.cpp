@@ -1,8 +1,9 @@
 // A game whose own link to the service goes silent (a pulled cable: nothing passes, both
 // sockets stay open), between real processes: the service, headless games with their own data
-// folders, and a relay that cuts one game's link. The service pings every 1.5 s here, and the
-// games are told so (XALVOR_NETWORK_PING), so the link is in doubt after 2 s of silence and
-// dead after 3.5 s, and the service closes a connection silent for 4.5 s.
+// folders, and a relay that cuts one game's link. Everything runs at a tenth of the real times:
+// the service pings every 0.5 s here (5 s by default), and the games are told so
+// (XALVOR_NETWORK_PING), so a link is in doubt after 1.5 s of silence and dead after 4 s, the
+// service closes a connection silent for 5 s, and an outage shorter than 3 s must pass.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -28,7 +30,8 @@ using twogames::Game;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kPing = "1.5";
+constexpr const char* kPing = "0.5";
+using namespace std::chrono_literals;
 
 class LinkSilence : public twogames::Fixture {
 protected:
@@ -74,14 +77,13 @@ protected:
         Game *waiting = nullptr, *mover = nullptr;
         relaytest::Relay* cut = nullptr;
         explicit Round(int port) : relayA(port), relayB(port) {}
+        relaytest::Relay& relayOf(const Game* g) { return g == ana.get() ? relayA : relayB; }
+        Game* otherThan(const Game* g) { return g == ana.get() ? bo.get() : ana.get(); }
     };
     void StartARound(Round& r) {
         r.ana = Start("Ana", r.relayA);
         r.bo = Start("Bo", r.relayB);
-        SignIn(*r.ana);
-        SignIn(*r.bo);
-        for (Game* g : {r.ana.get(), r.bo.get()}) g->send(TapOnline());
-        for (Game* g : {r.ana.get(), r.bo.get()}) g->send("await scene JeuOnline 30");
+        StartAMatch(*r.ana, *r.bo);
         for (Game* g : {r.ana.get(), r.bo.get()}) g->send("until EtapeJeu 10|11 20");
         const Json a = r.ana->dump();
         ASSERT_FALSE(a.is_null() || r.bo->dump().is_null());
@@ -91,6 +93,13 @@ protected:
         r.cut = anaWaits ? &r.relayA : &r.relayB;
     }
 
+    // The text of the node `name`, "" when none.
+    static std::string Label(const Json& d, const std::string& name) {
+        for (const auto& n : d["nodes"])
+            if (n.value("name", "") == name) return n.value("text", "");
+        return "";
+    }
+
     static bool Shows(const Json& d, const std::string& text) {
         for (const auto& n : d["nodes"])
             if (n.value("text", "").find(text) != std::string::npos) return true;
@@ -98,12 +107,13 @@ protected:
     }
 };
 
-// The link of the game waiting for its opponent's move goes silent for good. Its opponent watch
-// comes due (45 s of scripted time) while the link is in doubt and waits; the link is then
-// taken as lost: the match ends there without points, with the alert at once, nothing held,
-// the opponent not called gone. The service closes that connection in turn and the opponent
-// wins by departure. Once the link is back the game signs in again by itself.
-TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
+// The link of the game waiting for its opponent's move goes silent for good, a moment after a
+// ping (its answer still reaches the service). Its opponent watch comes due (45 s of scripted
+// time) while the link is in doubt and waits; the link is then taken as lost: the match ends
+// there without points, with the alert at once, nothing held, the opponent not called gone.
+// Only later does the service close that connection and the opponent win by departure. Once
+// the link is back the game signs in again by itself.
+TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostBeforeAnyoneIsCreditedAndSignsInAgain) {
     if (HasFatalFailure()) return;
     Round r(port_);
     StartARound(r);
@@ -113,8 +123,7 @@ TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
     const Json before = waiting->dump();
     ASSERT_FALSE(before.is_null());
 
-    cut.cut(true);
-    mover->send("await PartieTerminee 1 30");  // hears the service close the silent game
+    cut.cutAfter("\"ev\":\"ping\"", 100ms);
     waiting->send("await LiaisonMuette 1 10");
     waiting->send("wait 50");  // the opponent watch is due, in scripted time
     Json w = waiting->dump();
@@ -123,9 +132,11 @@ TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
     EXPECT_EQ(w["fields"]["PointsJoueur"], 0);
     EXPECT_FALSE(Shows(w, "offline ...")) << w["nodes"];
 
-    waiting->send("await PartieTerminee 1 20");
-    w = waiting->dump();
+    w = RunUntil(*waiting, mover, [](const Json& d) { return d["fields"]["PartieTerminee"] == 1; });
     ASSERT_FALSE(w.is_null());
+    Json m = mover->dump();
+    ASSERT_FALSE(m.is_null());
+    EXPECT_EQ(m["fields"]["PartieTerminee"], 0) << "the opponent won before this game took its link as lost";
     EXPECT_EQ(w["alert"]["message"], app::networkWords(1).connectionLost);  // while still cut
     waiting->send("alert 0");
     waiting->send("frames 120");  // an award of points would have run
@@ -136,7 +147,8 @@ TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostWithoutPointsAndSignsInAgain) {
     EXPECT_FALSE(Shows(w, "offline ...")) << w["nodes"];
     EXPECT_FALSE(fs::exists(dir_ / waiting->name / "held-reports.json"));
 
-    const Json m = mover->dump();
+    mover->send("await PartieTerminee 1 30");  // hears the service close the silent game
+    m = mover->dump();
     ASSERT_FALSE(m.is_null());
     EXPECT_EQ(m["fields"]["PartieTerminee"], 1);
     EXPECT_GT(m["fields"]["PointsJoueur"], 0);  // the opponent's departure is its win
@@ -178,6 +190,132 @@ TEST_F(LinkSilence, AShortSilenceResumesTheMatch) {
     EXPECT_EQ(w["fields"]["NombreJetons"], 1);
     EXPECT_EQ(w["alert"], nullptr);
 }
+
+// An outage shorter than 30 s (2.7 s here) that begins just before a ping would come, so that
+// the game cut off has heard nothing for most of an interval already (3.1 s of silence in all,
+// past the doubt): the match goes on, without points on either side, whether that game waits
+// for its opponent's move or makes its own during the outage (the column arrives after it).
+class ShortOutage : public LinkSilence, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShortOutage, JustBeforeAPingLetsTheMatchGoOn) {
+    if (HasFatalFailure()) return;
+    const bool moverCut = GetParam();
+    Round r(port_);
+    StartARound(r);
+    if (HasFatalFailure()) return;
+    Game* cutOff = moverCut ? r.mover : r.waiting;
+    relaytest::Relay& relay = r.relayOf(cutOff);
+
+    relay.cutAfter("\"ev\":\"ping\"", 400ms);
+    RunUntil(*cutOff, r.otherThan(cutOff), [&](const Json&) { return relay.isCut(); });
+    ASSERT_TRUE(relay.isCut());
+    const auto mend = std::chrono::steady_clock::now() + 2700ms;
+    if (moverCut) r.mover->send(TapColumn(4));  // goes out during the outage
+    bool doubted = false;
+    const Json c = RunUntil(*cutOff, r.otherThan(cutOff), [&](const Json& d) {
+        doubted = doubted || d["fields"]["LiaisonMuette"] == 1;
+        return std::chrono::steady_clock::now() >= mend;
+    });
+    relay.cut(false);
+    ASSERT_FALSE(c.is_null());
+    EXPECT_TRUE(doubted);
+    EXPECT_EQ(c["fields"]["PartieTerminee"], 0);
+
+    if (!moverCut) r.mover->send(TapColumn(4));
+    r.mover->send("until EtapeJeu 11 10");
+    Receive(*r.waiting, 1, "until EtapeJeu 10 10");
+    RunUntil(*cutOff, r.otherThan(cutOff), [](const Json& d) { return d["fields"]["LiaisonMuette"] == 0; });
+    for (Game* g : {r.waiting, r.mover}) {
+        SCOPED_TRACE(g->name);
+        const Json d = g->dump();
+        ASSERT_FALSE(d.is_null());
+        EXPECT_EQ(d["fields"]["PartieTerminee"], 0);
+        EXPECT_EQ(d["fields"]["LiaisonMuette"], 0);
+        EXPECT_EQ(d["fields"]["NombreJetons"], 1);
+        EXPECT_EQ(d["fields"]["PointsJoueur"], 0);
+        EXPECT_EQ(d["fields"]["PointsAdversaire"], 0);
+        EXPECT_EQ(d["alert"], nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkSilence, ShortOutage, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TheMoverCutOff" : "TheWaitingGameCutOff"; });
+
+// An invitation shown when the game takes its link for lost: it goes (no answer could reach
+// the service), rather than staying for an Accept that leads nowhere.
+TEST_F(LinkSilence, AnInvitationGoesWhenItsLinkIsTakenAsLost) {
+    if (HasFatalFailure()) return;
+    relaytest::Relay relay(port_);
+    auto ana = Start("Ana", relay);
+    SignIn(*ana);
+    ASSERT_FALSE(ana->dump().is_null());
+    servertest::RawClient bo;
+    ASSERT_TRUE(bo.connect(static_cast<std::uint16_t>(port_)));
+    ASSERT_EQ(bo.signIn("Bo").value("ok", false), true);
+    ASSERT_EQ(bo.ask({{"op", "find"}, {"to", PlayerId("Ana")}}).value("ok", false), true);
+    const std::string invitation = app::networkWords(1).invitation;
+    auto title = [](const Json& d) { return d["alert"].is_object() ? d["alert"].value("title", "") : ""; };
+    Json a = RunUntil(*ana, nullptr, [&](const Json& d) { return title(d) == invitation; });
+    ASSERT_FALSE(a.is_null());
+    ASSERT_EQ(title(a), invitation);
+
+    relay.cut(true);
+    a = RunUntil(*ana, nullptr, [&](const Json& d) { return title(d) != invitation; });
+    ASSERT_FALSE(a.is_null());
+    EXPECT_EQ(a["alert"], nullptr);
+    EXPECT_NE(ana->process->errors().find("was lost"), std::string::npos) << ana->process->errors();
+}
+
+// The link of either player dies once the match is decided: each game keeps the result on its
+// screen, the one cut off says only that its connection was lost, and no point moves.
+class DecidedMatch : public LinkSilence, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DecidedMatch, KeepsItsResultWhenALinkDies) {
+    if (HasFatalFailure()) return;
+    const bool winnerCut = GetParam();
+    relaytest::Relay relayA(port_), relayB(port_);
+    auto ana = Start("Ana", relayA);
+    auto bo = Start("Bo", relayB);
+    PlayAWholeGame(*ana, *bo);  // Ana wins
+    if (HasFatalFailure()) return;
+    Game* cutOff = winnerCut ? ana.get() : bo.get();
+    Game* other = winnerCut ? bo.get() : ana.get();
+    std::map<std::string, Json> decided;
+    for (Game* g : {ana.get(), bo.get()}) {
+        decided[g->name] = g->dump();
+        ASSERT_FALSE(decided[g->name].is_null());
+    }
+    (winnerCut ? relayA : relayB).cut(true);
+    // The game cut off takes its link for lost; then the service closes that connection and
+    // the other game hears that its opponent left.
+    RunUntil(*cutOff, other, [](const Json& d) { return d["fields"]["PartieTerminee"] == 1; });
+    RunUntil(*other, nullptr, [](const Json& d) { return d["fields"]["PartieTerminee"] == 1; });
+    for (Game* g : {ana.get(), bo.get()}) {
+        SCOPED_TRACE(g->name);
+        g->send("frames 120");  // an award of points would have run
+        const Json d = g->dump();
+        ASSERT_FALSE(d.is_null());
+        const Json& was = decided[g->name];
+        EXPECT_EQ(d["fields"]["PartieTerminee"], 1);
+        EXPECT_EQ(d["fields"]["PartieGagnee"], was["fields"]["PartieGagnee"]);
+        EXPECT_EQ(d["fields"]["PartiePerdue"], was["fields"]["PartiePerdue"]);
+        for (const char* f : {"Score1", "Score2", "PointsJoueur", "PointsAdversaire"}) {
+            EXPECT_EQ(d["fields"][f], was["fields"][f]) << f;
+        }
+        EXPECT_EQ(Label(d, "LabelDepart"), g == ana.get() ? "Ana you win !!" : "Ana has win ...");
+        EXPECT_FALSE(Shows(d, "offline ...")) << Label(d, "LabelJeu");
+        if (g == cutOff) {
+            // It cannot tell whether its opponent left: it says only that its link was lost.
+            EXPECT_EQ(d["alert"]["message"], app::networkWords(1).linkLost);
+            EXPECT_FALSE(Shows(d, "gone ...")) << Label(d, "LabelJeu");
+        } else {
+            EXPECT_EQ(Label(d, "LabelJeu"), cutOff->name + " is gone ...");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkSilence, DecidedMatch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TheWinnerCutOff" : "TheLoserCutOff"; });
 
 // A search started over a silent link: the player hears that the game network cannot be
 // reached, once the link is taken as lost, and the menu's button is free again.

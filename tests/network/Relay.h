@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,12 +77,16 @@ public:
     /// Cuts the link (`cut`) or mends it. While cut, nothing is read from either side and a
     /// new connection of the game is closed at once; the open ones stay open.
     void cut(bool cut) { cut_ = cut; }
-    /// Cuts the link right after the next line from the service that holds `marker` has
-    /// passed (a ping, say, so that the game's silence starts with the cut).
-    void cutAfter(std::string marker) {
+    /// Cuts the link `delay` after the next line from the service that holds `marker` has
+    /// passed (a ping, say: at once, so that the game's silence starts with the cut; or just
+    /// before the next ping would come, so that it starts almost one interval earlier).
+    void cutAfter(std::string marker, std::chrono::milliseconds delay = {}) {
         std::lock_guard lock(mutex_);
         cutAfter_ = std::move(marker);
+        cutDelay_ = delay;
     }
+    /// True while the link is cut.
+    bool isCut() const { return cut_; }
     /// How many connections of the game the relay has joined to the service so far.
     int joined() const { return joined_; }
 
@@ -152,7 +157,8 @@ private:
                 writeAll(p.game, line);
                 if (!cutAfter_.empty() && line.find(cutAfter_) != std::string::npos) {
                     cutAfter_.clear();
-                    cut_ = true;
+                    if (cutDelay_.count() == 0) cut_ = true;
+                    else cutAt_ = std::chrono::steady_clock::now() + cutDelay_;
                 }
             }
         }
@@ -170,13 +176,17 @@ private:
 
     void run() {
         while (!stop_) {
+            if (cutAt_ && std::chrono::steady_clock::now() >= *cutAt_) {
+                cutAt_.reset();
+                cut_ = true;
+            }
             std::vector<pollfd> fds{{listen_, POLLIN, 0}};
             const bool cut = cut_;
             for (const auto& p : pairs_) {
                 fds.push_back({cut ? -1 : p.game, POLLIN, 0});
                 fds.push_back({cut ? -1 : p.service, POLLIN, 0});
             }
-            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            if (::poll(fds.data(), fds.size(), cutAt_ ? 5 : 50) <= 0) continue;
             for (std::size_t i = 0; i < pairs_.size(); ++i) {
                 Pair& p = pairs_[i];
                 const bool open = (!fds[1 + 2 * i].revents || pass(p, true)) &&
@@ -203,6 +213,8 @@ private:
     std::condition_variable changed_;
     std::string holding_;   // the marker of the lines held; empty: none
     std::string cutAfter_;  // the marker of the line after which the link is cut; empty: none
+    std::chrono::milliseconds cutDelay_{};  // how long after that line
+    std::optional<std::chrono::steady_clock::time_point> cutAt_;  // the relay's thread's alone
     std::deque<std::pair<int, std::string>> held_;  // the game socket it goes to, the line
 };
 

@@ -143,6 +143,80 @@ protected:
         g.send(local);
     }
 
+    /// Both boards hold the same tokens; each device colours its own player's with its own
+    /// colour, so with equal colour settings the two boards are colour-swapped.
+    static void ExpectSameBoards(const nlohmann::json& a, const nlohmann::json& b, int move) {
+        std::string board = a["fields"]["board"];
+        if (a["fields"]["CouleurJoueur"] == b["fields"]["CouleurJoueur"]) {
+            for (char& c : board) c = c == '1' ? '2' : c == '2' ? '1' : c;
+        }
+        EXPECT_EQ(board, b["fields"]["board"]) << "after move " << move;
+    }
+
+    /// Both sign in the first time and touch the menu's Online button; the service pairs them.
+    void StartAMatch(Game& ana, Game& bo) {
+        SignIn(ana);
+        SignIn(bo);
+        for (Game* g : {&ana, &bo}) g->send(TapOnline());
+        for (Game* g : {&ana, &bo}) g->send("await scene JeuOnline 30");
+    }
+
+    /// Both games run until `until` holds; `a` and `b` get their dumps.
+    static void Settle(Game& ana, Game& bo, nlohmann::json& a, nlohmann::json& b, const char* until) {
+        ana.send(until);
+        bo.send(until);
+        a = ana.dump();
+        b = bo.dump();
+    }
+
+    /// Plays the round that starts now until Ana takes it (she took `roundsWon` before); `a`
+    /// and `b` end with both games' dumps at the moment the round is won on each.
+    void WinARound(Game& ana, Game& bo, nlohmann::json& a, nlohmann::json& b, int roundsWon, int& moves) {
+        Settle(ana, bo, a, b, "until EtapeJeu 10|11 20");
+        ASSERT_FALSE(a.is_null() || b.is_null()) << "round " << roundsWon + 1;
+        ASSERT_NE(a["fields"]["EtapeJeu"], b["fields"]["EtapeJeu"]) << "one side starts";
+        Game* mover = a["fields"]["EtapeJeu"] == 10 ? &ana : &bo;
+        int boMoves = 0;
+        for (bool won = false; !won && moves < 40;) {
+            Game* other = mover == &ana ? &bo : &ana;
+            const int column = mover == &ana ? 1 : (boMoves++ % 6 < 3 ? 7 : 6);
+            const int tokens = (mover == &ana ? a : b)["fields"]["NombreJetons"].get<int>() + 1;
+            mover->send(TapColumn(column));
+            ++moves;
+            // Both sides judge the move: the turn passes, or Ana takes the round.
+            won = mover == &ana && column == 1 &&
+                  a["fields"]["HauteurColonne1"].get<int>() == 3;
+            const std::string r = std::to_string(roundsWon + 1);
+            mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
+            Receive(*other, tokens, won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
+            (mover == &ana ? a : b) = mover->dump();
+            (mover == &ana ? b : a) = other->dump();
+            ASSERT_FALSE(a.is_null() || b.is_null()) << "move " << moves;
+            EXPECT_EQ(a["fields"]["NombreJetons"], tokens) << "move " << moves;
+            ExpectSameBoards(a, b, moves);
+            mover = other;
+        }
+    }
+
+    /// Plays a whole game from the menu's Online button: Ana plays column 1 every time and
+    /// Bo 7, 7, 7, 6, 6, 6, so Ana wins every round and the game in two.
+    void PlayAWholeGame(Game& ana, Game& bo) {
+        StartAMatch(ana, bo);
+        nlohmann::json a, b;
+        int moves = 0;
+        for (int roundsWon = 0; roundsWon < 2; ++roundsWon) {
+            WinARound(ana, bo, a, b, roundsWon, moves);
+            if (HasFatalFailure()) return;
+            if (roundsWon == 0) Settle(ana, bo, a, b, "until NombreJetons 0 20");
+        }
+        Settle(ana, bo, a, b, "until EtatManche 1 20");
+        ASSERT_FALSE(a.is_null() || b.is_null());
+        EXPECT_EQ(a["fields"]["PartieGagnee"], 1);
+        EXPECT_EQ(b["fields"]["PartiePerdue"], 1);
+        EXPECT_EQ(a["fields"]["ScoreJoueur"], 0);  // cleared by the ending
+        EXPECT_EQ(b["fields"]["Nom2"], a["fields"]["Nom1"]);
+    }
+
     fs::path dir_;
     std::string lang_ = "en-US";  ///< the language of the games started next
     int port_ = 0;

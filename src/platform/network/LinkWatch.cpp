@@ -6,10 +6,6 @@
 
 namespace platform::network {
 
-LinkWatch LinkWatch::forPing(std::chrono::milliseconds ping) {
-    return LinkWatch{ping * 4 / 3, ping * 7 / 3};
-}
-
 LinkWatch linkWatchFromEnvironment() {
     const char* text = std::getenv("XALVOR_NETWORK_PING");
     if (!text || !*text) return {};
