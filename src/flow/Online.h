@@ -48,8 +48,7 @@ void FinPartiePerdu(GameScene& s);
 
 /// Endings of a game that was not played out: the opponent gone after a result or silent
 /// after a rematch request (text 71), an abandon (66), a disconnection (67). A result already
-/// shown stays, the opponent's departure said on the line above the board. Each does nothing
-/// once the game has been ended this way.
+/// shown stays. Each does nothing once the game has been ended this way.
 void FinPartieDepart(GameScene& s);
 void FinPartieAbandon(GameScene& s);
 void FinPartieDeconnection(GameScene& s);

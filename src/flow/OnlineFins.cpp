@@ -16,9 +16,9 @@ namespace {
 
 void Poste(const char* nom) { platform::NotificationCenter::defaultCenter().post(nom); }
 
-// "NAME text" on `label`: the name as shown (13 characters), one space, the text.
-void Annonce(GameScene& s, const scene::LabelPtr& label, const std::string& nom, int texte) {
-    Ecrit(label, store::NomPuisTexte(scene::CoupeNom(nom), s.TexteColonne(texte)));
+// "NAME text" on the centre label: the name as shown (13 characters), one space, the text.
+void Annonce(GameScene& s, const std::string& nom, int texte) {
+    Ecrit(s.LabelDepart, store::NomPuisTexte(scene::CoupeNom(nom), s.TexteColonne(texte)));
 }
 
 int32_t Points(const GameScene& s) {
@@ -42,14 +42,16 @@ void PlanifieAttribution(GameScene& s) {
 }
 
 // The game ends for good without being played out, the opponent's name and text `texte` on
-// the centre label (nothing for 0). A game's result already shown stays there whatever comes
-// after it, the opponent's departure going on the line above the board instead. After an
-// abandon or a disconnection (`points`) the local player may take a bonus point and the points
-// go into the scores.
+// the centre label (nothing for 0). A game's result already shown stays there whatever ends
+// the match after it (the Replay button goes, Quit is shown). After an abandon or a
+// disconnection (`points`) the local player may take a bonus point and the points go into the
+// scores.
 void FinInterrompue(GameScene& s, int texte, bool points) {
     if (s.PartieTerminee == 1) return;
-    const bool resultat = s.PartieGagnee == 1 || s.PartiePerdue == 1;
-    const std::string affiche = resultat && s.LabelDepart ? s.LabelDepart->text() : " ";
+    // The result is on screen from the game's end until the rematch clears it.
+    const bool decidee = s.PartieGagnee == 1 || s.PartiePerdue == 1;
+    const std::string affiche = decidee && s.LabelDepart ? s.LabelDepart->text() : " ";
+    const bool resultat = affiche.find_first_not_of(' ') != std::string::npos;
     s.JoueSon(s.SonOnline);
     s.EnleveRejouer();
     s.PartieTerminee = 1;
@@ -69,16 +71,12 @@ void FinInterrompue(GameScene& s, int texte, bool points) {
     }
     PlaceResultat(s);
     if (texte != 0 && !resultat) {
-        Annonce(s, s.LabelDepart, s.Nom2, texte);
+        Annonce(s, s.Nom2, texte);
     } else {
         Ecrit(s.LabelDepart, affiche);
     }
     Ecrit(s.LabelJeu2, s.TexteColonne(72));
-    if (texte != 0 && resultat) {
-        Annonce(s, s.LabelJeu, s.Nom2, texte);
-    } else {
-        Ecrit(s.LabelJeu, " ");
-    }
+    Ecrit(s.LabelJeu, " ");
 }
 
 // One side's points label flies into its score, then the points and round wins go to 0.
@@ -114,7 +112,7 @@ void FinPartieJouee(GameScene& s, const std::string& nom, int texte) {
     PlanifieAttribution(s);
     s.MAJMultijoueur();
     Poste("reportScore");
-    Annonce(s, s.LabelDepart, nom, texte);
+    Annonce(s, nom, texte);
     s.ScoreAdversaire = 0;
     s.ScoreJoueur = 0;
     s.NumeroManche = 1;

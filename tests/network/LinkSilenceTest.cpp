@@ -303,13 +303,12 @@ TEST_P(DecidedMatch, KeepsItsResultWhenALinkDies) {
             EXPECT_EQ(d["fields"][f], was["fields"][f]) << f;
         }
         EXPECT_EQ(Label(d, "LabelDepart"), g == ana.get() ? "Ana you win !!" : "Ana has win ...");
-        EXPECT_FALSE(Shows(d, "offline ...")) << Label(d, "LabelJeu");
+        EXPECT_EQ(Label(d, "LabelJeu2"), "Quit");  // the Replay button gone
+        EXPECT_FALSE(Shows(d, "offline ...") || Shows(d, "gone ...")) << Label(d, "LabelJeu");
+        // The one cut off cannot tell whether its opponent left: it says only that its link
+        // was lost.
         if (g == cutOff) {
-            // It cannot tell whether its opponent left: it says only that its link was lost.
             EXPECT_EQ(d["alert"]["message"], app::networkWords(1).linkLost);
-            EXPECT_FALSE(Shows(d, "gone ...")) << Label(d, "LabelJeu");
-        } else {
-            EXPECT_EQ(Label(d, "LabelJeu"), cutOff->name + " is gone ...");
         }
     }
 }

@@ -145,14 +145,16 @@ TEST_F(PartieEnLigne, TheOpponentsNameMeetsTheSpanishDisconnectionTextAtOneSpace
     EXPECT_EQ(A.scene->LabelDepart->text(), "\u2068Bo\u2069 está desconectado ...");
 }
 
-TEST_F(PartieEnLigne, ADepartureAfterAResultGivesNoPoints) {
+TEST_F(PartieEnLigne, ADepartureAfterAResultKeepsItAndGivesNoPoints) {
     AnaGagneManche();
     ASSERT_TRUE(JusquA([&] { return A.scene->grille.NombreJetons == 0; }));
     AnaGagneManche();
     ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 1; }, 3));
     const int32_t score = A.Record().Score1;
+    const std::string resultat = TexteDe(A.scene->LabelDepart);
     Recoit(A, 14);
-    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(71));
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), resultat);  // the result stays
+    EXPECT_EQ(TexteDe(A.scene->LabelJeu2), A.scene->TexteColonne(72));
     EXPECT_EQ(A.Record().Score1, score);
     EXPECT_FALSE(A.scene->BoutonRejouer && A.scene->BoutonRejouer->inScene());
 }
@@ -235,12 +237,14 @@ TEST_F(PartieEnLigne, ARematchRequestWithoutAnswerEndsAsADepartureAfter25Seconds
     AnaGagneManche();
     ASSERT_TRUE(JusquA([&] { return A.scene->EtatManche == 1; }, 3));
     relie_ = false;  // Bo's device does not answer
+    const std::string resultat = TexteDe(A.scene->LabelDepart);
     Comme(A, [&] { A.scene->DemandeRejouer(); });
     EXPECT_EQ(A.scene->EtatManche, 98);
     for (int i = 0; i < 24 * 60; ++i) Frame();
     EXPECT_EQ(A.scene->PartieTerminee, 0);
     ASSERT_TRUE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 2));
-    EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(71));
+    EXPECT_EQ(TexteDe(A.scene->LabelDepart), resultat);
+    EXPECT_EQ(TexteDe(A.scene->LabelJeu2), A.scene->TexteColonne(72));
     EXPECT_FALSE(A.scene->BoutonRejouer && A.scene->BoutonRejouer->inScene());
 }
 
