@@ -193,8 +193,9 @@ TEST_F(LinkSilence, AShortSilenceResumesTheMatch) {
 
 // An outage shorter than 30 s (2.7 s here) that begins just before a ping would come, so that
 // the game cut off has heard nothing for most of an interval already (3.1 s of silence in all,
-// past the doubt): the match goes on, without points on either side, whether that game waits
-// for its opponent's move or makes its own during the outage (the column arrives after it).
+// past the doubt): the match goes on, without points on either side, whether the game cut off
+// is the one that moves during the outage or the one waiting for that move (the column
+// arrives after the outage).
 class ShortOutage : public LinkSilence, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ShortOutage, JustBeforeAPingLetsTheMatchGoOn) {
@@ -210,7 +211,7 @@ TEST_P(ShortOutage, JustBeforeAPingLetsTheMatchGoOn) {
     RunUntil(*cutOff, r.otherThan(cutOff), [&](const Json&) { return relay.isCut(); });
     ASSERT_TRUE(relay.isCut());
     const auto mend = std::chrono::steady_clock::now() + 2700ms;
-    if (moverCut) r.mover->send(TapColumn(4));  // goes out during the outage
+    r.mover->send(TapColumn(4));  // during the outage: the column arrives after it
     bool doubted = false;
     const Json c = RunUntil(*cutOff, r.otherThan(cutOff), [&](const Json& d) {
         doubted = doubted || d["fields"]["LiaisonMuette"] == 1;
@@ -221,7 +222,6 @@ TEST_P(ShortOutage, JustBeforeAPingLetsTheMatchGoOn) {
     EXPECT_TRUE(doubted);
     EXPECT_EQ(c["fields"]["PartieTerminee"], 0);
 
-    if (!moverCut) r.mover->send(TapColumn(4));
     r.mover->send("until EtapeJeu 11 10");
     Receive(*r.waiting, 1, "until EtapeJeu 10 10");
     RunUntil(*cutOff, r.otherThan(cutOff), [](const Json& d) { return d["fields"]["LiaisonMuette"] == 0; });
