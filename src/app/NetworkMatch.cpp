@@ -291,7 +291,7 @@ void NetworkGameNetwork::inviteReceived(const Event& e) {
         client_->declineInvite(invite, false);
         // Accepted with no sign-in to answer through: the player hears why nothing follows.
         if (index == 1 && view_) {
-            view_->presentAlert({words().invitation, signInWords(shownLangage()).unreachable, {"OK"}, {}});
+            view_->presentAlert({words().invitation, unreachableSentence(shownLangage()), {"OK"}, {}});
         }
     };
     view_->presentAlert(std::move(alert));
