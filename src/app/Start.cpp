@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/DataFiles.h"
-#include "app/GameNetwork.h"
-#include "app/Menu.h"
-#include "app/NetworkGameNetwork.h"
+#include "app/network/GameNetwork.h"
+#include "app/menu/Menu.h"
+#include "app/network/NetworkGameNetwork.h"
 #include "app/ViewController.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/system/DataFolder.h"

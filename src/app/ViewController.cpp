@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Menu.h"
-#include "app/NumberMessage.h"
+#include "app/menu/Menu.h"
+#include "app/network/NumberMessage.h"
 #include "app/Requests.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/LocalNotifications.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameNetwork.h"
+#include "app/network/GameNetwork.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "store/Textes.h"

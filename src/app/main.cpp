@@ -2,7 +2,7 @@
 // headless driver.
 
 #include "app/Help.h"
-#include "app/PlayerId.h"
+#include "app/network/PlayerId.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/Resources.h"

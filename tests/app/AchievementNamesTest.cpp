@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AchievementNames.h"
+#include "app/words/AchievementNames.h"
 #include "net/Protocol.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ListTexts.h"
-#include "app/NetworkWords.h"
+#include "app/menu/ListTexts.h"
+#include "app/words/NetworkWords.h"
 #include "net/Protocol.h"
 #include "platform/core/Alert.h"
 #include "platform/core/LabelFit.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameNetwork.h"
-#include "app/Menu.h"
+#include "app/network/GameNetwork.h"
+#include "app/menu/Menu.h"
 #include "app/ViewController.h"
 #include "platform/core/Events.h"
 #include "platform/core/SceneRegistry.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "app/ConnectionErrors.h"
-#include "app/SignInWords.h"
+#include "app/words/ConnectionErrors.h"
+#include "app/words/SignInWords.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "app/HeldReports.h"
+#include "app/network/HeldReports.h"
 #include "platform/system/DataFolder.h"
 #include "support/FifoGuard.h"
 

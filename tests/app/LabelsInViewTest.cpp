@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "AppFixture.h"
-#include "app/MenuLayout.h"
-#include "app/SignInPanel.h"
+#include "app/menu/MenuLayout.h"
+#include "app/menu/SignInPanel.h"
 #include "app/Start.h"
 #include "net/Protocol.h"
 #include "net/Wire.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/MenuLayout.h"
+#include "app/menu/MenuLayout.h"
 
 using app::MenuLayout;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ConnectionErrors.h"
-#include "app/RefusalReasons.h"
-#include "app/SignInPanel.h"
-#include "app/SignInWords.h"
+#include "app/words/ConnectionErrors.h"
+#include "app/words/RefusalReasons.h"
+#include "app/menu/SignInPanel.h"
+#include "app/words/SignInWords.h"
 #include "net/Alias.h"
 #include "platform/core/LabelNode.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "AppFixture.h"
-#include "app/MenuLayout.h"
+#include "app/menu/MenuLayout.h"
 #include "app/Start.h"
 #include "platform/headless/Headless.h"
 

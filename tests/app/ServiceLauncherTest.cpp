@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/ServiceLauncher.h"
+#include "app/network/ServiceLauncher.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/SignInPanel.h"
-#include "app/SignInWords.h"
-#include "app/TextLines.h"
+#include "app/menu/SignInPanel.h"
+#include "app/words/SignInWords.h"
+#include "app/menu/TextLines.h"
 #include "net/Wire.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"

@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "AppFixture.h"
-#include "app/NumberMessage.h"
+#include "app/network/NumberMessage.h"
 #include "app/Start.h"
 #include "platform/system/LocalNotifications.h"
 

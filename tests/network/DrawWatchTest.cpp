@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/NumberMessage.h"
+#include "app/network/NumberMessage.h"
 
 namespace {
 

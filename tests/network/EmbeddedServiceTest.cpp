@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "NetworkFixture.h"
-#include "app/NetworkGameNetwork.h"
-#include "app/ServiceLauncher.h"
+#include "app/network/NetworkGameNetwork.h"
+#include "app/network/ServiceLauncher.h"
 #include "platform/system/DataFolder.h"
 
 using namespace nettest;

@@ -21,8 +21,8 @@
 
 #include "NetworkFixture.h"
 #include "app/Requests.h"
-#include "app/SignInStatus.h"
-#include "app/SignInWords.h"
+#include "app/network/SignInStatus.h"
+#include "app/words/SignInWords.h"
 #include "app/Start.h"
 #include "platform/core/App.h"
 #include "platform/core/LabelNode.h"

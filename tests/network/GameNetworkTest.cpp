@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "NetworkFixture.h"
-#include "app/ConnectionErrors.h"
-#include "app/NetworkGameNetwork.h"
-#include "app/NetworkWords.h"
-#include "app/SignInWords.h"
-#include "app/NumberMessage.h"
+#include "app/words/ConnectionErrors.h"
+#include "app/network/NetworkGameNetwork.h"
+#include "app/words/NetworkWords.h"
+#include "app/words/SignInWords.h"
+#include "app/network/NumberMessage.h"
 #include "app/Requests.h"
 #include "app/ViewController.h"
 #include "photo/Photo.h"

@@ -20,8 +20,8 @@
 #include "Processes.h"
 #include "Relay.h"
 #include "TwoGames.h"
-#include "app/NetworkWords.h"
-#include "app/SignInWords.h"
+#include "app/words/NetworkWords.h"
+#include "app/words/SignInWords.h"
 #include "server/RawClient.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "Processes.h"
 #include "TwoGames.h"
-#include "app/NetworkWords.h"
+#include "app/words/NetworkWords.h"
 
 namespace {
 

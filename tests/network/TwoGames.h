@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Processes.h"
-#include "app/MenuLayout.h"
+#include "app/menu/MenuLayout.h"
 #include "scene/ZonesPlateau.h"
 
 namespace twogames {

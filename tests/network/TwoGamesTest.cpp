@@ -22,7 +22,7 @@
 #include "Relay.h"
 #include "server/RawClient.h"
 #include "TwoGames.h"
-#include "app/NetworkWords.h"
+#include "app/words/NetworkWords.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ListTexts.h"
-#include "app/NetworkWords.h"
-#include "app/RefusalReasons.h"
+#include "app/menu/ListTexts.h"
+#include "app/words/NetworkWords.h"
+#include "app/words/RefusalReasons.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/NameRun.h"
 #include "platform/core/Scene.h"

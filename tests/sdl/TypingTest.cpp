@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SignInPanel.h"
+#include "app/menu/SignInPanel.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/View.h"

@@ -1,4 +1,4 @@
-#include "app/NumberMessage.h"
+#include "app/network/NumberMessage.h"
 
 namespace app {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ConnectionErrors.h"
-#include "app/NetworkGameNetwork.h"
-#include "app/ServiceLauncher.h"
-#include "app/SignInStatus.h"
+#include "app/words/ConnectionErrors.h"
+#include "app/network/NetworkGameNetwork.h"
+#include "app/network/ServiceLauncher.h"
+#include "app/network/SignInStatus.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
 

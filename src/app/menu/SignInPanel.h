@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SignInWords.h"
+#include "app/words/SignInWords.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Panel.h"
 #include "platform/core/ShapeNode.h"

@@ -1,4 +1,4 @@
-#include "app/ServiceLauncher.h"
+#include "app/network/ServiceLauncher.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "app/HeldReports.h"
+#include "app/network/HeldReports.h"
 
 #include <algorithm>
 #include <cmath>

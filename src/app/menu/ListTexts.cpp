@@ -1,6 +1,6 @@
-#include "app/ListTexts.h"
+#include "app/menu/ListTexts.h"
 
-#include "app/AchievementNames.h"
+#include "app/words/AchievementNames.h"
 #include "platform/core/NameRun.h"
 #include "store/Phrases.h"
 

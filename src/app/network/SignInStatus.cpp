@@ -1,4 +1,4 @@
-#include "app/SignInStatus.h"
+#include "app/network/SignInStatus.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "app/ConnectionErrors.h"
+#include "app/words/ConnectionErrors.h"
 
-#include "app/Said.h"
-#include "app/SignInWords.h"
+#include "app/words/Said.h"
+#include "app/words/SignInWords.h"
 
 namespace app {
 

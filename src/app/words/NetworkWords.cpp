@@ -1,4 +1,4 @@
-#include "app/NetworkWords.h"
+#include "app/words/NetworkWords.h"
 
 #include <array>
 

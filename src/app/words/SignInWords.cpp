@@ -1,4 +1,4 @@
-#include "app/SignInWords.h"
+#include "app/words/SignInWords.h"
 
 #include "store/TexteData.h"
 

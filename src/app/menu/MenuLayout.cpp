@@ -1,4 +1,4 @@
-#include "app/MenuLayout.h"
+#include "app/menu/MenuLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/PlayerId.h"
+#include "app/network/PlayerId.h"
 
 #include "platform/network/Identity.h"
 #include "platform/system/DataFolder.h"

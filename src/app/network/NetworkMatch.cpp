@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/ConnectionErrors.h"
+#include "app/words/ConnectionErrors.h"
 #include "app/DataFiles.h"
-#include "app/NetworkGameNetwork.h"
-#include "app/NetworkWords.h"
-#include "app/NumberMessage.h"
-#include "app/RefusalReasons.h"
+#include "app/network/NetworkGameNetwork.h"
+#include "app/words/NetworkWords.h"
+#include "app/network/NumberMessage.h"
+#include "app/words/RefusalReasons.h"
 #include "app/Requests.h"
 #include "net/Crypto.h"
 #include "net/Wire.h"

@@ -1,10 +1,10 @@
-#include "app/RefusalReasons.h"
+#include "app/words/RefusalReasons.h"
 
 #include <cctype>
 #include <cstddef>
 
-#include "app/Said.h"
-#include "app/SignInWords.h"
+#include "app/words/Said.h"
+#include "app/words/SignInWords.h"
 #include "net/Alias.h"
 #include "platform/core/NameRun.h"
 

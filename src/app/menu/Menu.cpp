@@ -1,4 +1,4 @@
-#include "app/Menu.h"
+#include "app/menu/Menu.h"
 
 #include <cmath>
 #include <numbers>

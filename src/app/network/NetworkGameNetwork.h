@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameNetwork.h"
-#include "app/NumberMessage.h"
-#include "app/HeldReports.h"
+#include "app/network/GameNetwork.h"
+#include "app/network/NumberMessage.h"
+#include "app/network/HeldReports.h"
 #include "platform/core/Alert.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/network/Client.h"

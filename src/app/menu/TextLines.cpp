@@ -1,4 +1,4 @@
-#include "app/TextLines.h"
+#include "app/menu/TextLines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "app/AppConfig.h"
-#include "app/Menu.h"
-#include "app/MenuTables.h"
+#include "app/menu/Menu.h"
+#include "app/menu/MenuTables.h"
 #include "app/Requests.h"
-#include "app/SignInStatus.h"
+#include "app/network/SignInStatus.h"
 #include "platform/core/Alert.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SceneRegistry.h"

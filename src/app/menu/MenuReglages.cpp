@@ -1,7 +1,7 @@
 // The menu's settings panel (sound, colour, CPU strength, language) and its language grid.
-#include "app/Menu.h"
+#include "app/menu/Menu.h"
 
-#include "app/MenuTables.h"
+#include "app/menu/MenuTables.h"
 
 namespace app {
 

@@ -2,20 +2,20 @@
 // again by itself (with a growing wait) when the service goes away and comes back, but only
 // when its player asks once the same player has signed in from another game.
 
-#include "app/NetworkGameNetwork.h"
+#include "app/network/NetworkGameNetwork.h"
 
 #include <algorithm>
 #include <iostream>
 #include <utility>
 
-#include "app/ConnectionErrors.h"
+#include "app/words/ConnectionErrors.h"
 #include "app/DataFiles.h"
-#include "app/NetworkWords.h"
-#include "app/RefusalReasons.h"
+#include "app/words/NetworkWords.h"
+#include "app/words/RefusalReasons.h"
 #include "app/Requests.h"
-#include "app/SignInPanel.h"
-#include "app/SignInStatus.h"
-#include "app/SignInWords.h"
+#include "app/menu/SignInPanel.h"
+#include "app/network/SignInStatus.h"
+#include "app/words/SignInWords.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MenuLayout.h"
+#include "app/menu/MenuLayout.h"
 #include "platform/core/Audio.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Scene.h"

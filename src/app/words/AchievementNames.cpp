@@ -1,4 +1,4 @@
-#include "app/AchievementNames.h"
+#include "app/words/AchievementNames.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/GameNetwork.h"
+#include "app/network/GameNetwork.h"
 
 #include "app/Requests.h"
 #include "platform/core/NotificationCenter.h"

@@ -1,10 +1,10 @@
-#include "app/SignInPanel.h"
+#include "app/menu/SignInPanel.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "app/RefusalReasons.h"
-#include "app/TextLines.h"
+#include "app/words/RefusalReasons.h"
+#include "app/menu/TextLines.h"
 #include "net/Alias.h"
 #include "net/Wire.h"
 #include "platform/system/WhiteSpace.h"

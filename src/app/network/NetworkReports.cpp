@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/ListTexts.h"
-#include "app/NetworkGameNetwork.h"
-#include "app/NetworkWords.h"
+#include "app/menu/ListTexts.h"
+#include "app/network/NetworkGameNetwork.h"
+#include "app/words/NetworkWords.h"
 #include "app/Requests.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
