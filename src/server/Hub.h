@@ -152,7 +152,8 @@ private:
     std::string slotFor(const std::string& source, const std::string& network);
     // The connection signing in that gives way to one from `source` of `network` when the slots
     // are full: the oldest of a network holding more (of its own network, of a source holding
-    // more) that has had the time a sign-in takes; none else.
+    // more) that has had the time a sign-in takes; none else, and none of another network when
+    // a connection of `network` held a slot in silence lately.
     Connection* roomFrom(const std::string& source, const std::string& network);
     // Empty when a connection held by the bar of `key` may wait for its turn, else why not.
     std::string admitParked(const std::string& key);
@@ -248,6 +249,7 @@ private:
     // Connections signing in per network, oldest start first, and the networks by how many.
     std::unordered_map<std::string, std::set<std::pair<Clock::time_point, Connection*>>> guestsOf_;
     std::set<std::pair<std::size_t, std::string>> networksByGuests_;
+    Cooldowns silentNetworks_;  // networks whose connections held slots in silence lately
     SourceBuckets registrations_, photos_;
     Clock::time_point nextExpiry_{}, nextPrune_{};
     std::unordered_map<std::string, Connection*> players_;

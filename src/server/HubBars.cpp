@@ -24,7 +24,11 @@ AddressBars::Origin origin(const Session& s, bool silent = false) {
 
 bool Hub::failed(Connection& c, bool silent) {
     Session& s = c.session;
-    const auto f = addressBars_.fail(origin(s, silent), Clock::now(), ++s.strikes >= limits::kStrikes);
+    const auto now = Clock::now();
+    if (silent && silentNetworks_.size() < limits::kFailingSources) {
+        silentNetworks_.hold(s.network, now + limits::kSilentNetworkHold);
+    }
+    const auto f = addressBars_.fail(origin(s, silent), now, ++s.strikes >= limits::kStrikes);
     if (f.bar.count() == 0) return false;
     // The bar is written when it begins; its further failures are summed up (sweepBars).
     if (f.fresh) {
@@ -124,6 +128,7 @@ void Hub::sweepBars(Clock::time_point now) {
     if (now >= nextBarsPrune_) {
         nextBarsPrune_ = now + std::chrono::minutes(1);
         addressBars_.prune(now);
+        silentNetworks_.prune(now);
     }
 }
 

@@ -2,7 +2,8 @@
 // take a small share, shared between networks (an IPv4 /24, an IPv6 /48): when it is full, a
 // connection of the network holding the most gives way to one of a network holding fewer (within
 // one network, of a source holding more), once it has had the time a sign-in takes since its
-// start, and its closing counts as a failure of its source and network; within a source's own
+// start, and its closing counts as a failure of its source and network (whose connections then
+// make room in no other network for a while); within a source's own
 // slots, the one that has gone longest since its start with no sign-in under way makes room for
 // a new one; players who never finished a match against another network take what the share
 // kept for those who have leaves, and none in a match is dropped for them; a match played to
@@ -75,17 +76,19 @@ std::string Hub::slotFor(const std::string& source, const std::string& network) 
 }
 
 Connection* Hub::roomFrom(const std::string& source, const std::string& network) {
-    const auto before = Clock::now() - options_.roomAfter;
+    const auto now = Clock::now();
+    const bool held = silentNetworks_.left(network, now).count() > 0;
+    const auto before = now - options_.roomAfter;
     const auto mine = guestsOf_.find(network);
     const std::size_t myNetwork = mine == guestsOf_.end() ? 0 : mine->second.size();
     const std::size_t mySource = countOf(guestsFrom_, source);
     // Bounded, so that a refusal costs little however many networks hold the slots.
     std::size_t looked = 0;
     for (auto it = networksByGuests_.rbegin(); it != networksByGuests_.rend(); ++it) {
-        const auto& [held, net] = *it;
-        if (held < myNetwork) break;
+        const auto& [count, net] = *it;
+        if (count < myNetwork) break;
         const bool own = net == network;
-        if (!own && held == myNetwork) continue;
+        if (!own && (count == myNetwork || held)) continue;
         for (const auto& [started, c] : guestsOf_.at(net)) {
             if (started > before || ++looked > limits::kRoomLooks) break;
             const Session& s = c->session;

@@ -198,6 +198,13 @@ inline constexpr double kNetworkFailureBurst = 4 * kSourceFailureBurst;
 /// slot; so a client that holds slots with silent connections is soon barred, and then its
 /// connections wait for their turns in line.
 inline constexpr Millis kRoomAfter{1'000};
+/// A network (an IPv4 /24, an IPv6 /48) one of whose connections held a slot in silence (closed
+/// to make room, or timed out) has no connection of another network closed to make room for
+/// its own for this long after: they take free slots, or its own network's. So a client
+/// holding slots from many networks, each of which fails now and then, cannot close its own
+/// connections for fresh ones as fast as they come of age, and the players of other networks
+/// find slots to take.
+inline constexpr Millis kSilentNetworkHold{60'000};
 /// Connections signing in looked at, at most, for one to make room: a refusal costs little
 /// however many networks hold the slots.
 inline constexpr std::size_t kRoomLooks = 512;

@@ -146,6 +146,7 @@ TEST_F(ServiceTest, SlotsAreSharedByNetworkAndThoseHeldInSilenceBarTheirNetwork)
     options_.guestShare = 0.25;  // four connections signing in at once
     options_.roomAfter = 300ms;
     options_.failures.networkFailureBurst = 3;  // the fourth failure of a network bars it
+    options_.failures.networkFailures = 0.01;
     start();
     // One network holds every slot from four addresses.
     std::vector<std::unique_ptr<RawClient>> silent;
@@ -184,15 +185,26 @@ TEST_F(ServiceTest, SlotsAreSharedByNetworkAndThoseHeldInSilenceBarTheirNetwork)
 }
 
 TEST_F(ServiceTest, ConnectionsThatTimeOutHoldingASlotCountAsFailuresOfTheirNetwork) {
-    options_.handshake = 200ms;
-    options_.failures.networkFailureBurst = 3;
+    options_.maxConnections = 16;
+    options_.guestShare = 0.25;  // four connections signing in at once
+    options_.handshake = 1s;
+    options_.roomAfter = 100ms;
+    options_.failures.networkFailureBurst = 3;  // the fourth failure of a network bars it
+    options_.failures.networkFailures = 0.01;
     start();
-    std::vector<std::unique_ptr<RawClient>> silent;
-    for (int i = 1; i <= 4; ++i) silent.push_back(connect(("127.0.21." + std::to_string(i)).c_str()));
-    for (auto& c : silent) EXPECT_TRUE(c->closedByPeer(3s));
-    EXPECT_TRUE(eventually([&] { return logged("its network 127.0.21.0/24 is barred for 10 s") == 1; }));
-    // Another network, and one address of it timing out alone, are not barred.
+    // One connection of a network times out: for a while after, its connections close none of
+    // another network's to make room.
     EXPECT_TRUE(connect("127.0.22.1")->closedByPeer(3s));
-    EXPECT_EQ(logged("127.0.22."), logged("127.0.22.1: no sign-in in time"));
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 1; i <= 4; ++i) silent.push_back(connect(("127.0.24." + std::to_string(i)).c_str()));
+    for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
+    std::this_thread::sleep_for(200ms);
+    json bye;
+    EXPECT_TRUE(connect("127.0.22.2")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye.value("error", ""), "the game network is busy; try again in a moment");
+    EXPECT_TRUE(connect("127.0.25.1")->signIn("Other").value("ok", false));
+    // The others time out too: with the one closed for room, four failures bar their network.
+    for (auto& c : silent) EXPECT_TRUE(c->closedByPeer(3s));
+    EXPECT_TRUE(eventually([&] { return logged("its network 127.0.24.0/24 is barred for 10 s") == 1; }));
     EXPECT_EQ(logged("is barred"), 1u);
 }
