@@ -14,7 +14,11 @@
 // of each got in, the attack's connections, the CPU time of the service's event-loop thread,
 // and the log lines (bars among them).
 //
+// With --max-connections M the service takes M connections instead of its shipped 4,000 (an
+// eighth of them signing in at once), as an operator may set it (with the descriptors for it).
+//
 // usage: bench_slots [--attack one48|four24|many24] [--connections N] [--warmup W] [--seconds S]
+//                    [--max-connections M]
 
 #include <atomic>
 #include <cstdio>
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(pattern.data())) return std::perror("bench_slots: temporary folder"), 1;
     server::Options options;
     options.dataDir = pattern;
+    options.maxConnections = static_cast<std::size_t>(
+        bench::arg(argc, argv, "--max-connections", double(server::limits::kConnections)));
     options.log = [](const std::string& line) {
         ++logLines;
         barLines += line.find("too many failed or malformed requests: its") != std::string::npos;
@@ -128,10 +134,11 @@ int main(int argc, char** argv) {
         const std::size_t made = rounds - rounds0;
         stop = true;
         for (auto& t : threads) t.join();
-        std::printf("bench_slots: %d silent connections reconnecting at once (%s), %.0f s after %.0f s:\n"
+        std::printf("bench_slots: %d silent connections reconnecting at once (%s; service of %zu connections), "
+                    "%.0f s after %.0f s:\n"
                     "  %zu connections (%.0f a second), service %.3f of a core; %zu log lines, %zu bar lines "
                     "(%zu in all)\n",
-                    connections, attack.c_str(), span, warmup, made, double(made) / span, cpu, logLines.load(),
+                    connections, attack.c_str(), options.maxConnections, span, warmup, made, double(made) / span, cpu, logLines.load(),
                     barLines - bars0, barLines.load());
         for (int d = 0; d < 3; ++d) {
             std::printf("  newcomers signing in %.2f s after the welcome: %s\n", delays[d] / 1000.0,
