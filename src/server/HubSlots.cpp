@@ -116,7 +116,8 @@ std::string Hub::admitParked(const std::string& key) {
     for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
         auto c = it->lock();
         if (!c || !c->open() || c->session.parkedAs != busiest->first) continue;
-        c->drop("made room in the line for a connection of a network with fewer waiting");
+        logOnce(*c, "limit", "closed to make room in the line for a connection of a network with fewer waiting");
+        c->close("limit", kBusy);
         return "";
     }
     return kBusy;

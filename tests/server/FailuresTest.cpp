@@ -220,7 +220,7 @@ TEST_F(ServiceTest, TheLineOfBarredConnectionsIsSharedSoThatTwoAttackersCannotFi
     auto schoolAttacker = connect(school);
     ASSERT_TRUE(schoolAttacker->event("welcome"));
     auto pupil = connect(school);
-    EXPECT_TRUE(eventually([&] { return logged("made room in the line") == 1; }));
+    EXPECT_TRUE(eventually([&] { return logged("closed to make room in the line") == 1; }));
     const json in = pupil->signIn("Pupil", key);
     EXPECT_TRUE(in.value("ok", false)) << in;
 }
