@@ -20,18 +20,29 @@
 // service's CPU time, the bars logged, and an honest player's sign-ins from elsewhere.
 //
 // With --lines garbage each connection of the first phase sends one line that is not JSON
-// instead, with --lines long one line of 200 KB.
+// instead, with --lines long one line of 200 KB, with --lines pong pongs as fast as it can
+// until it is closed.
+//
+// With --signed-in-seconds S (0: left out), six signed-in connections from six addresses each
+// write one kind of line as fast as they can for S seconds, reading what comes back, and sign
+// in again with their key at once whenever they are closed, for each kind in --flood (a comma
+// list of pong, cancel, scores, unknown, garbage; all by default): the service's CPU time, the
+// lines the flooders wrote (those past a close are dropped by the kernel, never read), and an
+// honest player's sign-ins from elsewhere, beside the same without a flood.
 //
 // usage: bench_failures [--addresses A] [--seconds S] [--school-seconds S] [--attackers N]
-//        [--slash48-seconds T] [--lines logins|garbage|long] [--fillers F]; a phase of 0 seconds
-//        is left out
+//        [--slash48-seconds T] [--lines logins|garbage|long|pong] [--signed-in-seconds S]
+//        [--flood KINDS] [--fillers F]; a phase of 0 seconds is left out
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/Protocol.h"
 #include "server/RawClient.h"
 #include "server/Service.h"
 #include "InProcessService.h"
@@ -54,6 +66,9 @@ using bench::timedSignIn;
 using bench::Timings;
 
 std::atomic<std::size_t> logLines{0}, barLines{0};
+std::atomic<std::size_t> linesWritten{0};  // by the pong and signed-in floods
+
+constexpr std::string_view kPong = R"({"op":"pong"})" "\n";
 
 double arg(int argc, char** argv, const std::string& name, double fallback) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -72,7 +87,15 @@ void failOnce(std::uint16_t port, const std::string& from, const std::string& li
     }
     const linger drop{1, 0};
     ::setsockopt(c.fd(), SOL_SOCKET, SO_LINGER, &drop, sizeof drop);
-    if (c.event("welcome", std::chrono::seconds(2))) c.sendRaw(lines);
+    if (!c.event("welcome", std::chrono::seconds(2))) return;
+    if (!lines.starts_with(kPong)) {
+        c.sendRaw(lines);
+        return;
+    }
+    // Pongs until the service closes the connection (or stops reading it for a second).
+    const timeval patience{1, 0};
+    ::setsockopt(c.fd(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    while (c.sendRaw(lines)) linesWritten += lines.size() / kPong.size();
 }
 
 // 15 sign-ins with a signature that is not the key's.
@@ -90,6 +113,11 @@ std::string badLogins() {
 std::string failingLines(const std::string& kind) {
     if (kind == "garbage") return "GET / HTTP/1.1\r\n";
     if (kind == "long") return std::string(200 * 1024, 'x') + "\n";
+    if (kind == "pong") {
+        std::string pongs;
+        while (pongs.size() < 16 * 1024) pongs += kPong;
+        return pongs;
+    }
     return badLogins();
 }
 
@@ -133,7 +161,8 @@ void costPhase(std::uint16_t port, int addresses, double seconds, const std::str
                 "then %.0f s %zu connections (%.0f a second), service %.3f of a core\n",
                 addresses, rounds1, (cpu1 - cpu0) / span(t0, t1), span(t1, t2), rounds2 - rounds1,
                 double(rounds2 - rounds1) / span(t1, t2), (cpu2 - cpu1) / span(t1, t2));
-    std::printf("  log: %zu lines, %zu of them bars\n", logLines.load(), barLines.load());
+    std::printf("  log: %zu lines, %zu of them bars; %zu pongs written by the clients\n", logLines.load(), barLines.load(),
+                linesWritten.load());
 }
 
 // `attackers` threads from `from` until `stop`: with `silent`, each connects and waits until
@@ -262,6 +291,95 @@ void slash48Phase(std::uint16_t port, double seconds) {
                 rounds.load(), span, (cpu1 - cpu0) / span, barLines - bars0, honest.said(2).c_str());
 }
 
+// The line a signed-in flooder writes over and over, by kind.
+std::string floodLine(const std::string& kind) {
+    if (kind == "pong") return std::string(kPong);
+    if (kind == "cancel") return R"({"op":"cancel"})" "\n";
+    if (kind == "scores") return json{{"op", "scores"}, {"board", std::string(net::kLeaderboard)}}.dump() + "\n";
+    if (kind == "unknown") return R"({"op":"nope"})" "\n";
+    return "GET / HTTP/1.1\r\n";  // garbage
+}
+
+// Writes `lines` on signed-in `c` as fast as the service reads them, reading and dropping
+// what it answers, until it closes `c` or `stop`.
+void flood(RawClient& c, const std::string& lines, std::size_t perBlock, const std::atomic<bool>& stop) {
+    ::fcntl(c.fd(), F_SETFL, ::fcntl(c.fd(), F_GETFL) | O_NONBLOCK);
+    std::size_t at = 0;
+    char sink[64 * 1024];
+    while (!stop) {
+        pollfd p{c.fd(), POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(c.fd(), sink, sizeof sink, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return;
+        }
+        if (p.revents & POLLOUT) {
+            const ssize_t n = ::send(c.fd(), lines.data() + at, lines.size() - at, MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+            if (n > 0) at += std::size_t(n);
+            if (at == lines.size()) {
+                at = 0;
+                linesWritten += perBlock;
+            }
+        }
+    }
+}
+
+// How long an honest player's sign-ins from 127.0.7.2 take, one every 0.5 s for `seconds`.
+std::string honestSignIns(std::uint16_t port, double seconds, const net::KeyPair& key) {
+    Timings honest;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        const auto due = Clock::now() + std::chrono::milliseconds(500);
+        honest.add(timedSignIn(port, "127.0.7.2", "Bystander", key));
+        std::this_thread::sleep_until(due);
+    }
+    return honest.said(1);
+}
+
+// Six signed-in connections from 127.0.8.1-6 writing `kind` lines flat out for `seconds`,
+// each signing in again with its key at once when closed.
+void signedInPhase(std::uint16_t port, double seconds, const std::string& kind, const net::KeyPair& bystander) {
+    const std::string one = floodLine(kind);
+    std::string lines;
+    std::size_t perBlock = 0;
+    for (; lines.size() < 16 * 1024; ++perBlock) lines += one;
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> connections{0}, signIns{0};
+    const std::size_t written0 = linesWritten, bars0 = barLines;
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 6; ++t) {
+        threads.emplace_back([&, t] {
+            const auto key = *net::generateKeyPair();
+            const std::string from = "127.0.8." + std::to_string(t);
+            const std::string alias = "Flooder " + kind + " " + std::to_string(t);
+            while (!stop) {
+                RawClient c;
+                ++connections;
+                if (!c.connect(port, from.c_str())) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                if (!c.signIn(alias, key).value("ok", false)) continue;
+                ++signIns;
+                flood(c, lines, perBlock, stop);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // all signed in and flooding by now
+    const double cpu0 = threadCpu("xalvor-network");
+    const auto t0 = Clock::now();
+    const std::string honest = honestSignIns(port, seconds, bystander);
+    const double span = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu = (threadCpu("xalvor-network") - cpu0) / span;
+    stop = true;
+    for (auto& t : threads) t.join();
+    std::printf("  six signed-in connections flooding %s for %.0f s: service %.3f of a core; %zu lines written by them, "
+                "%zu connections, %zu sign-ins, %zu bar lines;\n    an honest player elsewhere: %s\n",
+                kind.c_str(), span, cpu, linesWritten - written0, connections.load(), signIns.load(),
+                barLines - bars0, honest.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,9 +388,11 @@ int main(int argc, char** argv) {
     const int attackers = static_cast<int>(arg(argc, argv, "--attackers", 100));
     const double slash48 = arg(argc, argv, "--slash48-seconds", 30);
     const int fillers = static_cast<int>(arg(argc, argv, "--fillers", 0));
-    std::string kind = "logins";
+    const double signedInSeconds = arg(argc, argv, "--signed-in-seconds", 0);
+    std::string kind = "logins", floods = "pong,cancel,scores,unknown,garbage";
     for (int i = 1; i + 1 < argc; ++i) {
         if (argv[i] == std::string("--lines")) kind = argv[i + 1];
+        if (argv[i] == std::string("--flood")) floods = argv[i + 1];
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-failures-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::perror("bench_failures: temporary folder"), 1;
@@ -300,6 +420,13 @@ int main(int argc, char** argv) {
             schoolPhase(service.port(), schoolSeconds, attackers, true, fillers);
         }
         if (slash48 > 0) slash48Phase(service.port(), slash48);
+        if (signedInSeconds > 0) {
+            const auto bystander = *net::generateKeyPair();
+            std::printf("  no flood: an honest player: %s\n",
+                        honestSignIns(service.port(), std::min(signedInSeconds, 10.0), bystander).c_str());
+            std::stringstream kinds(floods);
+            for (std::string k; std::getline(kinds, k, ',');) signedInPhase(service.port(), signedInSeconds, k, bystander);
+        }
         return 0;
     });
     std::error_code ec;

@@ -1,12 +1,16 @@
 // Time to draw one frame off screen at 768 x 1024 with SDL's software renderer: 100 sprites,
 // 20 labels and 10 shapes, as on a busy game screen (textures already made, as in play),
-// and the same frame with cold caches (the first frame of a scene).
+// and the same frame with cold caches (the first frame of a scene). Then the leaderboard's
+// alert of ten names, Latin or full of emoji (colour pictures), warm and cold.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/core/Alert.h"
+#include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
@@ -14,6 +18,7 @@
 #include "platform/core/SpriteNode.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/FontMeasurer.h"
 
 using namespace platform;
 
@@ -82,6 +87,48 @@ void BM_FrameCold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameCold)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The leaderboard as the game shows it: ten rows "rank. name score" in an alert.
+void presentLeaderboard(View& view, bool emoji) {
+    const char* latin[] = {"Bob", "Alice Martin", "Zoe", "Mathieu Dupont", "Eve"};
+    const char* pictures[] = {"\U0001F600Bo\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
+                              "Bo\U0001F44D\U0001F3FD\U0001F600\U0001F600",
+                              "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F1EF\U0001F1F5\U0001F600",
+                              "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9",
+                              "\U0001F600\U0001F601\U0001F602\U0001F923\U0001F60D"};
+    std::string message;
+    std::vector<TextSpan> names;
+    for (int i = 1; i <= 10; ++i) {
+        if (i > 1) message += '\n';
+        message += std::to_string(i) + ". ";
+        const std::string name = (emoji ? pictures : latin)[i % 5];
+        names.push_back({message.size(), name.size()});
+        message += name + " " + std::to_string(5000 - 400 * i);
+    }
+    view.presentAlert({"Leaderboard", message, {"OK"}, nullptr, names});
+}
+
+// Arguments: names full of emoji (1) or Latin (0); a cold frame (1: a new canvas, so every
+// line is rendered again; the layout's measures stay known) or a warm one (0).
+void BM_Leaderboard(benchmark::State& state) {
+    setTextMeasurer(std::make_shared<sdl::FontMeasurer>());
+    View view({kW, kH});
+    view.presentScene(std::make_shared<Scene>(Size{kW, kH}));
+    presentLeaderboard(view, state.range(0) == 1);
+    auto canvas = std::make_unique<sdl::OffscreenCanvas>(static_cast<int>(kW), static_cast<int>(kH));
+    canvas->draw(view);
+    for (auto _ : state) {
+        if (state.range(1) == 1) canvas = std::make_unique<sdl::OffscreenCanvas>(static_cast<int>(kW), static_cast<int>(kH));
+        canvas->draw(view);
+    }
+    setTextMeasurer(nullptr);
+}
+BENCHMARK(BM_Leaderboard)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"emoji", "cold"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -197,8 +197,10 @@ std::string connectionError(int langage, std::string_view error) {
             return said(*k.said, langage);
         }
     }
-    return signInWords(langage).unreachable;
+    return unreachableSentence(langage);
 }
+
+std::string unreachableSentence(int langage) { return std::string(signInWords(langage).unreachable) + '.'; }
 
 const char* networkOffReason(int langage, NetworkOff why) {
     return said(why == NetworkOff::BadAddress ? kBadAddress : kNoKey, langage);

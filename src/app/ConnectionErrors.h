@@ -14,6 +14,10 @@ namespace app {
 /// panel says it.
 std::string connectionError(int langage, std::string_view error);
 
+/// That the game network cannot be reached, as a whole sentence with its full stop (the sign-in
+/// panel's heading for it is no sentence), in row `langage` of the game's text table.
+std::string unreachableSentence(int langage);
+
 /// Why the game network is off from the start.
 enum class NetworkOff {
     BadAddress,  ///< XALVOR_NETWORK names no address

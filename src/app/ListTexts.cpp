@@ -1,6 +1,7 @@
 #include "app/ListTexts.h"
 
 #include "app/AchievementNames.h"
+#include "platform/core/NameRun.h"
 #include "store/Phrases.h"
 
 namespace app {
@@ -12,8 +13,13 @@ ListText leaderboardList(const std::vector<platform::network::Score>& scores, st
         if (i) out.message += '\n';
         out.message += std::to_string(s.rank);
         out.message += ". ";
-        // The alias as it stands before the score: its trailing spaces dropped.
-        out.names.push_back({out.message.size(), store::NomPuisTexte(s.alias, "").size()});
+        // The alias as a run of its own, so that the rank stays at the row's start and the
+        // score at its end whatever the alias's direction; the span is the name inside its
+        // run, which the alert shortens when the row is too wide.
+        const std::string run = store::NomPuisTexte(s.alias, "");  // "" or the alias between its marks
+        const std::size_t inside =
+            run.empty() ? 0 : run.size() - platform::kNameRunStart.size() - platform::kNameRunEnd.size();
+        out.names.push_back({out.message.size() + platform::kNameRunStart.size(), inside});
         out.message += store::NomPuisTexte(s.alias, std::to_string(s.value));
     }
     return out;

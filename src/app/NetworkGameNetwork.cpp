@@ -41,8 +41,10 @@ bool aliasRefusal(const std::string& reason) {
 
 void post(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
+std::string folderOf(const std::string& folder) { return folder.empty() ? platform::dataFolder() : folder; }
+
 std::string folderFile(const std::string& folder, const char* name) {
-    return (folder.empty() ? platform::dataFolder() : folder) + "/" + name;
+    return folderOf(folder) + "/" + name;
 }
 
 }  // namespace
@@ -55,6 +57,7 @@ NetworkGameNetwork::NetworkGameNetwork(std::unique_ptr<platform::network::Client
       options_(std::move(options)), held_(folderFile(options_.dataFolder, kHeldFile)),
       retryDelay_(options_.firstRetry) {
     client_->setEventHandler([this](const Event& e) { onEvent(e); });
+    kept_ = platform::network::storedAlias(folderOf(options_.dataFolder));
     setNotSignedInReason("");
     resultToken_ = platform::NotificationCenter::defaultCenter().addObserver(
         request::ResultatAcquis, [this] { resultKept_ = true; });
@@ -157,6 +160,14 @@ void NetworkGameNetwork::signInAnswer(std::uint64_t attempt,
         return lost(answer.error, "", answer.closing);
     }
     if (answer.reason == "limit") return lost(answer.error, "", {answer.reason, answer.error});
+    if (aliasRefusal(answer.reason) && !panel_ && !kept_.empty() && me_.alias != kept_) {
+        // A rename XALVOR_PLAYER asked for: refused, the player signs in under the kept alias.
+        std::cerr << "xalvor: the game network refused the alias " << me_.alias << " ("
+                  << (answer.error.empty() ? answer.reason : answer.error) << "); signing in as " << kept_
+                  << ", the alias kept\n";
+        me_.alias = kept_;
+        return signIn();
+    }
     authenticated_ = false;
     enableGameCenter_ = false;
     stage_ = Stage::Refused;
@@ -185,13 +196,9 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
     if (net::validName(answer.alias)) me_.alias = answer.alias;
     if (panel_) {
         closePanel();
-        const std::string folder =
-            options_.dataFolder.empty() ? platform::dataFolder() : options_.dataFolder;
-        if (!platform::network::storeAlias(folder, me_.alias)) {
-            std::cerr << "xalvor: could not keep the alias in " << folder << '\n';
-        }
         rememberDecline(false);
     }
+    keepAlias();
     platform::detail() << "xalvor: signed in to the game network at " << where_.text() << " as "
                        << me_.alias << '\n';
     platform::removeFile(platform::dataFile(kPhotoMeFile));
@@ -201,6 +208,22 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
     }
     sendHeldReports();
     runWaiting(true);
+}
+
+// The alias the service accepted is kept for later starts, however it was chosen (the panel,
+// XALVOR_PLAYER); one that replaced the kept alias renamed the player, which is said.
+void NetworkGameNetwork::keepAlias() {
+    if (me_.alias == kept_) return;
+    const std::string folder = folderOf(options_.dataFolder);
+    if (!kept_.empty()) {
+        std::cerr << "xalvor: the game network now knows this player as " << me_.alias << ", no longer as "
+                  << kept_ << '\n';
+    }
+    if (!platform::network::storeAlias(folder, me_.alias)) {
+        std::cerr << "xalvor: could not keep the alias in " << folder << '\n';
+        return;
+    }
+    kept_ = me_.alias;
 }
 
 // The service is gone (or was never reached): what was running ends, and the game signs in
@@ -227,9 +250,9 @@ void NetworkGameNetwork::lost(const std::string& error, const std::string& /*bri
     // game already decided, only that the connection was lost.
     if (cutShort && view_) {
         const NetworkWords& w = networkWords(shownLangage());
-        const char* message = !playing   ? signInWords(shownLangage()).unreachable
-                              : resultKept_ ? w.linkLost
-                                            : w.connectionLost;
+        const std::string message = !playing   ? unreachableSentence(shownLangage())
+                                    : resultKept_ ? w.linkLost
+                                                  : w.connectionLost;
         view_->presentAlert({"Online", message, {"OK"}, {}});
     }
     // Only a sign-in under way or a signed-in player is lost; a second report of the same

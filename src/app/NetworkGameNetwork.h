@@ -125,6 +125,7 @@ private:
     void signIn();
     void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
     void signedIn(const platform::network::SignIn& answer);
+    void keepAlias();
     // `brief`: a shorter reason for the window, when the client has one; `closing`: the
     // service's refusal, when it said why it closed the connection or took no sign-in.
     void lost(const std::string& error, const std::string& brief = "",
@@ -206,6 +207,7 @@ private:
     std::vector<std::function<void(bool)>> waiting_;  // requests made before the answer
     std::shared_ptr<SignInPanel> panel_;
     std::string myId_;
+    std::string kept_;  // the alias kept in the data folder, "" when none is
 
     // The current match.
     bool matchStarted_ = false;

@@ -7,16 +7,17 @@
 #include <string_view>
 #include <utility>
 
+#include "app/ConnectionErrors.h"
 #include "app/DataFiles.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/NumberMessage.h"
 #include "app/RefusalReasons.h"
-#include "app/SignInWords.h"
 #include "app/Requests.h"
 #include "net/Crypto.h"
 #include "net/Wire.h"
 #include "photo/Photo.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/network/Identity.h"
@@ -122,7 +123,7 @@ void NetworkGameNetwork::startSearch(GameNetworkDelegate* delegate) {
                            // No answer came: the service is out of reach for this game.
                            if (reason == "unreachable") {
                                if (view_) {
-                                   view_->presentAlert({kPanelTitle, signInWords(shownLangage()).unreachable,
+                                   view_->presentAlert({kPanelTitle, unreachableSentence(shownLangage()),
                                                         {"OK"}, {}});
                                }
                                return;
@@ -148,7 +149,7 @@ bool NetworkGameNetwork::invitable(const std::string& to) {
     } else {
         return true;
     }
-    platform::detail() << "xalvor: no invitation sent: " << said << '\n';
+    platform::detail() << "xalvor: no invitation sent: " << platform::withoutIsolates(said) << '\n';
     if (view_) view_->presentAlert({w.invitation, said, {"OK"}, {}});
     return false;
 }
@@ -171,7 +172,7 @@ std::string NetworkGameNetwork::waitingFor(const std::string& alias) {
     const NetworkWords& w = words();
     if (alias.empty()) return w.waitingOpponent;
     const std::string_view elided = w.waitingForElided ? w.waitingForElided : "";
-    return store::NomPuisTexte(store::TextePuisNom(w.waitingFor, alias, elided), "...");
+    return store::TextePuisNom(w.waitingFor, alias, elided) + " ...";
 }
 
 void NetworkGameNetwork::searchFailed() {

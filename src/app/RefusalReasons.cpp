@@ -6,6 +6,7 @@
 #include "app/Said.h"
 #include "app/SignInWords.h"
 #include "net/Alias.h"
+#include "platform/core/NameRun.h"
 
 namespace app {
 
@@ -325,6 +326,18 @@ constexpr Said kNameNotAccepted{
     .sv = "Det namnet är inte tillåtet",
     .nl = "Die naam is niet toegestaan",
 };
+constexpr Said kEndSpace{
+    .fr = "Un nom ne peut ni commencer ni finir par un espace",
+    .en = net::kEndSpaceText,
+    .pt = "Um nome não pode começar nem acabar com um espaço",
+    .es = "Un nombre no puede empezar ni terminar con un espacio",
+    .de = "Ein Name darf nicht mit einem Leerzeichen beginnen oder enden",
+    .it = "Un nome non può iniziare né finire con uno spazio",
+    .br = "Um nome não pode começar nem terminar com um espaço",
+    .mx = "Un nombre no puede empezar ni terminar con un espacio",
+    .sv = "Ett namn får inte börja eller sluta med blanksteg",
+    .nl = "Een naam mag niet met een spatie beginnen of eindigen",
+};
 
 // Every refusal the game says in its own words: the service's reason code, and its sentence
 // with "{name}" for an alias and "{n}" for a number, or null where the code alone tells.
@@ -368,6 +381,7 @@ constexpr Known kKnown[] = {
     {"unknown", "no such invitation", &kInvitationEnded},
     {"alias-taken", nullptr, &kNameTaken},
     {"bad-alias", "this alias cannot be used", &kNameNotAccepted},
+    {"bad-alias", net::kEndSpaceText, &kEndSpace},
 };
 
 // The service's sentences are short; a longer text is none of them (and is not searched).
@@ -411,12 +425,12 @@ bool matches(std::string_view pattern, std::string_view text, Caught& caught) {
     return !text.empty() && pattern[0] == text[0] && matches(pattern.substr(1), text.substr(1), caught);
 }
 
-// `sentence` with its "{name}" and "{n}" filled in.
+// `sentence` with its "{name}" (as a run of its own) and "{n}" filled in.
 std::string filled(std::string_view sentence, const Caught& caught) {
     std::string out;
     while (!sentence.empty()) {
         if (sentence.starts_with(kName)) {
-            out += caught.name;
+            out += platform::nameRun(caught.name);
             sentence.remove_prefix(kName.size());
         } else if (sentence.starts_with(kNumber)) {
             out += caught.number;

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/NameRun.h"
+
 namespace app {
 
 namespace {
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-std::size_t codePoints(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuation(c); }));
-}
 
 // The byte length of the first `n` code points of `text`.
 std::size_t prefixBytes(std::string_view text, std::size_t n) {
@@ -30,7 +28,7 @@ std::vector<std::string> wrapLines(std::string_view text, std::size_t perLine) {
     std::string line;
     std::size_t lineLength = 0;
     auto flush = [&] {
-        if (!line.empty()) lines.push_back(std::move(line));
+        if (!line.empty()) lines.push_back(platform::balancedLine(line));
         line.clear();
         lineLength = 0;
     };
@@ -40,14 +38,14 @@ std::vector<std::string> wrapLines(std::string_view text, std::size_t perLine) {
         std::string_view word = text.substr(start, end - start);
         start = end + 1;
         if (word.empty()) continue;
-        std::size_t length = codePoints(word);
+        std::size_t length = platform::drawnCodePoints(word);
         if (lineLength > 0 && lineLength + 1 + length > perLine) flush();
         while (length > perLine) {  // a word wider than a line: cut it
             flush();
             const std::size_t cut = prefixBytes(word, perLine);
-            lines.emplace_back(word.substr(0, cut));
+            lines.push_back(platform::balancedLine(word.substr(0, cut)));
             word.remove_prefix(cut);
-            length -= perLine;
+            length = platform::drawnCodePoints(word);
         }
         if (lineLength > 0) {
             line += ' ';
@@ -73,7 +71,7 @@ FittedText fitText(std::string_view text, double width, double fontSize, double 
             fitted.lines.resize(maxLines);
             std::string& last = fitted.lines.back();
             last.erase(prefixBytes(last, perLine - 1));
-            last += "…";
+            last = platform::balancedLine(last + "…");
             return fitted;
         }
     }

@@ -12,7 +12,9 @@ namespace app {
 inline constexpr double kAverageGlyphWidth = 0.6;
 
 /// `text` in lines of at most `perLine` characters (code points), broken between words; a word
-/// longer than a line is broken inside. No line starts or ends with a space.
+/// longer than a line is broken inside. No line starts or ends with a space. A name's isolate
+/// marks (platform/core/NameRun.h) take no room, and a name cut between lines keeps its run on
+/// each.
 std::vector<std::string> wrapLines(std::string_view text, std::size_t perLine);
 
 /// Text set to fit a box: the size used and its lines.

@@ -43,6 +43,10 @@ inline constexpr int kAliasProblems = static_cast<int>(AliasProblem::Unchecked) 
 /// The English sentence a player reads for `problem` (what the service sends).
 const char* aliasProblemText(AliasProblem problem);
 
+/// The English sentence the service sends for white space (any of Unicode's) at either end of a
+/// new alias, a rule of the service's alone: the game takes that white space away before sending.
+inline constexpr const char* kEndSpaceText = "An alias cannot begin or end with white space";
+
 /// The problem whose English sentence is `text`; nothing for any other text.
 std::optional<AliasProblem> aliasProblemOf(std::string_view text);
 

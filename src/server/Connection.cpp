@@ -161,7 +161,13 @@ void Connection::processInput() {
         inStart_ = end + 1;
         owner_.line(*this, text);
     }
-    if (closing_) return;
+    if (closing_) {
+        // Nothing more of it is taken: what is left holds no memory while its bye drains.
+        std::string().swap(in_);
+        inStart_ = 0;
+        account();
+        return;
+    }
     in_.erase(0, inStart_);
     inStart_ = 0;
     // Only the unterminated tail is a line still growing; whole lines waiting for their turn

@@ -25,7 +25,7 @@ constexpr std::string_view kReasons[] = {
 // The kind of the line that says a network's new players are held back by the reserve.
 constexpr std::string_view kHeldBackKind = "new players held back";
 // Why a new alias with white space at either end is refused.
-constexpr const char* kEndSpaceRefusal = "An alias cannot begin or end with white space";
+constexpr const char* kEndSpaceRefusal = net::kEndSpaceText;
 
 std::uint32_t reasonBit(std::string_view reason) {
     const auto* it = std::find(std::begin(kReasons), std::end(kReasons), reason);
@@ -204,6 +204,7 @@ void Hub::sweep(Clock::time_point now) {
             c->drop("output not read (stalled)");
         } else if (s.signedIn && now - s.lastPing > options_.ping) {
             s.lastPing = now;
+            s.pingsOwed = std::min(s.pingsOwed + 1, limits::kPingsOwed);
             send(*c, {{"ev", "ping"}});
         }
     }
@@ -233,18 +234,19 @@ void Hub::line(Connection& c, std::string_view text) {
     try {
         auto decoded = decodeRequest(text);
         if (auto* why = std::get_if<Refusal>(&decoded)) {
-            if (why->fatal) {
-                if (noRequest(c)) return;
-                logOnce(c, "protocol", why->error);
-                return c.close("protocol", why->error);
-            }
+            if (why->fatal) return notARequest(c, why->error);
             // A request the game never sends costs its sender a strike, whatever it is: a
             // flood of them ends with the connection instead of taking the others' turns.
             if (!takeToken(c)) return refuseRate(c, why->rid);
             return refuseStrike(c, why->rid, why->reason, why->error);
         }
         const Request& r = std::get<Request>(decoded);
-        if (r.op == Request::Op::Pong) return;
+        if (r.op == Request::Op::Pong) {
+            // The answer to a ping costs nothing; no ping goes out before sign-in, and after it
+            // a pong that answers none is read at the rate of any request.
+            if (c.session.pingsOwed > 0) return void(--c.session.pingsOwed);
+            if (!c.session.signedIn) return notARequest(c, "a pong answers a ping, and none was sent");
+        }
         if (!takeToken(c)) return refuseRate(c, r.rid);
         if (r.op == Request::Op::Photo && c.session.signedIn && !photoDue) {
             return refuseStrike(c, r.rid, "refused", "the photo comes first after sign-in");
@@ -258,9 +260,18 @@ void Hub::line(Connection& c, std::string_view text) {
 void Hub::tooLong(Connection& c) { noRequest(c); }
 
 bool Hub::noRequest(Connection& c) {
-    // The connection closes at once; its source pays for it as for a bad signature, so that
-    // opening connection after connection to send one costs a bar.
-    return !c.session.signedIn && failed(c);
+    // The connection closes at once; before sign-in its source pays for it as for a bad
+    // signature, after it its key is barred as for its last strike, so that connecting (and
+    // signing in) again and again to send one costs a bar.
+    if (!c.session.signedIn) return failed(c);
+    barKey(c);
+    return false;
+}
+
+void Hub::notARequest(Connection& c, const std::string& error) {
+    if (noRequest(c)) return;
+    logOnce(c, "protocol", error);
+    c.close("protocol", error);
 }
 
 void Hub::internalError(Connection& c, const std::exception& e) {
@@ -284,9 +295,13 @@ void Hub::refuseStrike(Connection& c, const std::optional<std::int64_t>& rid, co
         return;
     }
     if (++c.session.strikes < limits::kStrikes) return;
+    barKey(c);
+    c.close("limit", "too many failed or malformed requests");
+}
+
+void Hub::barKey(Connection& c) {
     const Millis bar = barredKeys_.repeat(c.session.keyId, Clock::now());
     logBarred(c, std::string(kBarredKind) + ": its key is barred for " + inSeconds(bar));
-    c.close("limit", "too many failed or malformed requests");
 }
 
 void Hub::handle(Connection& c, const Request& r) {
@@ -390,6 +405,9 @@ void Hub::login(Connection& c, const Request& r) {
     if (const Millis bar = barredKeys_.left(keyId, Clock::now()); bar.count() > 0) {
         const std::string why = "too many refused requests from this player; try again in " + inSeconds(bar);
         refuse(c, r.rid, "limit", why);
+        // Coming back before the bar ends is a failure of the source, as a bad signature is:
+        // reconnecting at once costs a bar, not the service's time.
+        if (failed(c)) return;
         return c.close("limit", why);
     }
     if (!signatureTurn(c, r)) return;

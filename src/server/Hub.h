@@ -104,9 +104,14 @@ private:
     // to make room, or timed out), which counts against its network whatever its kind, an IPv4
     // /24 too. True when it closed `c` (its source or network is barred).
     bool failed(Connection& c, bool silent = false);
-    // A line that is no request (not a JSON object, or too long) from `c`: before sign-in a
-    // failure of its source like any other strike; true when that closed `c`.
+    // A line that is no request (not a JSON object, too long, or a pong before sign-in) from
+    // `c`: before sign-in a failure of its source like any other strike, after it a bar of its
+    // key as for its last strike; true when that closed `c`.
     bool noRequest(Connection& c);
+    // noRequest(), then closes `c` saying `error` if that did not.
+    void notARequest(Connection& c, const std::string& error);
+    // Bars the key of signed-in `c`, longer each time, and logs it; the caller closes `c`.
+    void barKey(Connection& c);
     // True when `c`, signing in with `r`, may have its signature checked now; false when it
     // comes from a barred source and waits its turn (it is signed in when it comes).
     bool signatureTurn(Connection& c, const Request& r);

@@ -122,6 +122,11 @@ inline constexpr std::chrono::seconds kTlsSessionLifetime{2 * 3600};
 /// Requests per second per connection (token bucket refill) and the bucket's size.
 inline constexpr double kRate = 20.0;
 inline constexpr double kBurst = 60.0;
+/// A `pong` answering one of the last this many unanswered pings is free; any other pong
+/// after sign-in is a request (it takes a token of the rate), and one before sign-in (no
+/// ping was sent) is no request of the protocol: it closes its connection, a failure of its
+/// source.
+inline constexpr int kPingsOwed = 4;
 /// Reading from a connection stops while its unsent output is above this mark.
 inline constexpr std::size_t kOutputMark = 256u * 1024u;
 /// A connection whose unsent output grows past this is dropped (a reader that does not read).

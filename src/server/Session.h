@@ -38,6 +38,7 @@ struct Session {
     int matchSent = 0;            // match messages sent in it
     bool played = false;          // has been in a match since its last score report
     int strikes = 0;              // refused requests that the game never sends
+    int pingsOwed = 0;            // pings sent and not yet answered (a pong for each is free)
     std::uint32_t logged = 0;     // kinds of refusal already logged (one bit each)
     TokenBucket requests;         // request rate
     Time opened{}, started{}, lastInput{}, lastPing{};

@@ -1,5 +1,6 @@
 #include "store/Phrases.h"
 
+#include "platform/core/NameRun.h"
 #include "platform/system/WhiteSpace.h"
 
 namespace store {
@@ -50,13 +51,13 @@ bool CommenceParVoyelle(std::string_view texte) {
 }
 
 std::string NomPuisTexte(std::string_view nom, std::string_view texte) {
-    return Joint(platform::withoutWhiteSpaceAround(nom), texte);
+    return Joint(platform::nameRun(platform::withoutWhiteSpaceAround(nom)), texte);
 }
 
 std::string TextePuisNom(std::string_view texte, std::string_view nom, std::string_view elision) {
     const std::string_view n = platform::withoutWhiteSpaceAround(nom);
-    if (!elision.empty() && CommenceParVoyelle(n)) return std::string(elision) + std::string(n);
-    return Joint(texte, n);
+    if (!elision.empty() && CommenceParVoyelle(n)) return std::string(elision) + platform::nameRun(n);
+    return Joint(texte, platform::nameRun(n));
 }
 
 }  // namespace store

@@ -15,6 +15,7 @@
 #include "net/Protocol.h"
 #include "platform/core/Alert.h"
 #include "platform/core/LabelFit.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/Scene.h"
 #include "platform/core/View.h"
 #include "platform/headless/Dump.h"
@@ -162,7 +163,7 @@ TEST_F(AlertsInView, TenLongestAliasesOnTheLeaderboardAreShortenedOneALine) {
 
 // Names in other scripts keep whole characters: a letter with its accent, Japanese, Russian,
 // and right-to-left names, whose kept start is their logical start, the ellipsis at its end
-// (on its left as drawn).
+// (on its left as drawn, the rank still at the row's left).
 TEST_F(AlertsInView, LongNamesInAnyScriptAreShortenedBetweenCharacters) {
     struct Name {
         const char* script;
@@ -186,9 +187,12 @@ TEST_F(AlertsInView, LongNamesInAnyScriptAreShortenedBetweenCharacters) {
                 EXPECT_EQ(kept.size() % n.character, 0u) << what << " \"" << lines[i] << '"';
             }
             if (n.character == 2 && platform::sdl::readsRightToLeft(n.alias)) {
-                // As drawn, the ellipsis stands left of the name: the end of a right-to-left line.
-                const std::string drawn = platform::sdl::visualOrder(lines[0]);
-                EXPECT_LT(drawn.find(kEllipsis), drawn.find(n.alias.substr(0, 2))) << what << " \"" << drawn << '"';
+                // As drawn, the rank at the left and the score at the right; the ellipsis left of
+                // the name, at the end of the name's right-to-left run.
+                const platform::AlertLayout l = platform::layoutAlert(leaderboard(aliases, 0), size);
+                const std::string drawn = platform::sdl::visualOrder(l.messageLines.at(0).text);
+                EXPECT_EQ(drawn.rfind("1. " + kEllipsis, 0), 0u) << what << " \"" << drawn << '"';
+                EXPECT_TRUE(drawn.ends_with(n.alias.substr(0, 2) + " 1000")) << what << " \"" << drawn << '"';
             }
         }
     }
@@ -207,6 +211,29 @@ TEST_F(AlertsInView, AnInvitationFromTheLongestAliasShowsItWholeApartFromTitleAn
             EXPECT_EQ(std::count(all.begin(), all.end(), 'W'), 64) << what << ": the whole alias";
             EXPECT_EQ(all.find(kEllipsis), std::string::npos) << what;
         }
+}
+
+// A right-to-left name too long for one line of an invitation: each line the alert draws
+// keeps the part of the name on it as a run of its own, so that every line holding the game's
+// words reads left to right; the dump shows the words and the name without the marks.
+TEST_F(AlertsInView, AnInvitationFromALongRightToLeftNameKeepsEachLineInTheGamesDirection) {
+    const std::string alias = repeat("\xD7\xA9\xD7\xA8\xD7\x94 ", 8) + "\xD7\xA9";  // "שרה " 8 times, "ש": 58 bytes
+    for (int lang : {0, 4}) {
+        const app::NetworkWords& w = app::networkWords(lang);
+        const platform::Alert invitation{w.invitation, store::NomPuisTexte(alias, w.invites), {w.decline, w.accept}, {}};
+        const platform::AlertLayout l = platform::layoutAlert(invitation, {320, 480});
+        ASSERT_GE(l.messageLines.size(), 2u);
+        for (const platform::AlertLine& line : l.messageLines) {
+            EXPECT_EQ(platform::balancedLine(line.text), line.text);
+            const bool words = platform::sdl::withoutDirectionControls(line.text).find_first_of("aeiu") != std::string::npos;
+            if (words) {
+                EXPECT_FALSE(platform::sdl::readsRightToLeft(line.text)) << platform::withoutIsolates(line.text);
+            }
+        }
+        EXPECT_FALSE(platform::sdl::readsRightToLeft(l.messageLines.back().text));
+        const Json dumped = shown(invitation, {320, 480});
+        EXPECT_EQ(dumped["message"], alias + " " + w.invites);
+    }
 }
 
 // Every alert of the game in each language, the names in it the longest there are.
@@ -228,7 +255,7 @@ TEST_F(AlertsInView, EveryAlertInEveryLanguageFitsTheView) {
             {"Online", w.connectionLost, {"OK"}, {}},
             {"Online", w.looking, {w.cancel}, {}},  // the search panel
             {"Online", w.waitingOpponent, {w.cancel}, {}},
-            {"Online", store::NomPuisTexte(store::TextePuisNom(w.waitingFor, alias, w.waitingForElided ? w.waitingForElided : ""), "..."), {w.cancel}, {}},
+            {"Online", store::TextePuisNom(w.waitingFor, alias, w.waitingForElided ? w.waitingForElided : "") + " ...", {w.cancel}, {}},
             {"Online", store::NomPuisTexte(alias, text(71)), {"OK"}, {}},  // the opponent is gone
             leaderboard(aliases, lang),
             {w.leaderboard, w.noScore, {"OK"}, {}},

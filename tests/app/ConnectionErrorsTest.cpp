@@ -44,7 +44,8 @@ TEST(ConnectionErrors, EachErrorOfTheClientIsTheGamesSentenceInEachLanguage) {
         for (const char* error : kErrors) {
             SCOPED_TRACE(std::to_string(langage) + " " + error);
             const std::string said = connectionError(langage, error);
-            EXPECT_NE(said, app::signInWords(langage).unreachable);
+            EXPECT_NE(said, app::unreachableSentence(langage));
+            EXPECT_TRUE(said.ends_with('.')) << said;
             if (!english) {
                 EXPECT_NE(said, error);
                 EXPECT_NE(said, connectionError(1, error));
@@ -62,13 +63,17 @@ TEST(ConnectionErrors, EachErrorOfTheClientIsTheGamesSentenceInEachLanguage) {
 }
 
 // An error the game does not know, or one where nothing answers at the address, says what the
-// sign-in panel says of a network out of reach; the system's words stay out.
+// sign-in panel says of a network out of reach, as a sentence with its full stop like the
+// others; the system's words stay out.
 TEST(ConnectionErrors, AnyOtherErrorSaysTheGameNetworkCannotBeReached) {
     for (const char* error : {"no game network at 127.0.0.1:9: Connection refused", "The game network is not reachable.",
                               "", "something new went wrong: Connection closed by peer"}) {
         SCOPED_TRACE(error);
-        EXPECT_EQ(connectionError(3, error), app::signInWords(3).unreachable);
-        EXPECT_EQ(connectionError(12, error), app::signInWords(1).unreachable);
+        EXPECT_EQ(connectionError(3, error), "No se puede conectar a la red de juego.");
+        EXPECT_EQ(connectionError(12, error), "The game network cannot be reached.");
+        for (int langage = 0; langage <= 10; ++langage) {
+            EXPECT_EQ(connectionError(langage, error), std::string(app::signInWords(langage).unreachable) + ".");
+        }
     }
     EXPECT_EQ(connectionError(0, "the connection to the game network failed: Connection reset by peer"),
               "La connexion au réseau de jeu a été interrompue.");

@@ -18,6 +18,9 @@ namespace {
 
 using app::refusalReason;
 
+// An alias as it stands among the game's words: a run of its own (platform/core/NameRun.h).
+#define RUN(name) "\u2068" name "\u2069"
+
 // What the service sends, with an alias ("Bo Li") and a wait (42 s) where it names them.
 struct Sent {
     const char* reason;
@@ -70,7 +73,7 @@ TEST(RefusalReasons, EveryReasonTheServiceSendsIsSaidInEachLanguageWithItsNameAn
             const std::string said = refusalReason(langage, s.reason, s.error);
             EXPECT_NE(said, s.error);
             EXPECT_EQ(said.find('{'), std::string::npos) << said;
-            EXPECT_EQ(said.find("Bo Li") != std::string::npos, s.name) << said;
+            EXPECT_EQ(said.find(RUN("Bo Li")) != std::string::npos, s.name) << said;
             EXPECT_EQ(said.find("42") != std::string::npos, s.number) << said;
         }
     }
@@ -88,18 +91,25 @@ TEST(RefusalReasons, SaysTheReasonInTheLanguageAskedKeepingWhatItNames) {
         {4, "limit", "too many refused requests from this player; try again in 3600 s",
          "Zu viele abgelehnte Anfragen von diesem Spieler: Versuche es in 3600 s noch einmal."},
         {3, "rate", "you invited Bo a moment ago; try again in 58 s",
-         "Has invitado a Bo hace un momento: inténtalo de nuevo en 58 s."},
+         "Has invitado a " RUN("Bo") " hace un momento: inténtalo de nuevo en 58 s."},
         {8, "rate", "Ana Bo was invited from your address a moment ago; try again in 9 s",
-         "Ana Bo fue invitado desde tu dirección hace un momento: vuelve a intentarlo en 9 s."},
-        {7, "withdrawn", "the invitation from Ana expired", "O convite de Ana expirou."},
+         RUN("Ana Bo") " fue invitado desde tu dirección hace un momento: vuelve a intentarlo en 9 s."},
+        {7, "withdrawn", "the invitation from Ana expired", "O convite de " RUN("Ana") " expirou."},
         {1, "idle", "", "The connection stayed silent too long."},
         // British English speaks as English does; a row the table has not, too.
         {6, "limit", "the game network is full", "The game network is full: try again later."},
         {11, "limit", "the game network is full", "The game network is full: try again later."},
         {-1, "protocol", "bad rid", "The game network did not understand this game."},
+        // White space at an alias's ends, a rule of the service's alone (the game trims it).
+        {0, "bad-alias", "An alias cannot begin or end with white space",
+         "Un nom ne peut ni commencer ni finir par un espace"},
+        {4, "bad-alias", "An alias cannot begin or end with white space",
+         "Ein Name darf nicht mit einem Leerzeichen beginnen oder enden"},
+        {9, "bad-alias", "An alias cannot begin or end with white space",
+         "Ett namn får inte börja eller sluta med blanksteg"},
         // An alias that holds the words around it is still the alias.
         {1, "rate", "you invited you invited 7 a moment ago; try again in 5 s",
-         "You invited you invited 7 a moment ago: try again in 5 s."},
+         "You invited " RUN("you invited 7") " a moment ago: try again in 5 s."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -134,7 +144,8 @@ TEST(RefusalReasons, AnUnknownReasonIsTheServicesOwnWords) {
 // reason the rules give, and every other refusal it may send then.
 std::vector<Sent> signInRefusals() {
     std::vector<Sent> sent = {{"alias-taken", "the alias Taken is taken", false, false},
-                              {"bad-alias", "this alias cannot be used", false, false}};
+                              {"bad-alias", "this alias cannot be used", false, false},
+                              {"bad-alias", net::kEndSpaceText, false, false}};
     for (int i = 0; i < net::kAliasProblems; ++i) {
         sent.push_back({"bad-alias", net::aliasProblemText(static_cast<net::AliasProblem>(i)), false, false});
     }

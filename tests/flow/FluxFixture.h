@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../scene/SceneFixture.h"
+#include "platform/core/NameRun.h"
 #include "Pilote.h"
 
 namespace flowtest {
@@ -48,7 +49,8 @@ protected:
     }
 
     std::string Texte(int n) const { return scene->TexteColonne(n); }
-    static std::string TexteDe(const scene::LabelPtr& l) { return l ? l->text() : "<none>"; }
+    // As a reader reads it: a name's isolate marks left out.
+    static std::string TexteDe(const scene::LabelPtr& l) { return l ? platform::withoutIsolates(l->text()) : "<none>"; }
     static bool Montre(const platform::NodePtr& n) { return n && n->inScene(); }
 };
 

@@ -1,5 +1,6 @@
 // The program as a user meets it: its --version and --help, and an install into a
-// temporary prefix with the desktop entry, the icon and the assets the program finds there.
+// temporary prefix with the desktop entry, the icon, the service's systemd unit and the assets
+// the program finds there.
 #include "platform/core/Resources.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/LocalNotifications.h"
@@ -115,6 +116,16 @@ TEST_F(InstallTest, InstallsProgramsAssetsIconAndDesktopEntryWhereTheDesktopLook
         const Outcome valid = run("desktop-file-validate " + q(entry));
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
         EXPECT_EQ(valid.out + valid.err, "");
+    }
+
+    // The service's unit, where systemd looks under the prefix, runs the program installed there.
+    const fs::path unit = prefix / "lib/systemd/system/xalvor-network.service";
+    const std::string unitText = slurp(unit);
+    EXPECT_NE(unitText.find("\nExecStart=" + (prefix / "bin/xalvor-network").string() + " --data %S/xalvor-network\n"),
+              std::string::npos) << unitText;
+    if (run("command -v systemd-analyze").status == 0) {
+        const Outcome valid = run("systemd-analyze verify " + q(unit));
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     }
 
     // The installed program runs from anywhere and finds its own assets.

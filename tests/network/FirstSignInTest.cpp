@@ -390,7 +390,7 @@ TEST_F(FirstSignInTest, AConnectionThatFailsIsSaidInTheGamesLanguageInTheAlert) 
     stopService();  // its port is free now: nothing answers there
     ASSERT_NE(closing.port, 0);
     ASSERT_NE(resetting.port, 0);
-    const std::string unreachable = "Das Spielnetzwerk ist nicht erreichbar";
+    const std::string unreachable = "Das Spielnetzwerk ist nicht erreichbar.";
     const struct {
         int port;
         std::string said, orSaid;  // a reset that comes while connecting is a network not reached

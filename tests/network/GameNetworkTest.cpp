@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "NetworkFixture.h"
+#include "app/ConnectionErrors.h"
 #include "app/NetworkGameNetwork.h"
 #include "app/NetworkWords.h"
 #include "app/SignInWords.h"
@@ -14,6 +15,7 @@
 #include "app/Requests.h"
 #include "app/ViewController.h"
 #include "photo/Photo.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
@@ -375,7 +377,7 @@ TEST_F(GameNetworkTest, TheServiceStoppingEndsTheMatchAsLeftOnBothSidesAndSaysSo
         SCOPED_TRACE(d->name);
         platform::View& v = d == &a ? viewA : d == &b ? viewB : viewC;
         ASSERT_NE(v.alert(), nullptr);
-        EXPECT_EQ(v.alert()->message, d == &c ? std::string(app::signInWords(0).unreachable)
+        EXPECT_EQ(v.alert()->message, d == &c ? app::unreachableSentence(0)
                                                : std::string(app::networkWords(0).connectionLost));
     }
     store::Store::imposeLangage(std::nullopt);
@@ -477,7 +479,7 @@ TEST_F(GameNetworkTest, TheInvitersPanelNamesTheInvitedPlayerByAliasAndStillCanc
     Device& a = device("Ana", "", b.net->playerId(), &viewA);
     signIn(a);
     as(a, [&] { a.host->playerAuthenticated(); });
-    ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->message == "Waiting for Bo ..."; }))
+    ASSERT_TRUE(pump([&] { return viewA.alert() && platform::withoutIsolates(viewA.alert()->message) == "Waiting for Bo ..."; }))
         << (viewA.alert() ? viewA.alert()->message : "no alert");
     as(a, [&] { viewA.answerAlert(0); });
     EXPECT_EQ(viewA.alert(), nullptr);
@@ -557,7 +559,7 @@ TEST_F(GameNetworkTest, TheInviterHearsThatTheInvitedPlayerIsBusyOrDidNotAnswer)
         as(a, [&] { a.host->playerAuthenticated(); });
         ASSERT_TRUE(pump([&] { return a.saw(app::request::Online); }));
         ASSERT_TRUE(pump([&] { return viewA.alert() && viewA.alert()->title == "Invitation"; }));
-        EXPECT_EQ(viewA.alert()->message, k.said);
+        EXPECT_EQ(platform::withoutIsolates(viewA.alert()->message), k.said);
         as(a, [&] { viewA.answerAlert(0); });
     }
     store::Store::imposeLangage(std::nullopt);
@@ -633,7 +635,7 @@ TEST_F(GameNetworkTest, LeaderboardAndAchievementPanelsListTheNetworksRecordsAnd
     });
     ASSERT_TRUE(pump([&] { return view.alert() != nullptr; }));
     EXPECT_EQ(view.alert()->title, "Leaderboard");
-    EXPECT_EQ(view.alert()->message, "1. Ana 42");
+    EXPECT_EQ(view.alert()->message, "1. \u2068Ana\u2069 42");  // the alias a run of its own
     EXPECT_FALSE(a.saw(app::request::LeaderboardCenter));  // still shown
     as(a, [&] { view.answerAlert(0); });
     EXPECT_TRUE(a.saw(app::request::LeaderboardCenter));
@@ -747,6 +749,7 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
         EXPECT_EQ(viewA.alert(), nullptr);  // the found match closes both panels
         EXPECT_EQ(viewB.alert(), nullptr);
 
+        for (std::string& s : shown) s = platform::withoutIsolates(s);  // as a reader reads them
         ASSERT_EQ(shown.size(), english.size());
         if (langage == 0) {
             EXPECT_EQ(shown[kAchieved], "Facile : 2 lignes d'un coup\nExpert : 1re partie gagnée\nOnline : 11 points");

@@ -97,6 +97,8 @@ TEST_F(IdentityTest, TheAliasIsKeptAndCleaned) {
     EXPECT_EQ(cleanedAlias("  Bo  "), "Bo");
     EXPECT_EQ(cleanedAlias("a\tb"), "a?b");
     EXPECT_EQ(cleanedAlias("   "), "");
+    EXPECT_EQ(cleanedAlias("\u00a0Bo Ek\u3000\u2003"), "Bo Ek");
+    EXPECT_EQ(cleanedAlias(std::string(63, 'x') + " yz"), std::string(63, 'x'));  // cut after a space
     const std::string cut = cleanedAlias(std::string(63, 'x') + "é");  // é would straddle 64
     EXPECT_EQ(cut, std::string(63, 'x'));
     EXPECT_FALSE(defaultAlias().empty());
@@ -121,7 +123,12 @@ TEST_F(IdentityTest, TheAliasFileGivesItsFirstLineOrSaysWhyNot) {
         {"trailing space", [&] { platform::writeFileAtomic(file, "Emil \n"); }, "Emil", ""},
         {"trailing white space, CRLF", [&] { platform::writeFileAtomic(file, "Emil Ek \t \r\n"); }, "Emil Ek", ""},
         {"only spaces", [&] { platform::writeFileAtomic(file, "   \n"); }, "", "(An alias needs at least one character)"},
-        {"leading space", [&] { platform::writeFileAtomic(file, " Emil\n"); }, "", "(it begins or ends with a space)"},
+        {"leading space", [&] { platform::writeFileAtomic(file, " Emil\n"); }, "Emil", ""},
+        // White space of any width, as the sign-in field and XALVOR_PLAYER are read.
+        {"trailing no-break space", [&] { platform::writeFileAtomic(file, "Mia\u00a0\n"); }, "Mia", ""},
+        {"ideographic spaces", [&] { platform::writeFileAtomic(file, "\u3000Mia\u3000"); }, "Mia", ""},
+        {"inner white space kept", [&] { platform::writeFileAtomic(file, "\u2003Ana\u00a0Lu\u202f\r\n"); },
+         "Ana\u00a0Lu", ""},
         {"64 bytes", [&] { platform::writeFileAtomic(file, std::string(64, 'x') + "\n"); }, std::string(64, 'x'), ""},
         {"65 bytes", [&] { platform::writeFileAtomic(file, std::string(65, 'x')); }, "", "longer than 64 bytes"},
         {"not UTF-8", [&] { platform::writeFileAtomic(file, "Ana\xff\n"); }, "", "is not UTF-8 text"},
@@ -168,12 +175,12 @@ TEST_F(IdentityTest, XalvorPlayerPresetsTheAliasOverTheKeptOne) {
 }
 
 // A preset alias pasted with white space of any width around it is the alias without it: no
-// gap beside it on screen, and the French elision before a vowel; the kept alias is left as it
-// was.
+// gap beside it on screen, and the French elision before a vowel; the kept alias is read the
+// same way, and its file is left as it was.
 TEST_F(IdentityTest, XalvorPlayerIsReadWithoutTheWhiteSpaceAroundIt) {
     ASSERT_TRUE(storeAlias(dir_, "\u3000Mia\u3000"));  // as an earlier release kept it
     std::string error;
-    EXPECT_EQ(localIdentity(dir_, error)->alias, "\u3000Mia\u3000");
+    EXPECT_EQ(localIdentity(dir_, error)->alias, "Mia");
     const std::pair<const char*, const char*> cases[] = {
         {"\u3000Mia\u3000", "Mia"}, {"\u00a0Ugo Bo\u2003\t", "Ugo Bo"}, {" Ana\u00a0Lu\u205f", "Ana\u00a0Lu"}};
     for (const auto& [set, read] : cases) {
@@ -184,7 +191,7 @@ TEST_F(IdentityTest, XalvorPlayerIsReadWithoutTheWhiteSpaceAroundIt) {
         ASSERT_TRUE(me) << error;
         EXPECT_EQ(me->alias, read);
     }
-    EXPECT_EQ(storedAlias(dir_), "\u3000Mia\u3000");
+    EXPECT_EQ(platform::readFile(dir_ + "/" + kAliasFile, kAliasFileCap), "\u3000Mia\u3000");
 }
 
 // An invited id pasted with white space around it is the id; what is left inside stays, for

@@ -189,7 +189,7 @@ TEST_F(LinkSilence, ASearchOverASilentLinkSaysTheNetworkCannotBeReached) {
     ASSERT_FALSE(ana->dump().is_null());
     relay.cut(true);
     ana->send(TapOnline());
-    const std::string said = app::signInWords(1).unreachable;
+    const std::string said = "The game network cannot be reached.";
     const Json a = RunUntil(*ana, nullptr, [&](const Json& d) { return d["alert"].value("message", "") == said; });
     ASSERT_FALSE(a.is_null());
     EXPECT_EQ(a["alert"]["message"], said);

@@ -141,6 +141,8 @@ TEST_F(PartieEnLigne, TheOpponentsNameMeetsTheSpanishDisconnectionTextAtOneSpace
     });
     Recoit(A, 15);
     EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo está desconectado ...");
+    // The name stands in the sentence as a run of its own.
+    EXPECT_EQ(A.scene->LabelDepart->text(), "\u2068Bo\u2069 está desconectado ...");
 }
 
 TEST_F(PartieEnLigne, ADepartureAfterAResultGivesNoPoints) {

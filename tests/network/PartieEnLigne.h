@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Events.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/View.h"
 #include "platform/system/DataFolder.h"
@@ -156,7 +157,8 @@ protected:
         }
     }
     void AnaGagneManche() { GagneManche(A); }
-    static std::string TexteDe(const scene::LabelPtr& l) { return l ? l->text() : "<none>"; }
+    // As a reader reads it: a name's isolate marks left out.
+    static std::string TexteDe(const scene::LabelPtr& l) { return l ? platform::withoutIsolates(l->text()) : "<none>"; }
 
     Appareil A, B;
     bool relie_ = true;

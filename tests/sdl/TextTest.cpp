@@ -11,6 +11,7 @@
 #include "platform/sdl/Bidi.h"
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Utf8.h"
+#include "store/Phrases.h"
 #include "store/TexteData.h"
 
 using namespace platform::sdl;
@@ -141,6 +142,21 @@ TEST_F(Text, WrappedTextWithANameWrapsAndKeepsEveryLine) {
     EXPECT_GE(wrapped.surface->h, 3 * one.surface->h) << "several lines";
     SDL_FreeSurface(one.surface);
     SDL_FreeSurface(wrapped.surface);
+}
+
+// The isolate marks around a name draw nothing: a line with a Latin name in its run is drawn
+// as the same line without them, no box where they stand.
+TEST_F(Text, TheMarksAroundANameInALineDrawNothing) {
+    for (const char* gameFont : {"System", "Copperplate-Bold", "AvenirNextCondensed-HeavyItalic"}) {
+        SCOPED_TRACE(gameFont);
+        const RenderedText marked = fonts.render(gameFont, store::NomPuisTexte("Bo", "vous invite"), 24);
+        const RenderedText plain = fonts.render(gameFont, "Bo vous invite", 24);
+        ASSERT_TRUE(marked.surface && plain.surface);
+        EXPECT_EQ(marked.surface->w, plain.surface->w);
+        EXPECT_EQ(inked(marked), inked(plain));
+        SDL_FreeSurface(marked.surface);
+        SDL_FreeSurface(plain.surface);
+    }
 }
 
 // The eleven languages' texts are drawn as before, by their own fonts alone.

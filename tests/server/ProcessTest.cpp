@@ -43,6 +43,23 @@ TEST_F(ServiceTest, EveryAcknowledgedReportSurvivesKillNine) {
     EXPECT_GE(read["local"].value("value", 0), acknowledged);
 }
 
+// The hosting guide's backup: the sqlite3 program's online backup of a running service holds
+// every acknowledged report (a plain copy of network.db would miss what is still in its log).
+TEST_F(ServiceTest, AnOnlineBackupOfARunningServiceHoldsWhatItAcknowledged) {
+    Program service({"--listen", "127.0.0.1:0", "--data", dir_.path});
+    RawClient c;
+    ASSERT_TRUE(c.connect(service.port()));
+    ASSERT_TRUE(c.signIn("Ana").value("ok", false));
+    for (int value = 1; value <= 5; ++value) {
+        ASSERT_TRUE(c.ask({{"op", "report"}, {"board", "grp.classement"}, {"value", value}}).value("ok", false));
+    }
+    const std::string db = dir_.file("network.db"), backup = dir_.file("backup.db");
+    ASSERT_EQ(std::system(("sqlite3 '" + db + "' \".backup '" + backup + "'\"").c_str()), 0);
+    EXPECT_EQ(count(backup, "SELECT value FROM scores"), 5);
+    // The service goes on serving and writing.
+    EXPECT_TRUE(c.ask({{"op", "report"}, {"board", "grp.classement"}, {"value", 6}}).value("ok", false));
+}
+
 TEST_F(ServiceTest, AnUpgradeListensAtOnceServesAndResumesAfterKillNine) {
     const std::string db = dir_.file("network.db");
     ASSERT_TRUE(writeFirstLayout(db));

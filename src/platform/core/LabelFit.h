@@ -39,7 +39,7 @@ public:
     /// Byte offsets in `text` where one character as a reader sees it ends and the next
     /// begins (a letter with its accents, an emoji with its modifiers stay whole), ascending,
     /// the last one text.size(). The base class keeps code points whole, with the marks and
-    /// joiners that follow them.
+    /// joiners that follow them, and a flag's two letters together.
     virtual std::vector<std::size_t> characterBreaks(const std::string& text);
 };
 

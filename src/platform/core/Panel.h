@@ -32,7 +32,8 @@ public:
     virtual void textInput(const TextInput& input) { (void)input; }
 };
 
-/// Removes a trailing UTF-8 character from `text` (a whole character, not one byte).
+/// Removes the last character from UTF-8 `text` as a reader sees it (a grapheme cluster:
+/// an emoji with its skin tone or joined family, a flag, a letter with its accents), whole.
 void eraseLastCharacter(std::string& text);
 
 }  // namespace platform

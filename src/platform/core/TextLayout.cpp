@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/NameRun.h"
+
 namespace platform {
 
 namespace {
@@ -18,19 +20,21 @@ char32_t codePointAt(const std::string& s, std::size_t i) {
     return cp;
 }
 
-// Characters that belong to the one before them: combining accents, variation selectors,
-// skin tones and the zero-width joiner.
+// Characters that belong to the one before them: combining accents and keycaps, variation
+// selectors, skin tones, the zero-width joiner and the tags of a region's flag.
 bool extendsPrevious(char32_t cp) {
-    return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
-           cp == 0x200D;
+    return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+           (cp >= 0x1F3FB && cp <= 0x1F3FF) || cp == 0x200D || (cp >= 0xE0020 && cp <= 0xE007F);
 }
+
+bool regionalIndicator(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
 
 // Without fonts: every character 0.55 of the size wide, lines 1.2 of it high.
 class EstimatedMeasurer final : public TextMeasurer {
 public:
     TextMetrics measure(const std::string&, const std::string& text, int px) override {
         if (text.empty() || px <= 0) return {};
-        const double characters = static_cast<double>(characterBreaks(text).size());
+        const double characters = static_cast<double>(characterBreaks(withoutIsolates(text)).size());
         return {std::ceil(characters * 0.55 * px), std::ceil(1.2 * px), std::round(0.95 * px), false};
     }
 };
@@ -89,7 +93,8 @@ void wrapParagraph(TextMeasurer& m, const TextStyle& style, const std::string& p
             const long j = lastFitting(inWord, fits);
             if (!inWord.empty()) end = inWord[static_cast<std::size_t>(std::max(0L, j))];  // one at least
         }
-        lines.emplace_back(trimmedEnd(std::string_view(p).substr(start, end - start)));
+        // A name cut between two lines stays a run of its own on each.
+        lines.push_back(balancedLine(trimmedEnd(std::string_view(p).substr(start, end - start))));
         start = end;
     }
 }
@@ -107,11 +112,16 @@ std::vector<std::size_t> TextMeasurer::lineBreaks(const std::string& text) {
 std::vector<std::size_t> TextMeasurer::characterBreaks(const std::string& text) {
     std::vector<std::size_t> out;
     bool joined = false;  // the last character was a joiner: the next one belongs to it
+    // Regional indicators pair up into flags: the count of them in a row so far.
+    int indicators = !text.empty() && regionalIndicator(codePointAt(text, 0)) ? 1 : 0;
     for (std::size_t i = 1; i <= text.size(); ++i) {
         if (i < text.size() && continuationByte(text[i])) continue;
         const char32_t next = i < text.size() ? codePointAt(text, i) : 0;
-        const bool keep = i < text.size() && (joined || extendsPrevious(next));
+        const bool pairs = regionalIndicator(next) && indicators % 2 == 1;
+        const bool keep = i < text.size() && (joined || extendsPrevious(next) || pairs);
         joined = next == 0x200D;
+        if (regionalIndicator(next)) ++indicators;
+        else if (!extendsPrevious(next)) indicators = 0;
         if (!keep) out.push_back(i);
     }
     return out;
@@ -153,7 +163,7 @@ std::optional<std::string> withEllipsis(TextMeasurer& m, const TextStyle& style,
         s += trimmedEnd(name.substr(0, keep));
         s += kEllipsis;
         s += after;
-        return s;
+        return balancedLine(s);
     };
     std::vector<std::size_t> keeps{0};
     for (std::size_t b : m.characterBreaks(whole)) keeps.push_back(b);

@@ -34,7 +34,8 @@ double lineHeight(TextMeasurer& m, const TextStyle& style, const std::string& li
 
 /// `text` in lines no wider than `width`: a line break ('\n') always starts a new line; a
 /// line ends where the measurer allows one to; a word wider than a line is broken between
-/// characters. Spaces that end a line are dropped.
+/// characters. Spaces that end a line are dropped. A name's run (see NameRun.h) cut between
+/// two lines is closed and opened again so that each line stands alone.
 std::vector<std::string> wrapText(TextMeasurer& m, const TextStyle& style, const std::string& text,
                                   double width);
 

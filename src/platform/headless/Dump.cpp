@@ -4,6 +4,7 @@
 #include "platform/core/Events.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
+#include "platform/core/NameRun.h"
 #include "platform/core/ShapeNode.h"
 #include "platform/core/SpriteNode.h"
 #include "platform/core/View.h"
@@ -21,7 +22,7 @@ public:
     explicit JsonFieldWriter(Json& out) : out_(out) {}
     void integer(const std::string& name, std::int64_t v) override { out_[name] = v; }
     void real(const std::string& name, double v) override { out_[name] = v; }
-    void text(const std::string& name, const std::string& v) override { out_[name] = v; }
+    void text(const std::string& name, const std::string& v) override { out_[name] = withoutIsolates(v); }
     void ints(const std::string& name, const std::vector<int>& v) override { out_[name] = v; }
 
 private:
@@ -45,7 +46,7 @@ Json describe(const View& view, Node& n) {
     if (auto* s = dynamic_cast<SpriteNode*>(&n)) {
         j["image"] = s->imageName();
     } else if (auto* l = dynamic_cast<LabelNode*>(&n)) {
-        j["text"] = l->text();
+        j["text"] = withoutIsolates(l->text());
         j["font"] = l->fontName();
         j["fontSize"] = l->fontSize();
         // Where the text is drawn, known when the backend measures text.
@@ -62,8 +63,11 @@ Json describe(const View& view, Node& n) {
     return j;
 }
 
+// Texts are dumped as a reader reads them: a name's isolate marks (NameRun.h) left out.
 Json describe(const View& view, const Alert& a) {
-    Json j{{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}};
+    std::vector<std::string> labels;
+    for (const std::string& b : a.buttons) labels.push_back(withoutIsolates(b));
+    Json j{{"title", withoutIsolates(a.title)}, {"message", withoutIsolates(a.message)}, {"buttons", labels}};
     if (!textMeasurer()) return j;  // where it is drawn is known when the backend measures text
     const Scene* scene = view.scene();
     const AlertLayout l = layoutAlert(a, scene ? scene->size() : view.size());
@@ -71,7 +75,7 @@ Json describe(const View& view, const Alert& a) {
     Json lines = Json::array();
     auto add = [&lines](const char* part, const std::vector<AlertLine>& from) {
         for (const AlertLine& line : from)
-            lines.push_back(Json{{"part", part}, {"text", line.text}, {"fontSize", line.fontSize}, {"frame", rect(line.frame)}});
+            lines.push_back(Json{{"part", part}, {"text", withoutIsolates(line.text)}, {"fontSize", line.fontSize}, {"frame", rect(line.frame)}});
     };
     add("title", l.titleLines);
     add("message", l.messageLines);

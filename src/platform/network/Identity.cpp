@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "net/Alias.h"
 #include "net/Wire.h"
@@ -107,18 +108,16 @@ std::optional<net::KeyPair> loadOrCreateKey(const std::string& folder, std::stri
 }
 
 std::string cleanedAlias(std::string name) {
+    name = std::string(platform::withoutWhiteSpaceAround(name));
     for (char& c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
-    const auto first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     if (name.size() > net::kMaxName) {
         std::size_t cut = net::kMaxName;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xc0) == 0x80) --cut;
         name.resize(cut);
     }
-    return name;
+    return std::string(platform::withoutWhiteSpaceAround(name));  // the cut may end in white space
 }
 
 // Why `alias` cannot be sent as a name at all, said of what holds it ("" when it can).
@@ -153,11 +152,12 @@ std::string storedAlias(const std::string& folder, std::string* problem) {
     std::string alias;
     if (text) {
         // The first line, without its ending: `echo Ana > player.alias` keeps "Ana". A
-        // byte-order mark some editors put first and the white space an editor leaves at the
-        // line's end are no part of the name.
-        alias = text->substr(0, text->find('\n'));
-        if (alias.rfind("\xEF\xBB\xBF", 0) == 0) alias.erase(0, 3);
-        alias.erase(alias.find_last_not_of(" \t\r\f\v") + 1);
+        // byte-order mark some editors put first and white space around the name (an
+        // editor's, or a no-break or ideographic space pasted after it) are no part of it:
+        // the service takes none at an alias's ends.
+        std::string_view line = std::string_view(*text).substr(0, text->find('\n'));
+        if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        alias = platform::withoutWhiteSpaceAround(line);
         // The service accepted it once: sent as it is, even where its rules now refuse it (the
         // service takes it as this key's stored alias).
         why = formProblem(alias);

@@ -38,25 +38,27 @@ std::optional<net::KeyPair> storedKey(const std::string& folder, std::string& er
 /// Largest alias file read (the alias is its first line).
 inline constexpr std::size_t kAliasFileCap = 4096;
 
-/// The alias kept in `folder`: the file's first line without its line ending and the white
-/// space before it; "" when none is kept. The service accepted it once, so it is kept even where
-/// net::aliasProblem now refuses it (the service takes it as the key's stored alias). A file that
-/// cannot be read or holds no name at all (not UTF-8, too long, empty, control characters or a
-/// leading space) gives "", with the reason, one line naming the file, in `problem` when given.
+/// The alias kept in `folder`: the file's first line without its line ending, a byte-order mark
+/// and the white space around it (platform::withoutWhiteSpaceAround, as the sign-in field and
+/// XALVOR_PLAYER are read); "" when none is kept. The service accepted it once, so it is kept
+/// even where net::aliasProblem now refuses it (the service takes it as the key's stored alias).
+/// A file that cannot be read or holds no name at all (not UTF-8, too long, empty or control
+/// characters) gives "", with the reason, one line naming the file, in `problem` when given.
 std::string storedAlias(const std::string& folder, std::string* problem = nullptr);
 /// Keeps `alias` in `folder` for later starts; false when it could not be written.
 bool storeAlias(const std::string& folder, const std::string& alias);
 
 /// A name the service accepts: control characters become '?', cut to net::kMaxName bytes on
-/// a character boundary, surrounding spaces removed; "" when nothing is left.
+/// a character boundary, white space around it removed; "" when nothing is left.
 std::string cleanedAlias(std::string name);
 /// The alias offered the first time: the user's login name, else "Player".
 std::string defaultAlias();
 
 /// The local player of this data folder: its key (made the first time), the kept alias, or
-/// XALVOR_PLAYER when set (it presets the alias; one other than the kept alias that the alias
-/// file could not hold or net::aliasProblem refuses is refused in one line saying why, and the
-/// kept alias, else the sign-in panel, serves), and
+/// XALVOR_PLAYER when set (it presets the alias, and a sign-in under it renames a player kept
+/// under another; one other than the kept alias that the alias file could not hold or
+/// net::aliasProblem refuses is refused in one line saying why, and the kept alias, else the
+/// sign-in panel, serves), and
 /// XALVOR_PLAYER_PHOTO's photo (none, said in one line, when it is not a file of at most
 /// net::kMaxPhoto bytes that decodes within the service's limits). Nothing, with `error`, when the key cannot be had.
 std::optional<Identity> localIdentity(const std::string& folder, std::string& error);

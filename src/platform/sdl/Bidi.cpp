@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "platform/core/NameRun.h"
+#include "platform/sdl/Utf8.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -38,7 +41,8 @@ struct BidiDeleter {
 };
 using Bidi = std::unique_ptr<UBiDi, BidiDeleter>;
 
-// The line analysed with the paragraph direction taken from its first strong character.
+// The line analysed with the paragraph direction taken from its first strong character that
+// stands outside an isolated run (a name between U+2068 and U+2069 has its own).
 Bidi analyse(const std::u16string& text) {
     UErrorCode status = U_ZERO_ERROR;
     Bidi bidi(ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status));
@@ -48,6 +52,19 @@ Bidi analyse(const std::u16string& text) {
 }
 
 }  // namespace
+
+std::string withoutDirectionControls(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t from = i;
+        if (!isDirectionControl(decodeUtf8(utf8, i))) out.append(utf8, from, i - from);
+    }
+    return out;
+}
+
+std::string plainWhereLeftToRight(const std::string& utf8) {
+    return hasRightToLeft(utf8) ? utf8 : withoutDirectionControls(utf8);
+}
 
 bool hasRightToLeft(const std::string& utf8) {
     // Every right-to-left script lies at or above U+0590, which UTF-8 starts with 0xD6.
@@ -75,7 +92,8 @@ bool readsRightToLeft(const std::string& utf8) {
     if (!hasRightToLeft(utf8)) return false;
     bool ok = false;
     const std::u16string text = toUtf16(utf8, ok);
-    return ok && ubidi_getBaseDirection(text.data(), static_cast<int32_t>(text.size())) == UBIDI_RTL;
+    Bidi bidi = ok && !text.empty() ? analyse(text) : nullptr;
+    return bidi && (ubidi_getParaLevel(bidi.get()) & 1) == 1;
 }
 
 std::vector<DirectionalRun> visualRuns(const std::string& utf8) {
@@ -90,7 +108,16 @@ std::vector<DirectionalRun> visualRuns(const std::string& utf8) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t start = 0, length = 0;
         const UBiDiDirection d = ubidi_getVisualRun(bidi.get(), i, &start, &length);
-        runs.push_back({toUtf8(text.data() + start, length), d == UBIDI_RTL});
+        // The direction controls have done their work: what is drawn is the rest. A name's
+        // run that reads as the words around it is set with them, as if it stood alone.
+        std::string shown = withoutDirectionControls(toUtf8(text.data() + start, length));
+        const bool rightToLeft = d == UBIDI_RTL;
+        if (shown.empty()) continue;
+        if (!rightToLeft && !runs.empty() && !runs.back().rightToLeft) {
+            runs.back().text += shown;
+        } else {
+            runs.push_back({std::move(shown), rightToLeft});
+        }
     }
     return runs;
 }

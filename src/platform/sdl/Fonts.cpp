@@ -1,6 +1,8 @@
 #include "platform/sdl/Fonts.h"
 
 #include "platform/core/SafeRead.h"
+#include "platform/sdl/Bidi.h"
+#include "platform/sdl/EmojiFont.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/sdl/Utf8.h"
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace platform::sdl {
@@ -57,6 +60,15 @@ std::string findFile(const std::vector<const char*>& names) {
     return {};
 }
 
+// One emoji font per file for the whole program: every cache (the drawer's, the measurer's,
+// a screenshot's) shares it.
+std::shared_ptr<EmojiFont> sharedEmojiFont(const std::string& file) {
+    static std::map<std::string, std::shared_ptr<EmojiFont>> opened;
+    std::shared_ptr<EmojiFont>& f = opened[file];
+    if (!f) f = std::make_shared<EmojiFont>(file);
+    return f;
+}
+
 bool reportOnce(const std::string& key) {
     static std::set<std::string> seen;
     return seen.insert(key).second;
@@ -83,6 +95,8 @@ FontFace fontFaceFor(const std::string& gameFontName) {
     return face;
 }
 
+FontCache::FontCache() : emojiFile_(kEmojiFontFile) {}
+
 FontCache::~FontCache() {
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
@@ -106,20 +120,33 @@ TTF_Font* FontCache::font(const std::string& file, int pixelSize) {
     return f;
 }
 
-RenderedText FontCache::render(const std::string& gameFontName, const std::string& text,
-                               int pixelSize) {
+void FontCache::useEmojiFont(const std::string& file) {
+    emojiFile_ = file;
+    emojiTried_ = false;
+    emoji_.reset();
+}
+
+EmojiFont* FontCache::emojiFont() {
+    if (!std::exchange(emojiTried_, true) && !emojiFile_.empty()) emoji_ = sharedEmojiFont(emojiFile_);
+    return emoji_ && emoji_->ok() ? emoji_.get() : nullptr;
+}
+
+RenderedText FontCache::render(const std::string& gameFontName, const std::string& marked,
+                               int pixelSize, SDL_Color colour) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
     if (!f) return {};
-    if (needsFallback(f, text)) return renderMixed(face, text, pixelSize);
-    if (face.smallCaps) return renderSmallCaps(face.file, text, pixelSize);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (needsFallback(f, text)) return renderMixed(face, text, pixelSize, colour);
+    if (face.smallCaps) return renderSmallCaps(face.file, text, pixelSize, colour);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), colour);
     return {s, TTF_FontAscent(f)};
 }
 
-RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& text,
+RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& marked,
                                       int pixelSize, int widthPixels) {
+    const std::string text = plainWhereLeftToRight(marked);
     if (text.empty() || pixelSize <= 0) return {};
     const FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
@@ -134,7 +161,7 @@ RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std
 // Capitals and other characters at full size, lower-case letters as capitals at 80 %,
 // all on one baseline.
 RenderedText FontCache::renderSmallCaps(const std::string& file, const std::string& text,
-                                        int pixelSize) {
+                                        int pixelSize, SDL_Color colour) {
     TTF_Font* big = font(file, pixelSize);
     TTF_Font* small = font(file, std::max(1, static_cast<int>(pixelSize * 0.8 + 0.5)));
     if (!big || !small) return {};
@@ -155,7 +182,7 @@ RenderedText FontCache::renderSmallCaps(const std::string& file, const std::stri
     const int height = ascent - TTF_FontDescent(big);
     for (const auto& r : runs) {
         SDL_Surface* s =
-            TTF_RenderUTF8_Blended(r.small ? small : big, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+            TTF_RenderUTF8_Blended(r.small ? small : big, r.text.c_str(), colour);
         parts.push_back(s);
     }
     std::vector<int> tops;

@@ -1,7 +1,8 @@
 // Text that needs more than one font or holds right-to-left runs: player names in any script.
 // The line is cut into runs of one direction (in display order), each run into pieces of one
 // font, each piece shaped by SDL_ttf (HarfBuzz) in its direction and script, and the pieces are
-// set side by side on one baseline.
+// set side by side on one baseline. Emoji (whole grapheme clusters) go to the colour emoji
+// font, one piece per run of them.
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -11,9 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/NameRun.h"
 #include "platform/sdl/Bidi.h"
+#include "platform/sdl/Emoji.h"
+#include "platform/sdl/EmojiFont.h"
 #include "platform/sdl/FontFallback.h"
 #include "platform/sdl/Fonts.h"
+#include "platform/sdl/TextBreaks.h"
 #include "platform/sdl/Utf8.h"
 
 namespace platform::sdl {
@@ -25,6 +30,7 @@ struct Piece {
     std::string text;    // reading order
     bool rightToLeft = false;
     std::string script;  // ISO 15924 tag for the shaper, "" when only shared characters
+    bool emoji = false;  // drawn by the colour emoji font (font is nullptr)
 };
 
 // Marks, joiners, direction marks and spaces stay with the piece before them, so that an
@@ -48,13 +54,12 @@ std::string scriptTag(char32_t cp) {
     return tag && std::char_traits<char>::length(tag) == 4 ? tag : "";
 }
 
-SDL_Surface* renderPiece(const Piece& p) {
-    const SDL_Color white{255, 255, 255, 255};
+SDL_Surface* renderPiece(const Piece& p, SDL_Color colour) {
     const bool shaped = TTF_SetFontDirection(p.font, p.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR) == 0;
     if (shaped && !p.script.empty()) TTF_SetFontScriptName(p.font, p.script.c_str());
     // Without a shaper, a right-to-left piece is reversed by hand.
     const std::string text = p.rightToLeft && !shaped ? visualOrder(p.text) : p.text;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(p.font, text.c_str(), white);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(p.font, text.c_str(), colour);
     if (shaped) {  // the font is shared with plain text: back to its defaults
         TTF_SetFontDirection(p.font, TTF_DIRECTION_LTR);
         TTF_SetFontScriptName(p.font, "Zzzz");
@@ -63,19 +68,26 @@ SDL_Surface* renderPiece(const Piece& p) {
 }
 
 // The pieces side by side, left to right, on the highest ascent among their fonts.
-RenderedText compose(const std::vector<Piece>& pieces) {
+RenderedText compose(const std::vector<Piece>& pieces, SDL_Color colour, EmojiFont* emoji, int pixelSize) {
     int ascent = 0, descent = 0;
+    bool pictures = false;
     std::vector<SDL_Surface*> parts;
+    std::vector<int> ascents;
     for (const Piece& p : pieces) {
-        SDL_Surface* s = renderPiece(p);
-        parts.push_back(s);
-        if (!s) continue;
-        ascent = std::max(ascent, TTF_FontAscent(p.font));
-        descent = std::min(descent, TTF_FontDescent(p.font));
+        EmojiRun r = p.emoji ? emoji->draw(p.text, p.rightToLeft, pixelSize)
+                             : EmojiRun{renderPiece(p, colour), TTF_FontAscent(p.font), -TTF_FontDescent(p.font)};
+        parts.push_back(r.surface);
+        ascents.push_back(r.ascent);
+        if (!r.surface) continue;
+        ascent = std::max(ascent, r.ascent);
+        descent = std::max(descent, r.descent);
+        pictures = pictures || p.emoji;
     }
     std::vector<int> tops;
-    for (const Piece& p : pieces) tops.push_back(ascent - TTF_FontAscent(p.font));
-    return joinSideBySide(parts, tops, ascent, ascent - descent);
+    for (int a : ascents) tops.push_back(ascent - a);
+    RenderedText out = joinSideBySide(parts, tops, ascent, ascent + descent);
+    out.pictures = pictures;
+    return out;
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ bool FontCache::needsFallback(TTF_Font* f, const std::string& text) {
         const char32_t cp = decodeUtf8(text, i);
         if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp) && !staysWithPrevious(cp)) return true;
     }
-    return hasRightToLeft(text);
+    return hasRightToLeft(text) || (mayHoldEmoji(text) && emojiFont());
 }
 
 TTF_Font* FontCache::fontFor(char32_t cp, TTF_Font* primary, int pixelSize, bool bold) {
@@ -101,22 +113,35 @@ TTF_Font* FontCache::fontFor(char32_t cp, TTF_Font* primary, int pixelSize, bool
     return f ? f : primary;
 }
 
-RenderedText FontCache::renderMixed(const FontFace& face, const std::string& text, int pixelSize) {
+RenderedText FontCache::renderMixed(const FontFace& face, const std::string& text, int pixelSize,
+                                    SDL_Color colour) {
     TTF_Font* big = font(face.file, pixelSize);
     TTF_Font* small = face.smallCaps ? font(face.file, std::max(1, static_cast<int>(pixelSize * 0.8 + 0.5))) : nullptr;
     if (!big) return {};
     const bool bold = face.file.find("Bold") != std::string::npos;
+    EmojiFont* emoji = mayHoldEmoji(text) ? emojiFont() : nullptr;
     std::vector<Piece> pieces;
     for (const DirectionalRun& run : visualRuns(text)) {
         std::vector<Piece> runPieces;
+        // Where the run's clusters end, when it may hold emoji to draw whole.
+        const std::vector<std::size_t> clusters = emoji ? textBreaks(run.text, BreakKind::Character) : std::vector<std::size_t>{};
+        auto next = clusters.begin();
         for (std::size_t i = 0; i < run.text.size();) {
+            while (next != clusters.end() && *next <= i) ++next;
+            const bool clusterStart = next != clusters.end() && (next == clusters.begin() ? i == 0 : *(next - 1) == i);
+            if (clusterStart && isEmojiCluster(std::string_view(run.text).substr(i, *next - i))) {
+                if (runPieces.empty() || !runPieces.back().emoji) runPieces.push_back({nullptr, "", run.rightToLeft, "", true});
+                runPieces.back().text.append(run.text, i, *next - i);
+                i = *next;
+                continue;
+            }
             const char32_t cp = decodeUtf8(run.text, i);
             char32_t shown = cp;
             TTF_Font* f = nullptr;
             if (small && smallCapitalOf(cp) && TTF_GlyphIsProvided32(big, cp)) {
                 f = small;
                 shown = smallCapitalOf(cp);
-            } else if (!runPieces.empty() && staysWithPrevious(cp)) {
+            } else if (!runPieces.empty() && !runPieces.back().emoji && staysWithPrevious(cp)) {
                 f = runPieces.back().font;
             } else {
                 f = fontFor(cp, big, pixelSize, bold);
@@ -129,7 +154,7 @@ RenderedText FontCache::renderMixed(const FontFace& face, const std::string& tex
         if (run.rightToLeft) std::reverse(runPieces.begin(), runPieces.end());
         pieces.insert(pieces.end(), runPieces.begin(), runPieces.end());
     }
-    return compose(pieces);
+    return compose(pieces, colour, emoji, pixelSize);
 }
 
 RenderedText FontCache::renderMixedWrapped(const FontFace& face, const std::string& text, int pixelSize,
@@ -167,9 +192,11 @@ RenderedText FontCache::renderMixedWrapped(const FontFace& face, const std::stri
 
     std::vector<RenderedText> rendered;
     int width = 0;
+    bool pictures = false;
     for (const std::string& l : lines) {
-        rendered.push_back(renderMixed(face, l, pixelSize));
+        rendered.push_back(renderMixed(face, balancedLine(l), pixelSize));
         if (rendered.back().surface) width = std::max(width, rendered.back().surface->w);
+        pictures = pictures || rendered.back().pictures;
     }
     TTF_Font* big = font(face.file, pixelSize);
     const int skip = big ? TTF_FontLineSkip(big) : pixelSize;
@@ -187,7 +214,7 @@ RenderedText FontCache::renderMixedWrapped(const FontFace& face, const std::stri
         }
         SDL_FreeSurface(s);
     }
-    return {out, big ? TTF_FontAscent(big) : 0};
+    return {out, big ? TTF_FontAscent(big) : 0, pictures};
 }
 
 }  // namespace platform::sdl

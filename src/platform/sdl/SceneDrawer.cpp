@@ -157,7 +157,7 @@ SDL_Texture* SceneDrawer::photoTexture(const std::shared_ptr<Image>& image) {
     if (view) SDL_FreeSurface(view);
     Cached& c = nodeTextures_[key];
     if (c.texture) SDL_DestroyTexture(c.texture);
-    c = {std::weak_ptr<const void>(image), "", upload(copy), {}, 0, frame_, {}, {}};
+    c = {std::weak_ptr<const void>(image), "", upload(copy), {}, 0, frame_, {}, {}, false, {}};
     return c.texture;
 }
 
@@ -230,7 +230,7 @@ void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int
     Cached& c = nodeTextures_[&label];
     if (c.owner.lock().get() != static_cast<const void*>(&label)) {
         if (c.texture) SDL_DestroyTexture(c.texture);
-        c = {std::weak_ptr<const void>(label.weak_from_this()), "", nullptr, {}, 0, frame_, {}, {}};
+        c = {std::weak_ptr<const void>(label.weak_from_this()), "", nullptr, {}, 0, frame_, {}, {}, false, {}};
     }
     c.lastUsed = frame_;
     // Fitted to the output, the visible part of the view (the shift of a door is no part of
@@ -244,10 +244,12 @@ void SceneDrawer::drawLabel(LabelNode& label, const Affine& m, double alpha, int
         return t;
     });
     if (f.empty()) return;
+    if (c.tinted && (c.tint.r != label.fontColor().r || c.tint.g != label.fontColor().g || c.tint.b != label.fontColor().b))
+        c.key.clear();  // drawn in another colour before
     labelText(label, c, f.pixelSize, true);
     if (!c.texture) return;
-    Color color = label.fontColor();
-    color.a *= alpha;
+    Color color = c.tinted ? Color::white() : label.fontColor();
+    color.a = label.fontColor().a * alpha;
     if (!f.clipped) return drawQuad(c.texture, f.x0, f.y0, f.x1, f.y1, m, color, shift);
     // Only what lies in the label's box shows, within any clip already set (a door's half).
     const SDL_Rect box = pixelBox(m, f.cx0, f.cy0, f.cx1, f.cy1, shift);
@@ -273,13 +275,26 @@ TextMetrics SceneDrawer::labelText(LabelNode& label, Cached& c, int pixelSize, b
         c.measuredKey = c.key;
         c.measured = {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
     }
-    if (c.texture) SDL_DestroyTexture(c.texture);
-    RenderedText r = fonts_.render(label.fontName(), label.text(), pixelSize);
     c.key = key;
+    textTexture(label.fontName(), label.text(), pixelSize, label.fontColor(), c);
+    return {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
+}
+
+SDL_Texture* SceneDrawer::textTexture(const std::string& font, const std::string& text, int pixelSize,
+                                      Color colour, Cached& c) {
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    RenderedText r = fonts_.render(font, text, pixelSize);
+    c.tinted = false;
+    if (r.pictures && (colour.r != 1 || colour.g != 1 || colour.b != 1)) {
+        SDL_FreeSurface(r.surface);
+        r = fonts_.render(font, text, pixelSize, SDL_Color{byte(colour.r), byte(colour.g), byte(colour.b), 255});
+        c.tinted = true;
+        c.tint = colour;
+    }
     c.placed = r.surface ? SDL_Rect{0, 0, r.surface->w, r.surface->h} : SDL_Rect{};
     c.baseline = r.baseline;
     c.texture = upload(r.surface);
-    return {static_cast<double>(c.placed.w), static_cast<double>(c.placed.h), static_cast<double>(c.baseline)};
+    return c.texture;
 }
 
 void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift) {
@@ -289,7 +304,7 @@ void SceneDrawer::drawShape(ShapeNode& shape, const Affine& m, double alpha, int
     Cached& c = nodeTextures_[&shape];
     if (c.owner.lock().get() != static_cast<const void*>(&shape) || c.key != buf) {
         if (c.texture) SDL_DestroyTexture(c.texture);
-        c = {std::weak_ptr<const void>(shape.weak_from_this()), buf, nullptr, {}, 0, frame_, {}, {}};
+        c = {std::weak_ptr<const void>(shape.weak_from_this()), buf, nullptr, {}, 0, frame_, {}, {}, false, {}};
         c.texture = upload(rasteriseShape(shape, m, window_, c.placed));
     }
     c.lastUsed = frame_;
@@ -333,14 +348,13 @@ void SceneDrawer::drawLine(const AlertLine& line, Color color, const Affine& bas
     const double k = base.yUnit();
     const long px = std::lround(line.fontSize * k);
     if (line.text.empty() || px < 1) return;
-    const std::string key = line.font + '\x1f' + line.text + '\x1f' + std::to_string(px);
+    char tint[32];
+    std::snprintf(tint, sizeof tint, "\x1f%02x%02x%02x", byte(color.r), byte(color.g), byte(color.b));
+    const std::string key = line.font + '\x1f' + line.text + '\x1f' + std::to_string(px) + tint;
     Cached& c = texts_[key];
-    if (!c.texture && c.lastUsed == 0) {
-        RenderedText r = fonts_.render(line.font, line.text, static_cast<int>(px));
-        if (r.surface) c.placed = {0, 0, r.surface->w, r.surface->h};
-        c.texture = upload(r.surface);
-    }
+    if (!c.texture && c.lastUsed == 0) textTexture(line.font, line.text, static_cast<int>(px), color, c);
     c.lastUsed = frame_;
+    if (c.tinted) color = Color::rgba(1, 1, 1, color.a);
     if (!c.texture || c.placed.w <= 0) return;
     // The layout measured the line at one pixel per point: a window of another scale draws it
     // at its own pixel size, made smaller should rounding leave it wider than its frame.

@@ -56,6 +56,8 @@ private:
         std::uint64_t lastUsed = 0;
         std::string measuredKey;  // a label's text at the size drawn before, as measured
         TextMetrics measured;
+        bool tinted = false;  // drawn in `tint` already (it holds colour pictures): not tinted again
+        Color tint;
     };
 
     void drawScene(Scene& scene, const AspectFill& fill, int shift);
@@ -65,6 +67,10 @@ private:
     /// The label's text measured at a pixel size, rendered (into `c`) unless its size is
     /// known and `texture` is false.
     TextMetrics labelText(LabelNode& label, Cached& c, int pixelSize, bool texture);
+    /// A text in `colour` on its texture when it holds colour pictures (emoji), which
+    /// tinting would change; else white, tinted when drawn. Sets `c.tinted` and `c.tint`.
+    SDL_Texture* textTexture(const std::string& font, const std::string& text, int pixelSize, Color colour,
+                             Cached& c);
     void drawShape(ShapeNode& shape, const Affine& m, double alpha, int shift);
     void drawAlert(const Alert& alert, Size viewSize, const AspectFill& fill);
     /// The alert's layout, kept while the alert and the view's size stay the same.
