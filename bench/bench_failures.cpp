@@ -11,6 +11,9 @@
 // for --school-seconds S (60): 10 known players behind it sign in again every 4.8 s each, and a
 // class of 40 newcomers starts together, each trying again a second after a refusal: how many
 // got in, and how fast. The same beside N connections that send nothing and wait to be closed.
+// With --fillers F, two other addresses (127.0.6.201 and .202) keep F connections between them
+// failing so and reconnecting at once throughout, both barred, their connections waiting in
+// the service's line beside the school's.
 //
 // Last, 40 threads connecting for --slash48-seconds T (30), each connection from a fresh /64 of
 // one IPv6 /48 (loopback addresses the service is told to take for them), failing so: the
@@ -29,9 +32,8 @@
 //
 // usage: bench_failures [--addresses A] [--seconds S] [--school-seconds S] [--attackers N]
 //        [--slash48-seconds T] [--lines logins|garbage|long|pong] [--signed-in-seconds S]
-//        [--flood KINDS]; a phase of 0 seconds is left out
+//        [--flood KINDS] [--fillers F]; a phase of 0 seconds is left out
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -41,12 +43,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <optional>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,12 +54,16 @@
 #include "server/RawClient.h"
 #include "server/Service.h"
 #include "InProcessService.h"
+#include "SignIns.h"
 
 namespace {
 
 using servertest::json;
 using servertest::RawClient;
 using Clock = std::chrono::steady_clock;
+using bench::threadCpu;
+using bench::timedSignIn;
+using bench::Timings;
 
 std::atomic<std::size_t> logLines{0}, barLines{0};
 std::atomic<std::size_t> linesWritten{0};  // by the pong and signed-in floods
@@ -72,30 +75,6 @@ double arg(int argc, char** argv, const std::string& name, double fallback) {
         if (argv[i] == name) return std::stod(argv[i + 1]);
     }
     return fallback;
-}
-
-// CPU seconds used so far by this process's thread named `name`.
-double threadCpu(const std::string& name) {
-    DIR* dir = ::opendir("/proc/self/task");
-    if (!dir) return 0;
-    double seconds = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string task = std::string("/proc/self/task/") + entry->d_name;
-        std::string comm;
-        std::getline(std::ifstream(task + "/comm"), comm);
-        if (comm != name) continue;
-        std::string stat;
-        std::getline(std::ifstream(task + "/stat"), stat);
-        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i >= 14) ticks += std::stod(field);  // utime, stime
-        }
-        seconds += ticks / double(::sysconf(_SC_CLK_TCK));
-    }
-    ::closedir(dir);
-    return seconds;
 }
 
 // One round of a failing client from `from`: the welcome, 15 bad sign-ins, and a close that
@@ -186,41 +165,6 @@ void costPhase(std::uint16_t port, int addresses, double seconds, const std::str
                 linesWritten.load());
 }
 
-// How long each of a player's sign-ins took (connect to its reply), in seconds; negative when
-// it did not get in.
-struct Timings {
-    std::mutex mutex;
-    std::vector<double> seconds;
-    void add(double s) {
-        std::lock_guard lock(mutex);
-        seconds.push_back(s);
-    }
-    std::string said(double within) {
-        std::lock_guard lock(mutex);
-        std::vector<double> in;
-        for (double s : seconds) {
-            if (s >= 0) in.push_back(s);
-        }
-        std::sort(in.begin(), in.end());
-        const auto quick = std::count_if(in.begin(), in.end(), [&](double s) { return s <= within; });
-        char text[160];
-        std::snprintf(text, sizeof text, "%zu of %zu in (%ld within %.0f s: %.1f %%; median %.2f s, slowest %.2f s)",
-                      in.size(), seconds.size(), long(quick), within,
-                      100.0 * double(quick) / double(std::max<std::size_t>(seconds.size(), 1)),
-                      in.empty() ? 0.0 : in[in.size() / 2], in.empty() ? 0.0 : in.back());
-        return text;
-    }
-};
-
-// Signs in `key` (a fresh one when none) from `from`; the seconds it took, or -1.
-double timedSignIn(std::uint16_t port, const std::string& from, const std::string& alias,
-                   std::optional<net::KeyPair> key = std::nullopt) {
-    const auto t0 = Clock::now();
-    RawClient c;
-    if (!c.connect(port, from.c_str()) || !c.signIn(alias, key).value("ok", false)) return -1;
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 // `attackers` threads from `from` until `stop`: with `silent`, each connects and waits until
 // the service closes it; else each fails as failOnce does. Each connects again at once.
 std::vector<std::thread> attack(std::uint16_t port, const std::string& from, int attackers, bool silent,
@@ -249,7 +193,7 @@ std::vector<std::thread> attack(std::uint16_t port, const std::string& from, int
 // for `seconds`, while 10 known players behind it sign in again every 4.8 s each and, 5 s in,
 // a class of 40 newcomers starts its games together, each trying again a second after a
 // refusal, for up to a minute.
-void schoolPhase(std::uint16_t port, double seconds, int attackers, bool silent) {
+void schoolPhase(std::uint16_t port, double seconds, int attackers, bool silent, int fillers) {
     const std::string school = silent ? "127.0.6.101" : "127.0.6.100";
     const std::string tag = silent ? "S" : "F";
     std::vector<net::KeyPair> known;
@@ -260,8 +204,12 @@ void schoolPhase(std::uint16_t port, double seconds, int attackers, bool silent)
         c.signIn(tag + " Pupil " + std::to_string(i), known.back());
     }
     std::atomic<bool> stop{false};
-    std::atomic<std::size_t> rounds{0};
+    std::atomic<std::size_t> rounds{0}, filled{0};
     auto threads = attack(port, school, attackers, silent, stop, rounds);
+    for (int f = 0; f < 2 && fillers > 0; ++f) {
+        const std::string from = "127.0.6." + std::to_string(201 + f);
+        for (auto& t : attack(port, from, fillers / 2, false, stop, filled)) threads.push_back(std::move(t));
+    }
     std::this_thread::sleep_for(std::chrono::seconds(3));  // barred, or its slots full, by now
     const auto begin = Clock::now();
     const auto end = begin + std::chrono::duration<double>(seconds);
@@ -300,9 +248,10 @@ void schoolPhase(std::uint16_t port, double seconds, int attackers, bool silent)
     stop = true;
     for (auto& t : threads) t.join();
     std::printf("  behind one address with %d %s connections reconnecting at once (%zu connections in %.0f s; "
-                "service %.3f of a core):\n    known players' sign-ins %s\n    a class of 40 newcomers: %s\n",
-                attackers, silent ? "silent" : "failing", rounds.load(), seconds, cpu,
-                knownTimes.said(2).c_str(), classTimes.said(60).c_str());
+                "beside %d failing connections of two other addresses, %zu connections; service %.3f of a core):\n"
+                "    known players' sign-ins %s;\n      %s\n    a class of 40 newcomers: %s\n",
+                attackers, silent ? "silent" : "failing", rounds.load(), seconds, fillers, filled.load(), cpu,
+                knownTimes.said(2).c_str(), knownTimes.said(5).c_str(), classTimes.said(60).c_str());
 }
 
 // 40 threads connecting for `seconds`, each connection from a fresh /64 of 2001:db8:1::/48
@@ -438,6 +387,7 @@ int main(int argc, char** argv) {
     const double seconds = arg(argc, argv, "--seconds", 45), schoolSeconds = arg(argc, argv, "--school-seconds", 60);
     const int attackers = static_cast<int>(arg(argc, argv, "--attackers", 100));
     const double slash48 = arg(argc, argv, "--slash48-seconds", 30);
+    const int fillers = static_cast<int>(arg(argc, argv, "--fillers", 0));
     const double signedInSeconds = arg(argc, argv, "--signed-in-seconds", 0);
     std::string kind = "logins", floods = "pong,cancel,scores,unknown,garbage";
     for (int i = 1; i + 1 < argc; ++i) {
@@ -466,8 +416,8 @@ int main(int argc, char** argv) {
                     addresses, seconds, schoolSeconds, attackers, attackers, slash48, kind.c_str());
         if (addresses > 0) costPhase(service.port(), addresses, seconds, kind);
         if (schoolSeconds > 0) {
-            schoolPhase(service.port(), schoolSeconds, attackers, false);
-            schoolPhase(service.port(), schoolSeconds, attackers, true);
+            schoolPhase(service.port(), schoolSeconds, attackers, false, fillers);
+            schoolPhase(service.port(), schoolSeconds, attackers, true, fillers);
         }
         if (slash48 > 0) slash48Phase(service.port(), slash48);
         if (signedInSeconds > 0) {

@@ -20,3 +20,5 @@ set(XALVOR_BENCH_LIBS_failures xalvor_server OpenSSL::SSL nlohmann_json::nlohman
 # The connection-flood benchmark runs the xalvor-network program and signs newcomers in with the
 # tests' raw client.
 set(XALVOR_BENCH_LIBS_connects xalvor_net OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
+# The slots benchmark drives an in-process service with the tests' raw client, too.
+set(XALVOR_BENCH_LIBS_slots xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)

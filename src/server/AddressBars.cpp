@@ -56,7 +56,10 @@ AddressBars::Failed AddressBars::failNetwork(const Origin& origin, Clock::time_p
 }
 
 std::string AddressBars::barredAs(const Origin& origin, Clock::time_point now) const {
-    if (!origin.subscriber.empty() && barred(origin.subscriber, now)) return origin.subscriber;
+    // A network is barred only for its subscriber's failures (an IPv6 /48), or for its
+    // connections that held slots in silence (an IPv4 /24 too).
+    const std::string& wide = origin.subscriber.empty() ? origin.network : origin.subscriber;
+    if (barred(wide, now)) return wide;
     return barred(origin.source, now) ? origin.source : std::string();
 }
 

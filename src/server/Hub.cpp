@@ -99,7 +99,7 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
     const std::string source = sourceKey(ip), network = networkKey(ip), subscriber = subscriberKey(ip);
     // A barred source's connections wait for their turn to start, holding no slot meanwhile.
     const std::string barredAs = addressBars_.barredAs({source, network, subscriber}, Clock::now());
-    const std::string refusal = barredAs.empty() ? admitGuest(source) : admitParked(barredAs);
+    const std::string refusal = barredAs.empty() ? admitGuest(source, network) : admitParked(barredAs);
     if (!refusal.empty()) {
         logFrom(network, "refused a connection", "refused a connection from " + address + ": " + refusal);
         if (!tls) {  // a plain client hears why at once; a TLS one after its handshake
@@ -195,7 +195,8 @@ void Hub::sweep(Clock::time_point now) {
         }
         if (!s.signedIn && !s.signingIn && now - s.opened - s.waited > options_.handshake) {
             logOnce(*c, "timeout", "no sign-in in time");
-            c->close("timeout", "no sign-in in time");
+            // A slot held in silence is a failure of its network; one that waited in line held none.
+            if (!s.parkedAs.empty() || !failed(*c, true)) c->close("timeout", "no sign-in in time");
         } else if (s.pendingWrites == 0 && now - s.lastInput > options_.idle) {
             logOnce(*c, "idle", "silent past the idle time-out");
             c->close("idle", "silent past the idle time-out");

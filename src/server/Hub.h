@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,8 +100,10 @@ private:
     // A request of `c` that failed inside the service: logged, and `c` closed.
     void internalError(Connection& c, const std::exception& e);
     // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
-    // source; true when it closed `c` (its source is barred).
-    bool failed(Connection& c);
+    // source (and an IPv6 source's /48); `silent`: it held a slot and said nothing in time (closed
+    // to make room, or timed out), which counts against its network whatever its kind, an IPv4
+    // /24 too. True when it closed `c` (its source or network is barred).
+    bool failed(Connection& c, bool silent = false);
     // A line that is no request (not a JSON object, too long, or a pong before sign-in) from
     // `c`: before sign-in a failure of its source like any other strike, after it a bar of its
     // key as for its last strike; true when that closed `c`.
@@ -144,18 +147,27 @@ private:
     std::size_t guestSlots() const;
     std::size_t playerSlots() const;
     std::size_t newcomerSlots() const;
-    // Empty when a connection from `source` may open (making room if need be), else why not.
-    std::string admitGuest(const std::string& source);
-    // Empty when a connection from `source` may take a slot now (making room if need be).
-    std::string slotFor(const std::string& source);
+    // Why a connection is refused while the slots of connections signing in are full.
+    static constexpr const char* kBusy = "the game network is busy; try again in a moment";
+    // Empty when a connection from `source` of `network` may open (making room if need be),
+    // else why not.
+    std::string admitGuest(const std::string& source, const std::string& network);
+    // Empty when a connection from `source` of `network` may take a slot now (making room if
+    // need be).
+    std::string slotFor(const std::string& source, const std::string& network);
+    // The connection signing in that gives way to one from `source` of `network` when the slots
+    // are full: the oldest of a network holding more (of its own network, of a source holding
+    // more) that has had the time a sign-in takes; none else, and none of another network when
+    // a connection of `network` held a slot in silence lately.
+    Connection* roomFrom(const std::string& source, const std::string& network);
     // Empty when a connection held by the bar of `key` may wait for its turn, else why not.
     std::string admitParked(const std::string& key);
     // The connection of `source` that has gone longest since its start without a sign-in in
     // progress, when that is longer than a sign-in takes; none else.
     Connection* idleGuest(const std::string& source);
-    // Closes `c`, which proved nothing, to make room for another connection of its source: a
-    // failure of that source.
-    void makeRoom(Connection& c);
+    // Closes `c`, which proved nothing, to make room for another connection (logged as `why`,
+    // told `error`): a failure of its source and network.
+    void makeRoom(Connection& c, const std::string& why, const std::string& error);
     // Takes a TLS connection refused with `c.session.refusal` through its handshake to say
     // so, while few such are under way; false when it is to be closed without a word.
     bool tellRefusal(const std::shared_ptr<Connection>& c);
@@ -167,6 +179,8 @@ private:
     bool newcomersFull() const;
     // A parked connection leaves the line (it starts, or it closed).
     void unpark(Connection& c);
+    // `c` takes (`in`) or leaves a slot of connections signing in.
+    void countGuest(Connection& c, bool in);
     void countOpened(Connection& c);
     void countSignedIn(Connection& c);
     void countClosed(Connection& c);
@@ -237,6 +251,10 @@ private:
     std::unordered_map<std::string, std::size_t> parkedFrom_;  // parked, per bar key
     std::size_t parkedCount_ = 0;
     std::size_t guests_ = 0, newcomers_ = 0;
+    // Connections signing in per network, oldest start first, and the networks by how many.
+    std::unordered_map<std::string, std::set<std::pair<Clock::time_point, Connection*>>> guestsOf_;
+    std::set<std::pair<std::size_t, std::string>> networksByGuests_;
+    Cooldowns silentNetworks_;  // networks whose connections held slots in silence lately
     SourceBuckets registrations_, photos_;
     Clock::time_point nextExpiry_{}, nextPrune_{};
     std::unordered_map<std::string, Connection*> players_;

@@ -15,17 +15,24 @@ namespace server {
 
 namespace {
 
-AddressBars::Origin origin(const Session& s) { return {s.source, s.network, s.subscriber}; }
+// `silent`: the failure counts against the source's network, an IPv4 /24 too.
+AddressBars::Origin origin(const Session& s, bool silent = false) {
+    return {s.source, s.network, silent ? s.network : s.subscriber};
+}
 
 }  // namespace
 
-bool Hub::failed(Connection& c) {
+bool Hub::failed(Connection& c, bool silent) {
     Session& s = c.session;
-    const auto f = addressBars_.fail(origin(s), Clock::now(), ++s.strikes >= limits::kStrikes);
+    const auto now = Clock::now();
+    if (silent && silentNetworks_.size() < limits::kFailingSources) {
+        silentNetworks_.hold(s.network, now + limits::kSilentNetworkHold);
+    }
+    const auto f = addressBars_.fail(origin(s, silent), now, ++s.strikes >= limits::kStrikes);
     if (f.bar.count() == 0) return false;
     // The bar is written when it begins; its further failures are summed up (sweepBars).
     if (f.fresh) {
-        const std::string what = f.network ? "its network " + s.subscriber : std::string("its address");
+        const std::string what = f.network ? "its network " + s.network : std::string("its address");
         logBarred(c, std::string(kBarredKind) + ": " + what + " is barred for " + inSeconds(f.bar));
     }
     c.close("limit", "too many failed or malformed requests");
@@ -51,7 +58,8 @@ bool Hub::signatureTurn(Connection& c, const Request& r) {
 
 bool Hub::startsNow(const std::shared_ptr<Connection>& c, const std::string& key) {
     auto it = parked_.find(key);
-    if (it == parked_.end() && addressBars_.takeTurn(key, Clock::now()) && slotFor(c->session.source).empty()) {
+    if (it == parked_.end() && addressBars_.takeTurn(key, Clock::now()) &&
+        slotFor(c->session.source, c->session.network).empty()) {
         return true;
     }
     if (it == parked_.end()) it = parked_.try_emplace(key).first;
@@ -120,6 +128,7 @@ void Hub::sweepBars(Clock::time_point now) {
     if (now >= nextBarsPrune_) {
         nextBarsPrune_ = now + std::chrono::minutes(1);
         addressBars_.prune(now);
+        silentNetworks_.prune(now);
     }
 }
 
@@ -127,7 +136,7 @@ void Hub::giveTurns(Clock::time_point now) {
     // A connection starts in its turn once its source has a slot for it (it takes it at once);
     // meanwhile it stays first in line.
     const auto started = takeTurns(parked_, [&](const std::string& key, Connection& c) {
-        if (!addressBars_.takeTurn(key, now) || !slotFor(c.session.source).empty()) return false;
+        if (!addressBars_.takeTurn(key, now) || !slotFor(c.session.source, c.session.network).empty()) return false;
         unpark(c);
         countOpened(c);
         return true;

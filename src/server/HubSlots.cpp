@@ -1,10 +1,15 @@
 // Connection slots and what earns a player its place: connections that have not signed in
-// take a small share and make room for each other, busiest source first; within a source's
-// own slots, the one that has gone longest since its start with no sign-in under way makes
-// room for a new one; players who never finished a match against another network take what
-// the share kept for those who have leaves, and none in a match is dropped for them; a match
-// played to its end marks both players; registrations that never got there expire.
+// take a small share, shared between networks (an IPv4 /24, an IPv6 /48): when it is full, a
+// connection of the network holding the most gives way to one of a network holding fewer (within
+// one network, of a source holding more), once it has had the time a sign-in takes since its
+// start, and its closing counts as a failure of its source and network (whose connections then
+// make room in no other network for a while); within a source's own
+// slots, the one that has gone longest since its start with no sign-in under way makes room for
+// a new one; players who never finished a match against another network take what the share
+// kept for those who have leaves, and none in a match is dropped for them; a match played to
+// its end marks both players; registrations that never got there expire.
 
+#include <algorithm>
 #include <ctime>
 
 #include "server/Hub.h"
@@ -46,12 +51,12 @@ bool Hub::newcomersFull() const {
     return newcomers_ >= newcomerSlots() || players_.size() >= playerSlots();
 }
 
-std::string Hub::admitGuest(const std::string& source) {
+std::string Hub::admitGuest(const std::string& source, const std::string& network) {
     if (conns_.size() >= options_.maxConnections) return "too many connections";
-    return slotFor(source);
+    return slotFor(source, network);
 }
 
-std::string Hub::slotFor(const std::string& source) {
+std::string Hub::slotFor(const std::string& source, const std::string& network) {
     const bool addressFull = countOf(perAddress_, source) >= options_.maxPerAddress;
     if (addressFull || countOf(guestsFrom_, source) >= options_.guestsPerAddress) {
         // Full: a connection of its own that has proven nothing makes room, oldest first.
@@ -60,34 +65,62 @@ std::string Hub::slotFor(const std::string& source) {
             return addressFull ? "too many connections from this address"
                                : "too many connections signing in from this address";
         }
-        makeRoom(*idle);
+        makeRoom(*idle, "closed to make room for another connection of its address: no sign-in since its start",
+                 "no sign-in in time; this address's connections are all in use");
     }
     if (guests_ < guestSlots()) return "";
-    // Full of connections signing in: the oldest of the source with the most of them goes,
-    // when that source has more than this one.
-    const std::size_t mine = countOf(guestsFrom_, source);
-    Connection* victim = nullptr;
-    std::size_t most = 0;
-    for (const auto& [raw, c] : conns_) {
-        const Session& s = c->session;
-        if (s.signedIn || s.signingIn || !s.parkedAs.empty() || !c->open()) continue;
-        const std::size_t n = countOf(guestsFrom_, s.source);
-        if (n > most || (n == most && victim && s.opened < victim->session.opened)) {
-            victim = raw;
-            most = n;
-        }
-    }
-    if (!victim || most <= mine) return "the game network is busy; try again in a moment";
-    logOnce(*victim, "limit", "closed to make room for another connection");
-    victim->close("limit", "the game network is busy; try again in a moment");
+    Connection* victim = roomFrom(source, network);
+    if (!victim) return kBusy;
+    makeRoom(*victim, "closed to make room for another connection", kBusy);
     return "";
+}
+
+Connection* Hub::roomFrom(const std::string& source, const std::string& network) {
+    const auto now = Clock::now();
+    const bool held = silentNetworks_.left(network, now).count() > 0;
+    const auto before = now - options_.roomAfter;
+    const auto mine = guestsOf_.find(network);
+    const std::size_t myNetwork = mine == guestsOf_.end() ? 0 : mine->second.size();
+    const std::size_t mySource = countOf(guestsFrom_, source);
+    // Bounded, so that a refusal costs little however many networks hold the slots.
+    std::size_t looked = 0;
+    for (auto it = networksByGuests_.rbegin(); it != networksByGuests_.rend(); ++it) {
+        const auto& [count, net] = *it;
+        if (count < myNetwork) break;
+        const bool own = net == network;
+        if (!own && (count == myNetwork || held)) continue;
+        for (const auto& [started, c] : guestsOf_.at(net)) {
+            if (started > before || ++looked > limits::kRoomLooks) break;
+            const Session& s = c->session;
+            if (s.signingIn || !c->open()) continue;
+            if (own && countOf(guestsFrom_, s.source) <= mySource) continue;
+            return c;
+        }
+        if (looked > limits::kRoomLooks) break;
+    }
+    return nullptr;
 }
 
 std::string Hub::admitParked(const std::string& key) {
     if (conns_.size() >= options_.maxConnections) return "too many connections";
-    if (countOf(parkedFrom_, key) >= limits::kParkedPerAddress) return "too many connections from this address";
-    if (parkedCount_ >= guestSlots()) return "the game network is busy; try again in a moment";
-    return "";
+    const std::size_t mine = countOf(parkedFrom_, key);
+    if (mine >= limits::kParkedPerAddress) return "too many connections from this address";
+    if (parkedCount_ < guestSlots()) return "";
+    // The line is full: it is shared between the barred sources and networks waiting in it, and
+    // the newest waiting connection of the one with the most gives way to one that has at
+    // least two fewer (not to one that would only trade places with it).
+    const auto busiest = std::max_element(parkedFrom_.begin(), parkedFrom_.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (busiest == parkedFrom_.end() || busiest->second <= mine + 1) return kBusy;
+    auto& waiting = parked_[busiest->first];
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) {
+        auto c = it->lock();
+        if (!c || !c->open() || c->session.parkedAs != busiest->first) continue;
+        logOnce(*c, "limit", "closed to make room in the line for a connection of a network with fewer waiting");
+        c->close("limit", kBusy);
+        return "";
+    }
+    return kBusy;
 }
 
 Connection* Hub::idleGuest(const std::string& source) {
@@ -103,10 +136,10 @@ Connection* Hub::idleGuest(const std::string& source) {
     return idle;
 }
 
-void Hub::makeRoom(Connection& c) {
-    logOnce(c, "limit", "closed to make room for another connection of its address: no sign-in since its start");
-    // It held a slot its address's other clients wanted and proved nothing: a failure.
-    if (!failed(c)) c.close("limit", "no sign-in in time; this address's connections are all in use");
+void Hub::makeRoom(Connection& c, const std::string& why, const std::string& error) {
+    logOnce(c, "limit", why);
+    // It held a slot others wanted and proved nothing: a failure of its source and network.
+    if (!failed(c, true)) c.close("limit", error);
 }
 
 bool Hub::tellRefusal(const std::shared_ptr<Connection>& c) {
@@ -155,17 +188,35 @@ void Hub::unpark(Connection& c) {
     c.session.parkedAs.clear();
 }
 
+void Hub::countGuest(Connection& c, bool in) {
+    const Session& s = c.session;
+    auto& mine = guestsOf_[s.network];
+    networksByGuests_.erase({mine.size(), s.network});
+    if (in) {
+        mine.emplace(s.started, &c);
+        ++guestsFrom_[s.source];
+        ++guests_;
+    } else {
+        mine.erase({s.started, &c});
+        lower(guestsFrom_, s.source);
+        --guests_;
+    }
+    if (mine.empty()) {
+        guestsOf_.erase(s.network);
+    } else {
+        networksByGuests_.emplace(mine.size(), s.network);
+    }
+}
+
 void Hub::countOpened(Connection& c) {
     c.session.started = Clock::now();
     bySource_[c.session.source].insert(&c);
     ++perAddress_[c.session.source];
-    ++guestsFrom_[c.session.source];
-    ++guests_;
+    countGuest(c, true);
 }
 
 void Hub::countSignedIn(Connection& c) {
-    lower(guestsFrom_, c.session.source);
-    --guests_;
+    countGuest(c, false);
     if (!c.session.veteran) ++newcomers_;
 }
 
@@ -177,8 +228,7 @@ void Hub::countClosed(Connection& c) {
     }
     lower(perAddress_, c.session.source);
     if (!c.session.signedIn) {
-        lower(guestsFrom_, c.session.source);
-        --guests_;
+        countGuest(c, false);
     } else if (!c.session.veteran) {
         --newcomers_;
     }

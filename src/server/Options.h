@@ -189,20 +189,40 @@ inline constexpr double kBarredTurnBurst = 60;
 /// whole network is barred as one source is: four sources' worth, so that a household or an
 /// office is not barred for one failing /64, while a client that takes a fresh /64 for each
 /// connection is barred after 60 failures. A barred network's connections start and have
-/// their signatures checked in its own turns, as a barred source's do.
+/// their signatures checked in its own turns, as a barred source's do. An IPv4 /24 is counted
+/// so too, but only for its connections that held a slot in silence (see kRoomAfter): a /24
+/// is many subscribers', but none of theirs needs to hold slots it never uses.
 inline constexpr double kNetworkFailures = 4 * kSourceFailures;
 inline constexpr double kNetworkFailureBurst = 4 * kSourceFailureBurst;
 /// When the slots of a source (kPerAddress, kGuestsPerAddress) are full, a new connection of
 /// it takes the place of the one that has gone longest since its start (its welcome, or its
 /// TLS handshake) with no sign-in under way, once that is longer than this: a game signs in
-/// one round trip after its welcome. The connection closed counts as a failure of its
-/// source, so a client that holds its address's slots with silent connections is soon
-/// barred, and then its connections wait for their turns with everyone else's.
+/// one round trip after its welcome. When the slots of all connections signing in
+/// (kGuestShare) are full, they are shared between networks (an IPv4 /24, an IPv6 /48): a new
+/// connection takes the place of the oldest of a network holding more than its own (within
+/// its own network, of a source holding more than its own), again only once that one has had
+/// this long. The connection closed counts as a failure of its source and of its network
+/// (an IPv4 /24 too, see kNetworkFailures), as does one that times out (kHandshake) holding a
+/// slot; so a client that holds slots with silent connections is soon barred, and then its
+/// connections wait for their turns in line.
 inline constexpr Millis kRoomAfter{1'000};
+/// A network (an IPv4 /24, an IPv6 /48) one of whose connections held a slot in silence (closed
+/// to make room, or timed out) has no connection of another network closed to make room for
+/// its own for this long after: they take free slots, or its own network's. So a client
+/// holding slots from many networks, each of which fails now and then, cannot close its own
+/// connections for fresh ones as fast as they come of age, and the players of other networks
+/// find slots to take.
+inline constexpr Millis kSilentNetworkHold{60'000};
+/// Connections signing in looked at, at most, for one to make room: a refusal costs little
+/// however many networks hold the slots.
+inline constexpr std::size_t kRoomLooks = 512;
 /// Connections of a barred source (or network) waiting for their turn to start, at most:
 /// they hold no slot while they wait, so the honest clients behind a barred address wait
 /// their turn among its attacker's, oldest first, instead of being refused while the
-/// attacker holds its slots.
+/// attacker holds its slots. The line holds as many as the slots of connections signing in
+/// (kGuestShare) and is shared between the sources and networks waiting in it: when it is
+/// full, the newest waiting connection of the one with the most gives way to a connection of
+/// one with at least two fewer.
 inline constexpr std::size_t kParkedPerAddress = 4 * kPerAddress;
 /// Sources whose failures are counted at once.
 inline constexpr std::size_t kFailingSources = 65'536;

@@ -191,6 +191,40 @@ TEST_F(ServiceTest, TheConnectionsOfABarredAddressPastItsSlotsWaitTheirTurnInste
     EXPECT_EQ(logged("refused a connection"), 0u);
 }
 
+TEST_F(ServiceTest, TheLineOfBarredConnectionsIsSharedSoThatTwoAttackersCannotFillIt) {
+    options_.maxConnections = 32;  // eight connections signing in, and eight waiting in line
+    options_.guestShare = 0.25;
+    options_.failures.turns = 0.5;  // a barred address starts one at once, then one every 2 s
+    options_.failures.turnBurst = 1;
+    start();
+    const auto key = player("Pupil")->key();
+    const char* attackers[] = {"127.0.4.21", "127.0.4.22"};
+    const char* school = "127.0.4.23";
+    for (const char* from : {attackers[0], attackers[1], school}) {
+        RawClient striker;
+        ASSERT_TRUE(striker.connect(port_, from));
+        striker.sendRaw(badLogins(striker, server::limits::kStrikes));
+        EXPECT_TRUE(striker.closedByPeer(3s));
+    }
+    ASSERT_TRUE(eventually([&] { return logged("its address is barred for 10 s") == 3; }));
+    // Two attackers fill the line: each starts one, and the line holds four of each.
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (const char* from : attackers) {
+        for (int i = 0; i < 5; ++i) held.push_back(connect(from));
+    }
+    json bye;
+    EXPECT_TRUE(connect(attackers[1])->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye.value("error", ""), "the game network is busy; try again in a moment");
+    // The school's own attacker starts in its turn; behind it, a known player waits in line, an
+    // attacker's newest giving way, and signs in in its turn.
+    auto schoolAttacker = connect(school);
+    ASSERT_TRUE(schoolAttacker->event("welcome"));
+    auto pupil = connect(school);
+    EXPECT_TRUE(eventually([&] { return logged("closed to make room in the line") == 1; }));
+    const json in = pupil->signIn("Pupil", key);
+    EXPECT_TRUE(in.value("ok", false)) << in;
+}
+
 TEST(AddressBars, CountFailuresAcrossConnectionsAndBoundWhatABarredSourceCosts) {
     using namespace std::chrono;
     const server::FailureRates rates{0.25, 15, 20, 20, 20, 20};

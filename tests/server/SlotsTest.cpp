@@ -1,7 +1,8 @@
 // Who gets a connection slot when many want one: sources counted by IPv4 address or IPv6
-// /64, connections signing in held to a share where the busiest source makes room first, and
-// a share kept for players who have finished a match against another network, for whom
-// brand-new keys not in a match make room.
+// /64, connections signing in held to a share shared between networks (the busiest makes room
+// first, and a connection just started keeps its slot for a round trip), networks whose
+// connections hold slots in silence barred, and a share kept for players who have finished a
+// match against another network, for whom brand-new keys not in a match make room.
 
 #include <thread>
 
@@ -39,7 +40,7 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     options_.maxConnections = 16;
     options_.guestShare = 0.25;  // four connections signing in at once
     options_.guestsPerAddress = 3;
-    options_.roomAfter = std::chrono::hours(1);  // the silent ones keep their places throughout
+    options_.roomAfter = 300ms;
     start();
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 3; ++i) silent.push_back(connect("127.0.0.5"));
@@ -48,7 +49,12 @@ TEST_F(ServiceTest, ConnectionsSigningInMakeRoomForEachOtherBusiestSourceFirst) 
     json bye;
     EXPECT_TRUE(connect("127.0.0.5")->closedByPeer(2s, &bye));
     EXPECT_EQ(bye["error"], "too many connections signing in from this address");
-    // Full: a client from a quiet source gets in, the oldest of the busiest source goes.
+    // Full, and all just started: they keep their slots for a round trip.
+    EXPECT_TRUE(connect("127.0.0.2")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["error"], "the game network is busy; try again in a moment");
+    // Past it, a client from a quiet source of the same network gets in, and the oldest of a
+    // busier source goes.
+    std::this_thread::sleep_for(400ms);
     auto honest = connect("127.0.0.2");
     EXPECT_TRUE(silent[0]->closedByPeer(2s, &bye));
     EXPECT_EQ(bye["reason"], "limit");
@@ -133,4 +139,72 @@ TEST_F(ServiceTest, PlayersWhoFinishedAMatchAgainstAnotherNetworkKeepTheirShareA
         EXPECT_TRUE((*to)->event("data"));
     }
     EXPECT_TRUE(play(*back[0], *back[2]));
+}
+
+TEST_F(ServiceTest, SlotsAreSharedByNetworkAndThoseHeldInSilenceBarTheirNetwork) {
+    options_.maxConnections = 16;
+    options_.guestShare = 0.25;  // four connections signing in at once
+    options_.roomAfter = 300ms;
+    options_.failures.networkFailureBurst = 3;  // the fourth failure of a network bars it
+    options_.failures.networkFailures = 0.01;
+    start();
+    // One network holds every slot from four addresses.
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 1; i <= 4; ++i) silent.push_back(connect(("127.0.20." + std::to_string(i)).c_str()));
+    for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
+    // A fresh address of it takes no slot from its own addresses' connections while they are
+    // new, nor does another network's newcomer.
+    json bye;
+    EXPECT_TRUE(connect("127.0.20.9")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["error"], "the game network is busy; try again in a moment");
+    EXPECT_TRUE(connect("127.0.30.1")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye["error"], "the game network is busy; try again in a moment");
+    // Past a round trip, each newcomer of another network takes the oldest slot of a network
+    // holding more than its own, and keeps it while it signs in.
+    std::this_thread::sleep_for(400ms);
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    std::vector<json> logins;
+    const auto key = *net::generateKeyPair();
+    for (int i = 0; i < 4; ++i) {
+        newcomers.push_back(connect(("127.0.3" + std::to_string(i) + ".1").c_str()));
+        logins.push_back(newcomers.back()->login(i == 0 ? key : *net::generateKeyPair(), "Newcomer" + std::to_string(i)));
+        EXPECT_TRUE(silent[std::size_t(i)]->closedByPeer(2s, &bye)) << i;
+        EXPECT_EQ(bye.value("reason", ""), "limit");
+    }
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(newcomers[std::size_t(i)]->ask(logins[std::size_t(i)]).value("ok", false)) << i;
+    // The fourth slot closed for room barred the network: a /24 whose connections hold slots in
+    // silence is barred as one, and its known keys still sign in.
+    EXPECT_TRUE(eventually([&] {
+        return logged("(not signed in) 127.0.20.4: too many failed or malformed requests: its network "
+                      "127.0.20.0/24 is barred for 10 s") == 1;
+    }));
+    newcomers[0].reset();
+    const json again = connect("127.0.20.77")->signIn("Newcomer0", key);
+    EXPECT_TRUE(again.value("ok", false)) << again;
+}
+
+TEST_F(ServiceTest, ConnectionsThatTimeOutHoldingASlotCountAsFailuresOfTheirNetwork) {
+    options_.maxConnections = 16;
+    options_.guestShare = 0.25;  // four connections signing in at once
+    options_.handshake = 1s;
+    options_.roomAfter = 100ms;
+    options_.failures.networkFailureBurst = 3;  // the fourth failure of a network bars it
+    options_.failures.networkFailures = 0.01;
+    start();
+    // One connection of a network times out: for a while after, its connections close none of
+    // another network's to make room.
+    EXPECT_TRUE(connect("127.0.22.1")->closedByPeer(3s));
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 1; i <= 4; ++i) silent.push_back(connect(("127.0.24." + std::to_string(i)).c_str()));
+    for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
+    std::this_thread::sleep_for(200ms);
+    json bye;
+    EXPECT_TRUE(connect("127.0.22.2")->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye.value("error", ""), "the game network is busy; try again in a moment");
+    EXPECT_TRUE(connect("127.0.25.1")->signIn("Other").value("ok", false));
+    // The others time out too: with the one closed for room, four failures bar their network.
+    for (auto& c : silent) EXPECT_TRUE(c->closedByPeer(3s));
+    EXPECT_TRUE(eventually([&] { return logged("its network 127.0.24.0/24 is barred for 10 s") == 1; }));
+    EXPECT_EQ(logged("is barred"), 1u);
 }

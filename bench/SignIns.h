@@ -1,0 +1,90 @@
+#pragma once
+// What the in-process service benchmarks measure beside an attack: the CPU time of the
+// service's event-loop thread, and how long honest players' sign-ins took.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/RawClient.h"
+
+namespace bench {
+
+/// CPU seconds used so far by this process's thread named `name`.
+inline double threadCpu(const std::string& name) {
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir) return 0;
+    double seconds = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string comm;
+        std::getline(std::ifstream(task + "/comm"), comm);
+        if (comm != name) continue;
+        std::string stat;
+        std::getline(std::ifstream(task + "/stat"), stat);
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) ticks += std::stod(field);  // utime, stime
+        }
+        seconds += ticks / double(::sysconf(_SC_CLK_TCK));
+    }
+    ::closedir(dir);
+    return seconds;
+}
+
+/// How long each of a player's sign-ins took (connect to its reply), in seconds; negative when
+/// it did not get in.
+struct Timings {
+    std::mutex mutex;
+    std::vector<double> seconds;
+    /// Adds one sign-in.
+    void add(double s) {
+        std::lock_guard lock(mutex);
+        seconds.push_back(s);
+    }
+    /// "N of M in (K within W s: P %; median, slowest)".
+    std::string said(double within) {
+        std::lock_guard lock(mutex);
+        std::vector<double> in;
+        for (double s : seconds) {
+            if (s >= 0) in.push_back(s);
+        }
+        std::sort(in.begin(), in.end());
+        const auto quick = std::count_if(in.begin(), in.end(), [&](double s) { return s <= within; });
+        char text[160];
+        std::snprintf(text, sizeof text, "%zu of %zu in (%ld within %.0f s: %.1f %%; median %.2f s, slowest %.2f s)",
+                      in.size(), seconds.size(), long(quick), within,
+                      100.0 * double(quick) / double(std::max<std::size_t>(seconds.size(), 1)),
+                      in.empty() ? 0.0 : in[in.size() / 2], in.empty() ? 0.0 : in.back());
+        return text;
+    }
+};
+
+/// Signs in `key` (a fresh one when none) from `from`, sending the sign-in `delay` after the
+/// welcome; the seconds it took from the connect, or -1 when it did not get in.
+inline double timedSignIn(std::uint16_t port, const std::string& from, const std::string& alias,
+                          std::optional<net::KeyPair> key = std::nullopt,
+                          std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+    const auto t0 = std::chrono::steady_clock::now();
+    servertest::RawClient c;
+    if (!c.connect(static_cast<std::uint16_t>(port), from.c_str())) return -1;
+    if (!key) key = net::generateKeyPair();
+    const auto login = c.login(*key, alias);  // waits for the welcome
+    std::this_thread::sleep_for(delay);
+    if (!c.ask(login).value("ok", false)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace bench

@@ -1,0 +1,153 @@
+// What connections that hold the slots of connections signing in, in silence, do to the
+// players beside them. A service started in-process with its shipped limits (its log counted,
+// not written).
+//
+// --connections N threads (1000) each keep one connection open, sending nothing, and connect
+// again as soon as the service closes or refuses it; with --attack one48 each from a /64 of
+// its own of one IPv6 /48 (127.5.x.y, which the service takes for 2001:db8:1:xxyy::1), with
+// four24 from the addresses of four IPv4 /24s (127.0.40-43.x), with many24 each from a /24 of
+// its own (127.60-63.x.1).
+//
+// After --warmup W s (3), for --seconds S (30): 17 newcomers for each of 0.05, 0.1 and 0.3 s
+// between the welcome and the sign-in, spread over the time, one attempt each; and 10 known
+// players signing in again in turn, 0.15 s after the welcome, one every 0.3 s. Prints how many
+// of each got in, the attack's connections, the CPU time of the service's event-loop thread,
+// and the log lines (bars among them).
+//
+// With --max-connections M the service takes M connections instead of its shipped 4,000 (an
+// eighth of them signing in at once), as an operator may set it (with the descriptors for it).
+//
+// usage: bench_slots [--attack one48|four24|many24] [--connections N] [--warmup W] [--seconds S]
+//                    [--max-connections M]
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Args.h"
+#include "InProcessService.h"
+#include "SignIns.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using servertest::RawClient;
+
+std::atomic<std::size_t> logLines{0}, barLines{0};
+
+// The loopback address the attack's `i`th connection comes from.
+std::string attacker(const std::string& attack, int i) {
+    if (attack == "one48") return "127.5." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+    if (attack == "four24") return "127.0." + std::to_string(40 + i % 4) + "." + std::to_string(1 + i / 4);
+    return "127." + std::to_string(60 + i / 250) + "." + std::to_string(i % 250) + ".1";
+}
+
+// `connections` threads, each keeping a silent connection open from its own address until `stop`.
+std::vector<std::thread> holdSlots(std::uint16_t port, const std::string& attack, int connections,
+                                   const std::atomic<bool>& stop, std::atomic<std::size_t>& rounds) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < connections; ++i) {
+        threads.emplace_back([port, from = attacker(attack, i), &stop, &rounds] {
+            while (!stop) {
+                RawClient c;
+                if (!c.connect(port, from.c_str())) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                while (!stop && !c.closedByPeer(std::chrono::milliseconds(200))) {
+                }
+                ++rounds;
+            }
+        });
+    }
+    return threads;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string attack = bench::textArg(argc, argv, "--attack", "one48");
+    const int connections = static_cast<int>(bench::arg(argc, argv, "--connections", 1000));
+    const double warmup = bench::arg(argc, argv, "--warmup", 3), seconds = bench::arg(argc, argv, "--seconds", 30);
+    std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-slots-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return std::perror("bench_slots: temporary folder"), 1;
+    server::Options options;
+    options.dataDir = pattern;
+    options.maxConnections = static_cast<std::size_t>(
+        bench::arg(argc, argv, "--max-connections", double(server::limits::kConnections)));
+    options.log = [](const std::string& line) {
+        ++logLines;
+        barLines += line.find("too many failed or malformed requests: its") != std::string::npos;
+    };
+    // 127.5.x.y stands for 2001:db8:1:xxyy::1.
+    options.clientAddress = [](const asio::ip::address& a) {
+        const auto b = a.to_v4().to_bytes();
+        if (b[0] != 127 || b[1] != 5) return a;
+        asio::ip::address_v6::bytes_type v6{0x20, 0x01, 0x0d, 0xb8, 0, 1, b[2], b[3]};
+        v6[15] = 1;
+        return asio::ip::address(asio::ip::address_v6(v6));
+    };
+    const int status = bench::withService(options, "bench_slots", [&](server::Service& service) {
+        const std::uint16_t port = service.port();
+        std::vector<net::KeyPair> known;
+        for (int i = 0; i < 10; ++i) {
+            known.push_back(*net::generateKeyPair());
+            bench::timedSignIn(port, "127.0.10." + std::to_string(1 + i), "Known " + std::to_string(i), known.back());
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<std::size_t> rounds{0};
+        auto threads = holdSlots(port, attack, connections, stop, rounds);
+        std::this_thread::sleep_for(std::chrono::duration<double>(warmup));
+        const std::size_t rounds0 = rounds, bars0 = barLines;
+        const double cpu0 = bench::threadCpu("xalvor-network");
+        const auto begin = Clock::now();
+        const auto end = begin + std::chrono::duration<double>(seconds);
+        const int delays[] = {50, 100, 300};
+        bench::Timings newcomers[3], knownTimes;
+        std::vector<std::thread> honest;
+        for (int j = 0; j < 51; ++j) {
+            honest.emplace_back([&, j] {
+                std::this_thread::sleep_until(begin + std::chrono::duration<double>(seconds * j / 51));
+                newcomers[j % 3].add(bench::timedSignIn(port, "127.0.9." + std::to_string(1 + j),
+                                                        "Newcomer " + std::to_string(j), std::nullopt,
+                                                        std::chrono::milliseconds(delays[j % 3])));
+            });
+        }
+        for (int i = 0; i < 10; ++i) {
+            honest.emplace_back([&, i] {
+                auto next = begin + std::chrono::milliseconds(300 * i);
+                while (next < end) {
+                    std::this_thread::sleep_until(next);
+                    knownTimes.add(bench::timedSignIn(port, "127.0.10." + std::to_string(1 + i),
+                                                      "Known " + std::to_string(i), known[std::size_t(i)],
+                                                      std::chrono::milliseconds(150)));
+                    next += std::chrono::seconds(3);
+                }
+            });
+        }
+        for (auto& t : honest) t.join();
+        const double span = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double cpu = (bench::threadCpu("xalvor-network") - cpu0) / span;
+        const std::size_t made = rounds - rounds0;
+        stop = true;
+        for (auto& t : threads) t.join();
+        std::printf("bench_slots: %d silent connections reconnecting at once (%s; service of %zu connections), "
+                    "%.0f s after %.0f s:\n"
+                    "  %zu connections (%.0f a second), service %.3f of a core; %zu log lines, %zu bar lines "
+                    "(%zu in all)\n",
+                    connections, attack.c_str(), options.maxConnections, span, warmup, made, double(made) / span, cpu, logLines.load(),
+                    barLines - bars0, barLines.load());
+        for (int d = 0; d < 3; ++d) {
+            std::printf("  newcomers signing in %.2f s after the welcome: %s\n", delays[d] / 1000.0,
+                        newcomers[d].said(2).c_str());
+        }
+        std::printf("  known players signing in 0.15 s after the welcome: %s\n", knownTimes.said(2).c_str());
+        return 0;
+    });
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    return status;
+}
