@@ -16,9 +16,22 @@
 #include <thread>
 #include <vector>
 
+#include <asio/ip/address.hpp>
+
 #include "server/RawClient.h"
 
 namespace bench {
+
+/// The source the service sees for a loopback client: 127.5.x.y stands for 2001:db8:1:xxyy::1,
+/// so that one machine's loopback can play the /64s of one IPv6 /48.
+inline asio::ip::address fakeIpv6Source(const asio::ip::address& a) {
+    if (!a.is_v4()) return a;
+    const auto b = a.to_v4().to_bytes();
+    if (b[0] != 127 || b[1] != 5) return a;
+    asio::ip::address_v6::bytes_type v6{0x20, 0x01, 0x0d, 0xb8, 0, 1, b[2], b[3]};
+    v6[15] = 1;
+    return asio::ip::address(asio::ip::address_v6(v6));
+}
 
 /// CPU seconds used so far by this process's thread named `name`.
 inline double threadCpu(const std::string& name) {

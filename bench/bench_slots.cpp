@@ -82,14 +82,7 @@ int main(int argc, char** argv) {
         ++logLines;
         barLines += line.find("too many failed or malformed requests: its") != std::string::npos;
     };
-    // 127.5.x.y stands for 2001:db8:1:xxyy::1.
-    options.clientAddress = [](const asio::ip::address& a) {
-        const auto b = a.to_v4().to_bytes();
-        if (b[0] != 127 || b[1] != 5) return a;
-        asio::ip::address_v6::bytes_type v6{0x20, 0x01, 0x0d, 0xb8, 0, 1, b[2], b[3]};
-        v6[15] = 1;
-        return asio::ip::address(asio::ip::address_v6(v6));
-    };
+    options.clientAddress = bench::fakeIpv6Source;
     const int status = bench::withService(options, "bench_slots", [&](server::Service& service) {
         const std::uint16_t port = service.port();
         std::vector<net::KeyPair> known;
