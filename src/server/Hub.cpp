@@ -501,7 +501,11 @@ void Hub::signedIn(Connection& c, const Storage::SignIn& result, const Request& 
     countSignedIn(c);
     players_[s.id] = &c;
     logFrom(s.network, "sign-in", "sign-in " + s.id + " (" + s.alias + ") from " + c.address());
-    reply(c, r.rid, {{"id", s.id}, {"alias", s.alias}});
+    json answer{{"id", s.id}, {"alias", s.alias}};
+    // A known key that signed in under another alias was renamed: the reply says from what, so
+    // that the game tells its player (a client that does not know the field ignores it).
+    if (!result.was.empty()) answer["was"] = result.was;
+    reply(c, r.rid, std::move(answer));
 }
 
 Connection* Hub::player(const std::string& id) {

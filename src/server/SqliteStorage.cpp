@@ -428,6 +428,7 @@ Storage::SignIn SqliteStorage::signIn(const std::string& publicKey, const std::s
         out.result = SignIn::Result::Ok;
         out.id = id;
         out.alias = alias;
+        if (known && stored.alias != alias) out.was = stored.alias;
         out.finished = stored.finished;
         out.veteran = stored.veteran;
         out.registered = !known;

@@ -37,6 +37,7 @@ public:
     struct SignIn {
         enum class Result { Ok, AliasTaken, NotRegistered, NotStored, Failed } result = Result::Failed;
         std::string id, alias;
+        std::string was;          ///< the alias this sign-in replaced (a known key renamed), else ""
         bool registered = false;  ///< the key was new and is now registered
         bool finished = false;    ///< the player has finished a match before
         bool veteran = false;     ///< ... against a player of another network

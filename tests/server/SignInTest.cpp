@@ -1,5 +1,6 @@
 // Sign-in with a key: the right signature, a wrong one, aliases taken in another case or
-// normal form, the same key signing in again, and signing in on a full disk.
+// normal form, the same key signing in again (under its alias or renamed), and signing in on a
+// full disk.
 
 #include <sys/resource.h>
 
@@ -75,6 +76,35 @@ TEST_F(ServiceTest, SigningInAgainReplacesTheOlderConnection) {
     EXPECT_EQ(bye["reason"], "replaced");
     EXPECT_EQ(b->event("state").value_or(json())["state"], 2);  // its match ended
     EXPECT_TRUE(second->ask({{"op", "achievements"}}).value("ok", false));
+}
+
+// The reply names the alias a sign-in replaced, and only when it replaced one: a new key, or a
+// known key under its stored alias, gets no "was"; a known key under another alias (another
+// case counts) gets the alias it held, and the next sign-in under the new one none again.
+TEST_F(ServiceTest, TheReplySaysWhichAliasASignInRenamed) {
+    start();
+    const auto key = *net::generateKeyPair();
+    const struct {
+        const char* alias;
+        const char* was;  // nullptr: no field
+    } steps[] = {{"Ana", nullptr}, {"Ana", nullptr}, {"Bea", "Ana"}, {"Bea", nullptr}, {"BEA", "Bea"},
+                 {"Ana", "BEA"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.alias) + " after " + (step.was ? step.was : "no rename"));
+        const json reply = connect()->signIn(step.alias, key);
+        ASSERT_TRUE(reply.value("ok", false)) << reply;
+        EXPECT_EQ(reply["alias"], step.alias);
+        if (step.was) {
+            EXPECT_EQ(reply.value("was", ""), step.was) << reply;
+        } else {
+            EXPECT_FALSE(reply.contains("was")) << reply;
+        }
+    }
+    // A rename refused (another key holds the alias) renames nobody: the next sign-in under the
+    // stored alias says nothing either.
+    auto cy = player("Cy");
+    EXPECT_EQ(connect()->signIn("Cy", key)["reason"], "alias-taken");
+    EXPECT_FALSE(connect()->signIn("Ana", key).contains("was"));
 }
 
 TEST_F(ServiceTest, HandshakeThatNeverComesIsClosed) {
@@ -174,6 +204,7 @@ TEST_F(ServiceTest, AReturningPlayerSignsInOnAFullDiskAndANewOneHearsWhy) {
         const json again = ana->signIn("Anabel", anaKey);
         EXPECT_TRUE(again.value("ok", false)) << again;
         EXPECT_EQ(again["alias"], "Ana");
+        EXPECT_FALSE(again.contains("was")) << again;  // nothing was renamed
         EXPECT_EQ(connect()->signIn("Cy")["reason"], "refused");
         EXPECT_EQ(bo->ask(report)["reason"], "refused");
         EXPECT_TRUE(play(*ana, *bo));
@@ -181,5 +212,7 @@ TEST_F(ServiceTest, AReturningPlayerSignsInOnAFullDiskAndANewOneHearsWhy) {
     // With room again, writes go through.
     EXPECT_TRUE(bo->ask(report).value("ok", false));
     auto ana = connect();
-    EXPECT_EQ(ana->signIn("Anabel", anaKey)["alias"], "Anabel");
+    const json renamed = ana->signIn("Anabel", anaKey);
+    EXPECT_EQ(renamed["alias"], "Anabel");
+    EXPECT_EQ(renamed.value("was", ""), "Ana");
 }

@@ -198,7 +198,7 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
         closePanel();
         rememberDecline(false);
     }
-    keepAlias();
+    keepAlias(answer.was);
     platform::detail() << "xalvor: signed in to the game network at " << where_.text() << " as "
                        << me_.alias << '\n';
     platform::removeFile(platform::dataFile(kPhotoMeFile));
@@ -211,19 +211,25 @@ void NetworkGameNetwork::signedIn(const platform::network::SignIn& answer) {
 }
 
 // The alias the service accepted is kept for later starts, however it was chosen (the panel,
-// XALVOR_PLAYER); one that replaced the kept alias renamed the player, which is said.
-void NetworkGameNetwork::keepAlias() {
+// XALVOR_PLAYER). A sign-in that renamed the player is said: the service names the alias it
+// replaced, which the game may not know (its alias file gone, the panel proposing another
+// name); from a service that does not, the kept alias tells it.
+void NetworkGameNetwork::keepAlias(const std::string& was) {
+    const std::string& before = was.empty() ? kept_ : was;
+    if (!before.empty() && before != me_.alias) sayRenamed(before);
     if (me_.alias == kept_) return;
     const std::string folder = folderOf(options_.dataFolder);
-    if (!kept_.empty()) {
-        std::cerr << "xalvor: the game network now knows this player as " << me_.alias << ", no longer as "
-                  << kept_ << '\n';
-    }
     if (!platform::network::storeAlias(folder, me_.alias)) {
         std::cerr << "xalvor: could not keep the alias in " << folder << '\n';
         return;
     }
     kept_ = me_.alias;
+}
+
+void NetworkGameNetwork::sayRenamed(const std::string& was) {
+    std::cerr << "xalvor: the game network now knows this player as " << me_.alias << ", no longer as " << was
+              << '\n';
+    if (view_) view_->presentAlert({"Online", renamedSentence(shownLangage(), was, me_.alias), {"OK"}, {}});
 }
 
 // The service is gone (or was never reached): what was running ends, and the game signs in

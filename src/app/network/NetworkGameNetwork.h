@@ -125,7 +125,11 @@ private:
     void signIn();
     void signInAnswer(std::uint64_t attempt, const platform::network::SignIn& answer);
     void signedIn(const platform::network::SignIn& answer);
-    void keepAlias();
+    /// Keeps the alias signed in under; `was`: the alias the service says this sign-in replaced.
+    void keepAlias(const std::string& was);
+    /// Says on stderr and in an alert that the game network now knows the player by its alias,
+    /// no longer as `was`.
+    void sayRenamed(const std::string& was);
     // `brief`: a shorter reason for the window, when the client has one; `closing`: the
     // service's refusal, when it said why it closed the connection or took no sign-in.
     void lost(const std::string& error, const std::string& brief = "",

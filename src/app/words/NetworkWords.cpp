@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/words/Said.h"
+#include "platform/core/NameRun.h"
 #include "platform/system/DataFolder.h"
 #include "store/Store.h"
 #include "store/TexteData.h"
@@ -294,10 +296,39 @@ constexpr std::array<const NetworkWords*, store::kNombreLangages> kByRow{
     &kFrench,  &kEnglish,   &kPortuguese, &kSpanish, &kGerman, &kItalian,
     &kEnglish, &kBrazilian, &kMexican,    &kSwedish, &kDutch};
 
+constexpr std::string_view kWas = "{was}", kNow = "{now}";
+constexpr Said kRenamed{
+    .fr = "Votre nom sur le réseau de jeu était {was} ; c'est désormais {now}.",
+    .en = "You were known as {was}; you are now {now}.",
+    .pt = "O seu nome na rede de jogo era {was}; agora é {now}.",
+    .es = "Tu nombre en la red de juego era {was}; ahora es {now}.",
+    .de = "Dein Name im Spielnetzwerk war {was}; jetzt lautet er {now}.",
+    .it = "Il tuo nome nella rete di gioco era {was}; ora è {now}.",
+    .br = "Seu nome na rede de jogo era {was}; agora é {now}.",
+    .mx = "Tu nombre en la red de juego era {was}; ahora es {now}.",
+    .sv = "Ditt namn i spelnätverket var {was}; nu är det {now}.",
+    .nl = "Je naam in het spelnetwerk was {was}; nu is het {now}.",
+};
+
 }  // namespace
 
 const NetworkWords& networkWords(int langage) {
     return store::wordsOfRow(kByRow, langage, kEnglish);
+}
+
+std::string renamedSentence(int langage, std::string_view was, std::string_view now) {
+    std::string out;
+    for (std::string_view rest = said(kRenamed, langage); !rest.empty();) {
+        const std::string_view mark = rest.starts_with(kWas) ? kWas : rest.starts_with(kNow) ? kNow : "";
+        if (mark.empty()) {
+            out += rest.front();
+            rest.remove_prefix(1);
+            continue;
+        }
+        out += platform::nameRun(mark == kWas ? was : now);
+        rest.remove_prefix(mark.size());
+    }
+    return out;
 }
 
 int shownLangage() { return store::Store(platform::dataFolder()).Parametre().Langage; }

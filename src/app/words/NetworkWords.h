@@ -1,8 +1,11 @@
 #pragma once
 // What the game network's alerts and panels say beyond the game's text table, in each
 // language of that table: the search and invitation panels, how an invitation the player
-// sent ended or why it was not sent, the leaderboard and achievement panels, and that the
-// sign-in went to another game.
+// sent ended or why it was not sent, the leaderboard and achievement panels, that the
+// sign-in went to another game, and that a sign-in renamed the player.
+
+#include <string>
+#include <string_view>
 
 namespace app {
 
@@ -53,6 +56,10 @@ struct NetworkWords {
 
 /// The words for row `langage` (0..10) of the game's text table; English for any other value.
 const NetworkWords& networkWords(int langage);
+
+/// That the game network renamed the player from `was` to `now`, in row `langage` of the text
+/// table ("You were known as Eve; you are now Eva."), each name a run of its own (nameRun).
+std::string renamedSentence(int langage, std::string_view was, std::string_view now);
 
 /// The row of the text table the game shows now (its settings, in the data folder).
 int shownLangage();

@@ -20,7 +20,7 @@ constexpr const char* kBadRid = "a reply without a valid request number";
 constexpr const char* kBadOk = "a reply whose ok is not true or false";
 constexpr const char* kBadRefusal = "a refusal with a malformed reason or error";
 constexpr const char* kBadEvent = "an event with missing or malformed fields";
-constexpr const char* kBadSignIn = "a sign-in answer without a valid id and alias";
+constexpr const char* kBadSignIn = "a sign-in answer without a valid id and alias, or with an invalid former one";
 constexpr const char* kBadPlayers = "a player lookup answer with malformed players";
 constexpr const char* kBadScores = "a leaderboard answer with malformed entries";
 constexpr const char* kBadAchievements = "an achievement list with malformed entries";
@@ -224,7 +224,10 @@ SignIn decodeSignIn(const ServiceMessage& reply, const char*& fault) {
         s.error = reply.error;
         return s;
     }
-    if (!fault && name(reply.body, "id", s.id) && name(reply.body, "alias", s.alias)) {
+    // "was" (the alias a rename replaced) is optional: an older service does not send it.
+    const json* was = field(reply.body, "was");
+    if (!fault && name(reply.body, "id", s.id) && name(reply.body, "alias", s.alias) &&
+        (!was || was->is_null() || name(reply.body, "was", s.was))) {
         s.ok = true;
         return s;
     }
