@@ -18,7 +18,9 @@ void decodeAll(const std::string& line) {
     if (m.kind == Kind::Reply) {
         const char* fault = nullptr;
         const SignIn s = decodeSignIn(m, fault);
-        EXPECT_TRUE(!s.ok || (::net::validName(s.id) && ::net::validName(s.alias))) << line;
+        EXPECT_TRUE(!s.ok || (::net::validName(s.id) && ::net::validName(s.alias) &&
+                              (s.was.empty() || ::net::validName(s.was))))
+            << line;
         const auto players = decodePlayers(m.body, {"p1", "p2"}, fault);
         EXPECT_TRUE(!players || players->size() <= 2) << line;
         const auto scores = decodeScores(m.body, fault);
@@ -36,6 +38,7 @@ void decodeAll(const std::string& line) {
 const char* const kSeeds[] = {
     R"({"ev":"welcome","proto":4,"nonce":"bm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm5ubm4="})",
     R"({"ev":"reply","rid":1,"ok":true,"id":"me","alias":"Zoé"})",
+    R"({"ev":"reply","rid":1,"ok":true,"id":"me","alias":"Zoé","was":"Zoe"})",
     R"({"ev":"reply","rid":2,"ok":false,"reason":"alias-taken","error":"taken"})",
     R"({"ev":"reply","rid":3,"ok":true,"players":[{"id":"p1","alias":"a","photo":"UE5H"}]})",
     R"({"ev":"reply","rid":4,"ok":true,"scores":[{"id":"p","alias":"a","rank":1,"value":-5}],"local":null})",

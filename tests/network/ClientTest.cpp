@@ -21,7 +21,7 @@ std::string deliveryWord(Delivery d) {
 
 const Ask kSignIn = [](Client& c, auto done) {
     c.authenticate(*::net::generateKeyPair(), "Zoé", "", [done](const SignIn& s) {
-        done(s.ok ? "ok " + s.id : "refused " + s.reason);
+        done(s.ok ? "ok " + s.id + (s.was.empty() ? "" : " was " + s.was) : "refused " + s.reason);
     });
 };
 const Ask kFind = [](Client& c, auto done) {
@@ -63,6 +63,14 @@ const HostileReply kHostileReplies[] = {
     {"SignInReasonIsObject", "login", kSignIn, R"({"ok":false,"reason":{}})", "refused protocol"},
     {"SignInRefusedHonestly", "login", kSignIn, R"({"ok":false,"reason":"alias-taken","error":"t"})",
      "refused alias-taken"},
+    // The alias a rename replaced is optional, and fields the client does not know are ignored.
+    {"SignInRenamed", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","was":"Zoe"})", "ok me was Zoe"},
+    {"SignInWasNull", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","was":null})", "ok me"},
+    {"SignInUnknownFields", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","later":{"a":[1]},"n":2})",
+     "ok me"},
+    {"SignInWasIsNumber", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","was":7})", "refused protocol"},
+    {"SignInWasEmpty", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","was":""})", "refused protocol"},
+    {"SignInHugeWas", "login", kSignIn, R"({"ok":true,"id":"me","alias":"Zoé","was":"$HUGE"})", "refused protocol"},
     {"FindOkIsNull", "find", kFind, R"({"ok":null})", "failed"},
     {"FindOkIsString", "find", kFind, R"({"ok":"yes"})", "failed"},
     {"FindHugeError", "find", kFind, R"({"ok":false,"error":"$HUGE"})", "failed"},

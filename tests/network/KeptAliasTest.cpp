@@ -1,7 +1,8 @@
 // The alias a player is known by, between real processes (the service and headless games, each
 // with its own data folder): an alias given in XALVOR_PLAYER is kept for the starts after it,
 // which sign in under it with no panel and no rename; a kept alias with white space of any
-// width at its end signs in without it.
+// width at its end signs in without it; a player whose alias file is gone and who signs in under
+// another alias hears that the service renamed it.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,52 @@ TEST_F(KeptAlias, AnAliasGivenInXalvorPlayerIsKeptAndNeverRenamedSilently) {
     EXPECT_NE(eve->process->errors().find("xalvor: the game network refused the alias ANA ("), std::string::npos)
         << eve->process->errors();
     EXPECT_EQ(Kept("Eve"), "Eva");
+}
+
+// A known key whose alias file is gone signs in under another alias, typed in the panel (in
+// the game's language) or given in XALVOR_PLAYER: the service renames its player and says from
+// what, and the game says it on stderr and to the player in an alert, then keeps the new alias.
+TEST_F(KeptAlias, ARenameOfAPlayerWhoseAliasFileIsGoneIsSaid) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    const struct {
+        const char* folder;
+        const char* renamed;
+        bool panel;  // typed in the panel, else given in XALVOR_PLAYER
+        const char* lang;
+        const char* alert;
+    } cases[] = {
+        {"Ana", "Bea", true, "fr-FR", "Votre nom sur le réseau de jeu était Ana ; c'est désormais Bea."},
+        {"Cy", "Dan", false, "en-US", "You were known as Cy; you are now Dan."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        auto g = Start(c.folder, c.folder);
+        ASSERT_EQ(SignedInAs(*g), c.folder) << g->process->errors();
+        Quit(g);
+        fs::remove(dir_ / c.folder / "player.alias");
+
+        lang_ = c.lang;
+        g = Start(c.folder, c.panel ? "" : c.renamed);
+        if (c.panel) {
+            const auto d = g->dump();
+            ASSERT_FALSE(d.is_null());
+            ASSERT_TRUE(ShowsPanel(d)) << "no kept alias: the panel asks";
+            g->name = c.renamed;
+            SignIn(*g);
+        }
+        g->send("await alert Online 30");
+        const auto d = g->dump();
+        ASSERT_FALSE(d.is_null());
+        EXPECT_EQ(d["alert"].value("message", ""), c.alert) << d["alert"];
+        EXPECT_NE(g->process->errors().find(std::string("xalvor: the game network now knows this player as ") +
+                                            c.renamed + ", no longer as " + c.folder + "\n"),
+                  std::string::npos)
+            << g->process->errors();
+        EXPECT_EQ(Kept(c.folder), c.renamed);
+        g->send("alert 0");
+        Quit(g);
+    }
 }
 
 // A kept alias with a no-break or an ideographic space at its end (or other white space around

@@ -66,6 +66,10 @@ TEST(NameInWords, TheLineKeepsTheGamesDirectionAndTheNameItsOwnOrder) {
         // A name mixing scripts keeps its own order: its Latin word where a Hebrew reader puts it.
         {"mixed name", store::NomPuisTexte(kSarah + " Bo", fr.invites), "Bo " + kSarahShown + " vous invite à une partie."},
         {"Latin name", store::NomPuisTexte("Bo", fr.invites), "Bo vous invite à une partie."},
+        // Two names in one sentence, each a run of its own, neither pulling the other across.
+        {"renamed", app::renamedSentence(1, kSarah, kLayla), "You were known as " + kSarahShown + "; you are now " + kLaylaShown + "."},
+        {"renamed, French", app::renamedSentence(0, kLayla, "Bo"),
+         "Votre nom sur le réseau de jeu était " + kLaylaShown + " ; c'est désormais Bo."},
         // Rank at the start, score at the end; the alias's own digit stays with the alias.
         {"leaderboard", row(1, kSarah, 900001), "1. " + kSarahShown + " 900001"},
         {"leaderboard, digit in alias", row(2, "טל 2", 4700), "2. 2 לט 4700"},
