@@ -51,7 +51,7 @@ struct SignIn {
     std::string reason; ///< the refusal code of the service, or "unreachable"
     std::string error;  ///< text to show the player
     Closing closing;    ///< the service's `bye` when it closed the connection before the answer
-    std::string was = {};  ///< the alias this sign-in replaced, when the service says it renamed the player
+    std::string was = {};  ///< the alias the sign-in replaced when the service renamed the player
 };
 
 /// What became of a report: a refused one is dropped; one not delivered may be sent again.
