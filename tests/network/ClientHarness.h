@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/Crypto.h"
+#include "net/Wire.h"
 #include "network/ScriptedService.h"
 #include "platform/network/Client.h"
 
@@ -90,6 +91,25 @@ struct ClientHarness {
         client.reportScore(board, value, [&](Delivery d) { fate = d; });
         until([&] { return fate.has_value(); });
         return fate;
+    }
+
+    /// Sends two match messages back to back, the first still counted as in flight when the
+    /// second is written (as a pong and a move written in one frame), then polls no more:
+    /// both must reach `service`, since a headless game may run no frame for a long while
+    /// after the one that moved, and its opponent waits for that move. Waits 10 s at most (a
+    /// hang guard). The client must be signed in, with nothing else in flight.
+    void expectSendsWithoutPolling(const ScriptedService& service) {
+        const std::size_t before = service.requests().size();
+        ASSERT_TRUE(client.sendToAll("m1", {1}));
+        ASSERT_TRUE(client.sendToAll("m1", {2}));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (service.requests().size() < before + 2 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), before + 2) << "the second message waits for a poll";
+        EXPECT_EQ(requests.back().value("op", ""), "send");
+        EXPECT_EQ(requests.back().value("data", ""), ::net::toBase64(std::string(1, '\2')));
     }
 
     /// The number of events of `kind` received.

@@ -76,6 +76,15 @@ TEST(ClientSession, PingIsAnsweredWithPong) {
     ASSERT_TRUE(h.until([&] { return ops(service) == std::vector<std::string>{"pong"}; }));
 }
 
+// What the game sends leaves when it is sent, not with its next poll (see sendsWithoutPolling).
+TEST(ClientSession, ALineWrittenBehindAnotherLeavesWithoutAnotherPoll) {
+    ScriptedService service;
+    ClientHarness h;
+    h.connect(service.port());
+    ASSERT_TRUE(h.signIn().ok);
+    h.expectSendsWithoutPolling(service);
+}
+
 // Nothing listening: one Lost event naming the address; every request fails in a later
 // poll(), never inside the call that made it.
 TEST(ClientSession, AnUnreachableServiceFailsEveryRequest) {

@@ -68,6 +68,15 @@ TEST_F(ClientTls, SignsInWithTheServiceCertificateAsAuthority) {
     EXPECT_EQ(h.count(Event::Kind::Lost), 0u);
 }
 
+// What the game sends over TLS leaves when it is sent, not with its next poll.
+TEST_F(ClientTls, ALineWrittenBehindAnotherLeavesWithoutAnotherPoll) {
+    ScriptedService service(tls("good"));
+    ClientHarness h;
+    h.client.connect(endpoint(service.port(), file("good.pem")));
+    ASSERT_TRUE(h.signIn().ok);
+    h.expectSendsWithoutPolling(service);
+}
+
 // A certificate that the authority did not sign, or that names another host, is refused
 // before anything is sent; the Lost event says why.
 TEST_F(ClientTls, RefusesWhatItCannotTrust) {

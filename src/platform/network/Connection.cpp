@@ -336,7 +336,12 @@ bool Connection::write(std::string_view line) {
     }
     d.out.append(line);
     d.out.push_back('\n');
-    d.startWrite();
+    // A write in flight is over as soon as the socket has taken it, but only its handler,
+    // run by a pump, starts the next one: run the ready handlers now, so that this line
+    // leaves when it is written and not with the next frame's pump (a headless game may run
+    // no frame for a long while after the one that wrote it).
+    if (d.writing) pump();
+    else d.startWrite();
     return true;
 }
 
