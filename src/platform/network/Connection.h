@@ -48,7 +48,8 @@ public:
     /// Takes the next complete line (without its '\n'); false when none has arrived. A line
     /// longer than net::kMaxLine fails the connection.
     bool takeLine(std::string& line);
-    /// Queues `line` and a '\n' for writing; false (and Failed) past kMaxOutgoing.
+    /// Queues `line` and a '\n' and starts writing them at once (running the ready I/O first
+    /// when an earlier write is in flight); false (and Failed) past kMaxOutgoing.
     bool write(std::string_view line);
     /// Bytes held for reading and writing (tests and tools).
     std::size_t bufferedBytes() const;
