@@ -112,7 +112,7 @@ TEST_F(HostingGuide, ItsStartLineAndItsBackupOfARunningService) {
     ASSERT_EQ(files.size(), 1u);
     struct stat st {};
     ASSERT_EQ(::stat(files[0].path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
     const std::string copy = "'" + files[0].path().string() + "'";
     EXPECT_EQ(run("sqlite3 " + copy + " 'PRAGMA integrity_check'"), "ok\n");
     EXPECT_NE(run("sqlite3 " + copy + " .tables").find("players"), std::string::npos);
