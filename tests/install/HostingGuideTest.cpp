@@ -1,23 +1,18 @@
 // docs/hosting.md as an operator follows it: the hardening rating it quotes for the unit, the
 // start line it quotes, and its backup command run against a running service's data folder.
+#include "install/ShellFixture.h"
 #include "network/Processes.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <ios>
 #include <regex>
-
-namespace fs = std::filesystem;
+#include <vector>
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using installtest::slurp;
+namespace fs = std::filesystem;
 
 // The first capture of `pattern` in the guide, or "" (the test then says what is missing).
 std::string fromGuide(const std::string& pattern) {
@@ -32,42 +27,24 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-class HostingGuide : public ::testing::Test {
+class HostingGuide : public installtest::ShellTest {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("xalvor-guide-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    // Runs a shell command line; its standard output, and its exit status in `status`.
-    std::string run(const std::string& command, int* status = nullptr) {
-        const std::string out = (root_ / "out").string();
-        const int raw = std::system((command + " >'" + out + "' 2>&1").c_str());
-        if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return slurp(out);
-    }
-    bool have(const char* program) {
-        return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
-    }
-
-    fs::path root_;
+    bool have(const std::string& program) { return run("command -v " + program).status == 0; }
 };
 
 TEST_F(HostingGuide, QuotesTheUnitsHardeningRating) {
-    if (!have("systemd-analyze") || run("systemd-analyze security --help").find("--offline") == std::string::npos)
+    if (!have("systemd-analyze") || run("systemd-analyze security --help").out.find("--offline") == std::string::npos)
         GTEST_SKIP() << "no systemd-analyze with --offline";
     const std::string quoted = fromGuide(R"(`systemd-analyze security xalvor-network` rates it ([0-9.]+), "OK")");
     ASSERT_FALSE(quoted.empty()) << "the guide quotes no rating";
     const fs::path unit = root_ / "xalvor-network.service";
     std::ofstream(unit) << replaceAll(slurp(fs::path(XALVOR_SOURCE_DIR) / "dist/xalvor-network.service.in"),
                                       "@XALVOR_NETWORK_PROGRAM@", "/usr/local/bin/xalvor-network");
-    int status = -1;
-    const std::string said = run("systemd-analyze security --offline=true --no-pager '" + unit.string() + "'", &status);
-    EXPECT_EQ(status, 0) << said;
+    const Outcome said = run("systemd-analyze security --offline=true --no-pager " + q(unit));
+    EXPECT_EQ(said.status, 0) << said.err;
     std::smatch rating;
-    ASSERT_TRUE(std::regex_search(said, rating, std::regex(R"(Overall exposure level for \S+: ([0-9.]+) OK)"))) << said;
+    ASSERT_TRUE(std::regex_search(said.out, rating, std::regex(R"(Overall exposure level for \S+: ([0-9.]+) OK)")))
+        << said.out << said.err;
     EXPECT_EQ(rating[1].str(), quoted);
 }
 
@@ -78,17 +55,15 @@ TEST_F(HostingGuide, ItsStartLineAndItsBackupOfARunningService) {
     GTEST_SKIP() << "built without the service";
 #else
     if (!have("sqlite3") || !have("openssl")) GTEST_SKIP() << "the sqlite3 and openssl programs are needed";
-    const std::string cert = (root_ / "cert.pem").string(), key = (root_ / "key.pem").string();
-    int made = -1;
-    const std::string said = run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                                 "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                                     "' -out '" + cert + "'",
-                                 &made);
-    ASSERT_EQ(made, 0) << said;
+    const fs::path cert = root_ / "cert.pem", key = root_ / "key.pem";
+    const Outcome made = run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " + q(key) +
+                             " -out " + q(cert));
+    ASSERT_EQ(made.status, 0) << made.err;
     const fs::path data = root_ / "data";
     proctest::Child service({XALVOR_NETWORK_PROGRAM, "--listen", "127.0.0.1:0", "--data", data.string(),
-                             "--tls-cert", cert, "--tls-key", key},
-                            {"JOURNAL_STREAM"}, (root_ / "err").string());
+                             "--tls-cert", cert.string(), "--tls-key", key.string()},
+                            {"JOURNAL_STREAM"}, (root_ / "service.err").string());
     const auto listening = service.line(10);
     ASSERT_TRUE(listening) << service.errors();
     const std::string address = listening->substr(listening->rfind(' ') + 1);
@@ -105,17 +80,16 @@ TEST_F(HostingGuide, ItsStartLineAndItsBackupOfARunningService) {
     fs::create_directories(backups);
     const std::string command = replaceAll(replaceAll(backup, "/var/lib/xalvor-network", data.string()),
                                            "/var/backups", backups.string());
-    int status = -1;
-    EXPECT_EQ(run("umask 022; " + command + "; umask", &status), "0022\n") << command;  // the umask stays the caller's
-    ASSERT_EQ(status, 0) << command;
-    const auto files = std::vector<fs::directory_entry>(fs::directory_iterator(backups), {});
+    const Outcome backedUp = run("umask 022; " + command + " && umask");
+    ASSERT_EQ(backedUp.status, 0) << command << '\n' << backedUp.err;
+    EXPECT_EQ(backedUp.out, "0022\n");  // the umask stays the caller's
+    const std::vector<fs::directory_entry> files(fs::directory_iterator(backups), {});
     ASSERT_EQ(files.size(), 1u);
     struct stat st {};
     ASSERT_EQ(::stat(files[0].path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
-    const std::string copy = "'" + files[0].path().string() + "'";
-    EXPECT_EQ(run("sqlite3 " + copy + " 'PRAGMA integrity_check'"), "ok\n");
-    EXPECT_NE(run("sqlite3 " + copy + " .tables").find("players"), std::string::npos);
+    EXPECT_EQ(run("sqlite3 " + q(files[0].path()) + " 'PRAGMA integrity_check'").out, "ok\n");
+    EXPECT_NE(run("sqlite3 " + q(files[0].path()) + " .tables").out.find("players"), std::string::npos);
 #endif
 }
 

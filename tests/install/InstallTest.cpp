@@ -1,13 +1,13 @@
 // The program as a user meets it: its --version and --help, and an install into a
 // temporary prefix with the desktop entry, the icon, the service's systemd unit and the assets
 // the program finds there.
+#include "install/ShellFixture.h"
 #include "platform/core/Resources.h"
 #include "platform/system/DataFolder.h"
 #include "platform/system/LocalNotifications.h"
 #include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,45 +15,14 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using installtest::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class InstallTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("xalvor-install-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    // Runs a shell command line (the caller quotes) and collects what it wrote.
-    Outcome run(const std::string& command) {
-        const std::string line = command + " >'" + (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
-        const int raw = std::system(line.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(root_ / "out"), slurp(root_ / "err")};
-    }
-    static std::string q(const fs::path& p) {
-        std::ostringstream quoted;
-        quoted << '\'' << p.string() << '\'';
-        return quoted.str();
-    }
-
-    fs::path root_;
-};
+class InstallTest : public installtest::ShellTest {};
 
 TEST_F(InstallTest, VersionComesFromTheProject) {
     const Outcome r = run(q(XALVOR_PROGRAM) + " --version");
