@@ -41,8 +41,9 @@ struct Drawn {
     int width() const { return right < left ? 0 : right - left + 1; }
 };
 
+constexpr int kWidth = 640, kHeight = 60;
+
 Drawn draw(const char* font, const std::string& text) {
-    constexpr int kWidth = 640, kHeight = 60;
     const platform::Size size{kWidth, kHeight};
     platform::View view(size);
     auto scene = std::make_shared<platform::Scene>(size);
@@ -95,10 +96,10 @@ TEST(Marks, ANameTypedWithSeparateMarksIsDrawnAsTypedPrecomposed) {
 }
 
 // Columns where two drawings differ.
-std::vector<int> changedColumns(const Drawn& a, const Drawn& b, int width) {
+std::vector<int> changedColumns(const Drawn& a, const Drawn& b) {
     std::vector<int> out;
     for (std::size_t i = 0; i < a.grey.size() && i < b.grey.size(); ++i)
-        if (a.grey[i] != b.grey[i]) out.push_back(static_cast<int>(i % width));
+        if (a.grey[i] != b.grey[i]) out.push_back(static_cast<int>(i % kWidth));
     return out;
 }
 
@@ -116,7 +117,7 @@ TEST(Marks, MarksWithoutAPrecomposedLetterAreDrawnOverTheirLetter) {
             EXPECT_GT(withAcute.ink, without.ink) << "the acute is drawn";
             // The letter's columns: from where F ends to where the letter ends.
             const int letterLeft = draw(font, "F").right - 1, letterRight = draw(font, "Fe\u0323").right + 2;
-            for (int x : changedColumns(withAcute, without, 640)) {
+            for (int x : changedColumns(withAcute, without)) {
                 EXPECT_GE(x, letterLeft);
                 EXPECT_LE(x, letterRight);
             }
