@@ -2,6 +2,7 @@
 
 #include "platform/core/SafeRead.h"
 #include "platform/sdl/Bidi.h"
+#include "platform/sdl/Clusters.h"
 #include "platform/sdl/EmojiFont.h"
 #include "platform/sdl/SafeRw.h"
 #include "platform/sdl/Utf8.h"
@@ -133,7 +134,7 @@ EmojiFont* FontCache::emojiFont() {
 
 RenderedText FontCache::render(const std::string& gameFontName, const std::string& marked,
                                int pixelSize, SDL_Color colour) {
-    const std::string text = plainWhereLeftToRight(marked);
+    const std::string text = composedClusters(plainWhereLeftToRight(marked));
     if (text.empty() || pixelSize <= 0) return {};
     FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
@@ -146,7 +147,7 @@ RenderedText FontCache::render(const std::string& gameFontName, const std::strin
 
 RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std::string& marked,
                                       int pixelSize, int widthPixels) {
-    const std::string text = plainWhereLeftToRight(marked);
+    const std::string text = composedClusters(plainWhereLeftToRight(marked));
     if (text.empty() || pixelSize <= 0) return {};
     const FontFace face = fontFaceFor(gameFontName);
     TTF_Font* f = font(face.file, pixelSize);
@@ -159,7 +160,7 @@ RenderedText FontCache::renderWrapped(const std::string& gameFontName, const std
 }
 
 // Capitals and other characters at full size, lower-case letters as capitals at 80 %,
-// all on one baseline.
+// all on one baseline. A letter goes with its marks, at its own size.
 RenderedText FontCache::renderSmallCaps(const std::string& file, const std::string& text,
                                         int pixelSize, SDL_Color colour) {
     TTF_Font* big = font(file, pixelSize);
@@ -170,12 +171,14 @@ RenderedText FontCache::renderSmallCaps(const std::string& file, const std::stri
         bool small;
     };
     std::vector<Run> runs;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = decodeUtf8(text, i);
-        char32_t cap = smallCapitalOf(cp);
-        bool isSmall = cap != 0;
+    std::size_t start = 0;
+    for (std::size_t end : clusterEnds(text)) {
+        const std::string_view cluster = std::string_view(text).substr(start, end - start);
+        const std::string capital = smallCapitalFor(big, cluster);
+        const bool isSmall = !capital.empty();
         if (runs.empty() || runs.back().small != isSmall) runs.push_back({"", isSmall});
-        appendUtf8(isSmall ? cap : cp, runs.back().text);
+        runs.back().text += isSmall ? capital : std::string(cluster);
+        start = end;
     }
     std::vector<SDL_Surface*> parts;
     const int ascent = TTF_FontAscent(big);
@@ -188,6 +191,13 @@ RenderedText FontCache::renderSmallCaps(const std::string& file, const std::stri
     std::vector<int> tops;
     for (const auto& r : runs) tops.push_back(ascent - TTF_FontAscent(r.small ? small : big));
     return joinSideBySide(parts, tops, ascent, height);
+}
+
+std::string smallCapitalFor(TTF_Font* font, std::string_view cluster) {
+    std::string capital = smallCapitalCluster(cluster);
+    std::size_t i = 0;
+    if (!capital.empty() && !TTF_GlyphIsProvided32(font, decodeUtf8(capital, i))) capital.clear();
+    return capital;
 }
 
 RenderedText joinSideBySide(const std::vector<SDL_Surface*>& parts, const std::vector<int>& tops,

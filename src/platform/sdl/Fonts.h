@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <utility>
 
@@ -38,6 +39,11 @@ struct RenderedText {
 /// skipped).
 RenderedText joinSideBySide(const std::vector<SDL_Surface*>& parts, const std::vector<int>& tops,
                             int ascent, int height);
+
+/// The capital that small capitals draw smaller for a grapheme cluster (see
+/// smallCapitalCluster), or "" when the cluster is drawn as it is: it holds no lower-case
+/// Latin letter, or `font` lacks the capital.
+std::string smallCapitalFor(TTF_Font* font, std::string_view cluster);
 
 /// Open fonts by file and pixel size, and text rendering (SDL_ttf must be initialised).
 class FontCache {

@@ -14,11 +14,11 @@
 
 #include "platform/core/NameRun.h"
 #include "platform/sdl/Bidi.h"
+#include "platform/sdl/Clusters.h"
 #include "platform/sdl/Emoji.h"
 #include "platform/sdl/EmojiFont.h"
 #include "platform/sdl/FontFallback.h"
 #include "platform/sdl/Fonts.h"
-#include "platform/sdl/TextBreaks.h"
 #include "platform/sdl/Utf8.h"
 
 namespace platform::sdl {
@@ -123,31 +123,30 @@ RenderedText FontCache::renderMixed(const FontFace& face, const std::string& tex
     std::vector<Piece> pieces;
     for (const DirectionalRun& run : visualRuns(text)) {
         std::vector<Piece> runPieces;
-        // Where the run's clusters end, when it may hold emoji to draw whole.
-        const std::vector<std::size_t> clusters = emoji ? textBreaks(run.text, BreakKind::Character) : std::vector<std::size_t>{};
-        auto next = clusters.begin();
-        for (std::size_t i = 0; i < run.text.size();) {
-            while (next != clusters.end() && *next <= i) ++next;
-            const bool clusterStart = next != clusters.end() && (next == clusters.begin() ? i == 0 : *(next - 1) == i);
-            if (clusterStart && isEmojiCluster(std::string_view(run.text).substr(i, *next - i))) {
+        // Cluster by cluster: a letter and its marks go to one font at one size, an emoji
+        // whole to the emoji font.
+        std::size_t start = 0;
+        for (std::size_t end : clusterEnds(run.text)) {
+            const std::size_t begin = std::exchange(start, end);
+            const std::string_view cluster = std::string_view(run.text).substr(begin, end - begin);
+            if (emoji && isEmojiCluster(cluster)) {
                 if (runPieces.empty() || !runPieces.back().emoji) runPieces.push_back({nullptr, "", run.rightToLeft, "", true});
-                runPieces.back().text.append(run.text, i, *next - i);
-                i = *next;
+                runPieces.back().text += cluster;
                 continue;
             }
-            const char32_t cp = decodeUtf8(run.text, i);
-            char32_t shown = cp;
+            std::size_t at = begin;
+            const char32_t cp = decodeUtf8(run.text, at);
+            const std::string capital = small ? smallCapitalFor(big, cluster) : std::string();
             TTF_Font* f = nullptr;
-            if (small && smallCapitalOf(cp) && TTF_GlyphIsProvided32(big, cp)) {
+            if (!capital.empty()) {
                 f = small;
-                shown = smallCapitalOf(cp);
             } else if (!runPieces.empty() && !runPieces.back().emoji && staysWithPrevious(cp)) {
                 f = runPieces.back().font;
             } else {
                 f = fontFor(cp, big, pixelSize, bold);
             }
             if (runPieces.empty() || runPieces.back().font != f) runPieces.push_back({f, "", run.rightToLeft, ""});
-            appendUtf8(shown, runPieces.back().text);
+            runPieces.back().text += capital.empty() ? cluster : std::string_view(capital);
             if (runPieces.back().script.empty()) runPieces.back().script = scriptTag(cp);
         }
         // Within a right-to-left run the first piece read is the rightmost one.

@@ -1,6 +1,5 @@
 #pragma once
-// UTF-8 code points in and out, and the small-capital form of Latin letters, for the text
-// renderer.
+// UTF-8 code points in and out, for the text renderer and typed text.
 
 #include <string>
 
@@ -45,19 +44,6 @@ inline std::string typedText(const std::string& text) {
     std::string out;
     for (char c : text) appendUtf8(static_cast<unsigned char>(c), out);
     return out;
-}
-
-/// The capital of a Latin lower-case letter (drawn smaller in small capitals), or 0 when cp
-/// is not one.
-inline char32_t smallCapitalOf(char32_t cp) {
-    if (cp >= 'a' && cp <= 'z') return cp - 32;
-    if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
-    if (cp == 0xFF) return 0x178;
-    const bool evenUpper = (cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177);
-    const bool oddUpper = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-    if (evenUpper && cp % 2 == 1) return cp - 1;
-    if (oddUpper && cp % 2 == 0) return cp - 1;
-    return 0;
 }
 
 }  // namespace platform::sdl
