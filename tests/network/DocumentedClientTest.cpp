@@ -174,8 +174,7 @@ protected:
         ana->send(TapColumn(column));
         ana->send(until);
     }
-    // The peer's move reaches Ana's board (its `tokens`-th token).
-    // The first column of a round comes while Ana's game ends the last one or counts down:
+    // The peer's move reaches Ana's board (its `tokens`-th token). The first column of a round comes while Ana's game ends the last one or counts down:
     // it waits there, and `until` runs that time at full speed (`first`).
     void PeerPlays(int column, int tokens, Round expected = Round::Going, bool first = false) {
         EXPECT_EQ(doc.Play(column), expected) << "column " << column;
@@ -193,24 +192,38 @@ protected:
         return d.is_null() ? json::object({{"fields", json::object()}}) : d;
     }
 
+
+    // The service, Ana's game and the peer, paired at random; Ana's game waits for the draw.
+    void Pair() {
+        StartService({});
+        if (HasFatalFailure() || IsSkipped()) return;
+        ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
+        SignIn(*ana);
+        ASSERT_TRUE(doc.link.connect(static_cast<std::uint16_t>(port_)));
+        ASSERT_EQ(doc.link.signIn("Doc").value("ok", false), true);
+        ana->send(TapOnline());
+        ana->send("frames 10");
+        ASSERT_TRUE(doc.Find()) << ana->process->errors();
+        ana->send("await scene JeuOnline 30");
+    }
+    // Taps the button under Ana's board (Restart, or its answer to a rematch request).
+    void AnaTapsRestart() {
+        const json d = Dump();
+        for (const auto& n : d["nodes"]) {
+            if (n.value("name", "") == "BoutonRejouer") ana->send(Tap(n["x"].get<double>(), n["y"].get<double>()));
+        }
+    }
+
     std::unique_ptr<twogames::Game> ana;
     Peer doc;
 };
 
 TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
-    StartService({});
+    Pair();
     if (HasFatalFailure() || IsSkipped()) return;
-    ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
-    SignIn(*ana);
-    ASSERT_TRUE(doc.link.connect(static_cast<std::uint16_t>(port_)));
-    ASSERT_EQ(doc.link.signIn("Doc").value("ok", false), true);
-    ana->send(TapOnline());
-    ana->send("frames 10");
-    ASSERT_TRUE(doc.Find()) << ana->process->errors();
 
     // The draw: the greatest number there is, so the peer begins round 1. Its first column,
     // sent once the game has opened its board, waits there for the countdown's end.
-    ana->send("await scene JeuOnline 30");
     ASSERT_EQ(doc.Draw(0xffffffffu), true);
     auto d = Dump();  // the board is open
     EXPECT_EQ(d["fields"]["Debut"], 1);
@@ -272,10 +285,7 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     // The rematch: the peer asks, Ana's player accepts; the game sends 10 twice.
     doc.Send(kRematch);
     ana->send("await RejouerAdversaire 1 30");
-    d = Dump();
-    for (const auto& n : d["nodes"]) {
-        if (n.value("name", "") == "BoutonRejouer") ana->send(Tap(n["x"].get<double>(), n["y"].get<double>()));
-    }
+    AnaTapsRestart();
     ana->send("until EtatManche 3 10");
     EXPECT_EQ(doc.Receive(), kRematch);
     EXPECT_EQ(doc.Receive(), kRematch);
@@ -302,6 +312,43 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     EXPECT_EQ(best.value("alias", ""), "Ana");
     EXPECT_EQ(best.value("value", 0), 2);
     doc.link.send({{"op", "leave"}, {"match", doc.match}});
+}
+
+// The peer sends "no draw", so Ana's game begins; both rounds end on Ana's time-outs. Ana's
+// player asks for the rematch, the peer accepts, and in the new match the peer leaves: the game
+// ends it as the peer's disconnection, in Ana's favour.
+TEST_F(DocumentedClient, DrawsNothingAcceptsTheGamesRematchAndLeaves) {
+    Pair();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_EQ(doc.Draw(0), false);
+    EXPECT_EQ(Dump()["fields"]["Debut"], 0);
+
+    ana->send("until ScoreAdversaire 1 30");
+    EXPECT_EQ(PeerReads(kTimeOut), Round::Mine);
+    doc.NewRound(Round::Mine);
+    ASSERT_TRUE(doc.iBegin);
+    ana->send("until EtatManche 3 10");  // a second after the round's end
+    Dump();
+    PeerPlays(5, 1, Round::Going, true);
+    ana->send("until PartiePerdue 1 30");
+    EXPECT_EQ(PeerReads(kTimeOut), Round::Mine);
+    EXPECT_EQ(doc.mine, 2);
+
+    AnaTapsRestart();
+    EXPECT_EQ(doc.Receive(), kRematch);
+    doc.Send(kRematch);
+    ana->send("await EtatManche 3 30");
+    EXPECT_EQ(doc.Receive(), kRematch);  // the new match starts on Ana's side
+    doc.NewRound(Round::Mine);
+    ASSERT_FALSE(doc.iBegin);
+
+    AnaPlays(3);
+    EXPECT_EQ(PeerReads(3), Round::Going);
+    doc.link.send({{"op", "leave"}, {"match", doc.match}});
+    ana->send("await PartieTerminee 1 30");
+    const json d = Dump();
+    EXPECT_EQ(d["fields"]["AttenteAdversaire"], 3);
+    EXPECT_EQ(d["fields"]["PointsJoueur"], 1);  // the point for the opponent gone
 }
 
 }  // namespace
