@@ -1,9 +1,10 @@
 // A match peer written from docs/network-protocol.md ("Match data: the game's messages") alone:
 // it keeps its own board, turn, round wins and starting side, and sends and reads the 8-byte
-// match messages as the document says. Through the real service it plays the real headless
-// game (its own data folder) a whole match: the starting-side draw, a round won on a line, a
-// drawn round with its echo, a round lost, a round won on the game's time-out, the rematch
-// and, in the second match, giving up. The game agrees at every step.
+// match messages as the document says (its link and sign-in are the tests' raw client). Through
+// the real service it plays the real headless game, with its own data folder: a whole match (the
+// draw, a round won on a line, a drawn round and its echo, a round lost, a round won on the
+// game's time-out), its rematch and a second match given up; and a match after "no draw" whose
+// rematch the game asks for, left by the peer. The game agrees at every step.
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ protected:
     Peer doc;
 };
 
-TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
+TEST_F(DocumentedClient, PlaysAWholeMatchItsRematchAndGivesUp) {
     Pair();
     if (HasFatalFailure() || IsSkipped()) return;
 
@@ -241,23 +242,7 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     doc.NewRound(Round::Mine);
     ASSERT_FALSE(doc.iBegin);
 
-    // Round 2, Ana begins: a full board with no line. The peer's last column comes back.
-    const int draw[42] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 5, 4, 4,
-                          4, 4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7};
-    for (int k = 0; k < 42; k += 2) {
-        AnaPlays(draw[k]);
-        ASSERT_EQ(PeerReads(static_cast<std::uint32_t>(draw[k])), Round::Going) << "move " << k + 1;
-        PeerPlays(draw[k + 1], k + 2, k == 40 ? Round::Drawn : Round::Going);
-    }
-    ana->send("until EtatManche 2|3 10");
-    EXPECT_EQ(PeerReads(7), Round::Going);  // the echo
-    d = Dump();
-    EXPECT_EQ(d["fields"]["ScoreJoueur"], 0);
-    EXPECT_EQ(d["fields"]["ScoreAdversaire"], 1);
-    doc.NewRound(Round::Drawn);
-    ASSERT_FALSE(doc.iBegin);
-
-    // Round 3, Ana begins again and wins on column 1; the peer answers 8.
+    // Round 2, Ana begins and wins on column 1; the peer answers 8.
     for (int i = 0; i < 3; ++i) {
         AnaPlays(1);
         EXPECT_EQ(PeerReads(1), Round::Going);
@@ -268,7 +253,7 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     doc.NewRound(Round::Theirs);
     ASSERT_TRUE(doc.iBegin);
 
-    // Round 4, the peer begins, its first column sent a second after its 8 (Ana's game has
+    // Round 3, the peer begins, its first column sent a second after its 8 (Ana's game has
     // moved on to the next round); Ana's 20 s run out: code 11, and the peer wins the match.
     ana->send("until EtatManche 3 10");
     Dump();
@@ -279,7 +264,7 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     d = Dump();
     EXPECT_EQ(d["fields"]["PartiePerdue"], 1);
     EXPECT_EQ(d["fields"]["PartieGagnee"], 0);
-    EXPECT_EQ(d["fields"]["Score1"], 1);  // Ana's one point, of her line in round 3
+    EXPECT_EQ(d["fields"]["Score1"], 1);  // Ana's one point, of her line in round 2
     EXPECT_EQ(d["fields"]["Score2"], 2);  // the peer's line and time-out win
 
     // The rematch: the peer asks, Ana's player accepts; the game sends 10 twice.
@@ -290,7 +275,7 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     EXPECT_EQ(doc.Receive(), kRematch);
     EXPECT_EQ(doc.Receive(), kRematch);
     doc.NewRound(Round::Mine);
-    ASSERT_FALSE(doc.iBegin);  // round 4 was the peer's: Ana begins the new match
+    ASSERT_FALSE(doc.iBegin);  // round 3 was the peer's: Ana begins the new match
 
     // The new match's first move, then the peer gives up: Ana wins it, with a bonus point.
     AnaPlays(4);
@@ -312,6 +297,38 @@ TEST_F(DocumentedClient, PlaysWholeMatchesAgainstTheGame) {
     EXPECT_EQ(best.value("alias", ""), "Ana");
     EXPECT_EQ(best.value("value", 0), 2);
     doc.link.send({{"op", "leave"}, {"match", doc.match}});
+}
+
+// The peer begins a round that fills the board with no line; Ana's game plays the 42nd token
+// and the peer sends it back, which the game takes as the echo, not as a move. The peer begins
+// the next round too, and its first column is played on Ana's board.
+TEST_F(DocumentedClient, EchoesTheLastColumnOfAFullBoard) {
+    Pair();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_EQ(doc.Draw(0xffffffffu), true);
+    Dump();  // the board is open
+    const int draw[42] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 5, 4, 4,
+                          4, 4, 4, 4, 5, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7};
+    for (int k = 0; k < 42; k += 2) {
+        PeerPlays(draw[k], k + 1, Round::Going, k == 0);
+        const bool last = k == 40;
+        AnaPlays(draw[k + 1], last ? "until EchoAttendu 7 10" : "until EtapeJeu 11 10");
+        ASSERT_EQ(PeerReads(static_cast<std::uint32_t>(draw[k + 1])), last ? Round::Drawn : Round::Going)
+            << "move " << k + 2;
+    }
+    ana->send("await EchoAttendu 0 30");  // the echo has come
+    ana->send("until EtatManche 3 10");
+    auto d = Dump();
+    EXPECT_EQ(d["fields"]["ScoreJoueur"], 0);
+    EXPECT_EQ(d["fields"]["ScoreAdversaire"], 0);
+    doc.NewRound(Round::Drawn);
+    ASSERT_TRUE(doc.iBegin);  // the same side begins again
+
+    PeerPlays(4, 1, Round::Going, true);
+    ana->send("until EtapeJeu 10 20");
+    d = Dump();
+    EXPECT_EQ(d["fields"]["HauteurColonne4"], 1);
+    EXPECT_EQ(d["fields"]["HauteurColonne7"], 0);
 }
 
 // The peer sends "no draw", so Ana's game begins; both rounds end on Ana's time-outs. Ana's
