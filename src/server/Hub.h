@@ -124,6 +124,9 @@ private:
     void waitTurn();
     // Gives turns, and logs what barred sources did since they were last written.
     void sweepBars(Clock::time_point now);
+    // Writes, one line each, the failures of the barred sources not yet said whose last line
+    // is at least `interval` old.
+    void sayBarred(Clock::time_point now, Millis interval);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
     // Refuses a request that the game never sends, and counts it against the connection: the

@@ -122,7 +122,7 @@ TEST_F(ServiceTest, BarsAndStorageErrorsAreWrittenBesideAFloodFromManyNetworks) 
 // Five hundred addresses of as many networks, each barred for its strikes within a minute, as
 // a flood at the service's defaults: every bar is named by a line of its own, while the flood's
 // other lines (its refusals) stay within the budget and are counted in the line of what was
-// left out.
+// left out. What a barred address did since its last line is said at the stop too.
 TEST_F(ServiceTest, EveryBarIsNamedHoweverManyComeInAMinute) {
     options_.logInterval = server::limits::kLogInterval;
     options_.logBudget = server::limits::kLogBudget;
@@ -150,11 +150,23 @@ TEST_F(ServiceTest, EveryBarIsNamedHoweverManyComeInAMinute) {
     EXPECT_GT(refusals, 0u);
     // Each bar took the room of a refusal: the refusals had about half of it.
     EXPECT_LE(refusals, server::LogBudget::anyLines(server::limits::kLogBudget) / 2 + kThreads);
+    // A barred address failing again: the stop says it, as it says what the log only counted.
+    {
+        RawClient again;
+        ASSERT_TRUE(again.connect(port_, address(0).c_str()));
+        ASSERT_TRUE(again.event("welcome"));
+        again.sendRaw(R"({"op":"nope"})" "\n");
+        EXPECT_TRUE(again.closedByPeer());
+    }
     service_->stop();
     EXPECT_EQ(logged(std::to_string(kAddresses - refusals) + " \"refused (unknown)\" from " +
                      std::to_string(kAddresses - refusals) + " networks"),
               1u);
-    EXPECT_EQ(logged(""), 1 + refusals + kAddresses + 1 + 1);  // started, ..., left out, stopped
+    EXPECT_EQ(logged("(not signed in) " + address(0) + ": too many failed or malformed requests: 1 more from its address"),
+              1u);
+    EXPECT_EQ(logged("127.100.0.0/24: 1 more like \"refused (unknown)\""), 1u);
+    // Started, the refusals and bars, those two, what was left out, stopped.
+    EXPECT_EQ(logged(""), 1 + refusals + kAddresses + 2 + 1 + 1);
 }
 
 // Clients from many addresses of one network, then from many networks, each reading the
