@@ -26,7 +26,8 @@ public:
     /// The service's log (Options::log); called by its one thread.
     std::function<void(const std::string&)> writer() {
         return [this](const std::string& line) {
-            const std::string full = server::utcTime(std::chrono::system_clock::now()) + " xalvor-network: " + line + "\n";
+            const std::string full =
+                server::utcTime(std::chrono::system_clock::now()) + " xalvor-network: " + line + "\n";
             ++lines;
             bytes += full.size();
             bars += line.find("too many failed or malformed requests: its") != std::string::npos;

@@ -53,8 +53,8 @@ void LogBudget::flush(Clock::time_point now, const std::function<void(const std:
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.second->lines > b.second->lines; });
     std::string line = std::to_string(leftOut_) + " log lines left out in the last " +
-                       secondsText(all ? now - begin_ : Clock::duration(window_)) + " s (at most " + std::to_string(lines_) +
-                       " besides bars are written in that time): ";
+                       secondsText(all ? now - begin_ : Clock::duration(window_)) + " s (at most " +
+                       std::to_string(lines_) + " besides bars are written in that time): ";
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto& [kind, out] = order[i];
         const std::size_t networks = out->networks.size();

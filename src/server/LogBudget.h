@@ -3,8 +3,8 @@
 // networks: past it, lines are only counted, and when the minute ends one line says how many
 // were left out, of which kinds and from how many networks. A bar (a client barred for its
 // strikes, and what a barred source goes on doing, summed) is always written, however many
-// come at once: an intrusion-ban tool reads them, and a source is barred at most once a bar,
-// so they are bounded by the sources barred. Bars take room from the other lines, so that a
+// come at once: an intrusion-ban tool reads them, and a source is barred again only once its
+// bar is over, so they are bounded by the sources barred. Bars take room from the other lines, so that a
 // flood of them leaves the rest summed; a fifth of the cap is kept for storage errors, which
 // bars and other lines cannot spend. However many networks a flood comes from, the log grows
 // by at most the cap, the bars and that one line a minute.

@@ -26,7 +26,9 @@ TEST(LogBudget, WritesItsLinesAMinuteEveryBarAndRoomForErrorsAndSaysWhatItLeftOu
     EXPECT_EQ(written, 8);
     // However many bars come, each is written; storage errors still have their share.
     int bars = 0, errors = 0;
-    for (int i = 0; i < 25; ++i) bars += budget.admit(t0 + 3s, server::kBarredKind, "10.2." + std::to_string(i) + ".0/24");
+    for (int i = 0; i < 25; ++i) {
+        bars += budget.admit(t0 + 3s, server::kBarredKind, "10.2." + std::to_string(i) + ".0/24");
+    }
     for (int i = 0; i < 3; ++i) errors += budget.admit(t0 + 4s, "error: a score could not be stored", "storage");
     EXPECT_EQ(bars, 25);
     EXPECT_EQ(errors, 2);
@@ -128,7 +130,9 @@ TEST_F(ServiceTest, EveryBarIsNamedHoweverManyComeInAMinute) {
     options_.logBudget = server::limits::kLogBudget;
     start();
     constexpr int kAddresses = 500, kThreads = 5;
-    const auto address = [](int i) { return "127." + std::to_string(100 + i / 250) + "." + std::to_string(i % 250) + ".1"; };
+    const auto address = [](int i) {
+        return "127." + std::to_string(100 + i / 250) + "." + std::to_string(i % 250) + ".1";
+    };
     std::string strikes;
     for (int i = 0; i < server::limits::kStrikes; ++i) strikes += R"({"op":"nope"})" "\n";
     std::vector<std::thread> threads;
@@ -162,8 +166,8 @@ TEST_F(ServiceTest, EveryBarIsNamedHoweverManyComeInAMinute) {
     EXPECT_EQ(logged(std::to_string(kAddresses - refusals) + " \"refused (unknown)\" from " +
                      std::to_string(kAddresses - refusals) + " networks"),
               1u);
-    EXPECT_EQ(logged("(not signed in) " + address(0) + ": too many failed or malformed requests: 1 more from its address"),
-              1u);
+    const std::string more = ": " + std::string(server::kBarredKind) + ": 1 more from its address";
+    EXPECT_EQ(logged("(not signed in) " + address(0) + more), 1u);
     EXPECT_EQ(logged("127.100.0.0/24: 1 more like \"refused (unknown)\""), 1u);
     // Started, the refusals and bars, those two, what was left out, stopped.
     EXPECT_EQ(logged(""), 1 + refusals + kAddresses + 2 + 1 + 1);
