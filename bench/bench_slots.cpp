@@ -12,13 +12,14 @@
 // between the welcome and the sign-in, spread over the time, one attempt each; and 10 known
 // players signing in again in turn, 0.15 s after the welcome, one every 0.3 s. Prints how many
 // of each got in, the attack's connections, the CPU time of the service's event-loop thread,
-// and the log lines (bars among them).
+// and the log lines and bytes, in all and a minute since the attack began (bars among them).
+// With --log FILE the log's lines are written there too.
 //
 // With --max-connections M the service takes M connections instead of its shipped 4,000 (an
 // eighth of them signing in at once), as an operator may set it (with the descriptors for it).
 //
 // usage: bench_slots [--attack one48|four24|many24] [--connections N] [--warmup W] [--seconds S]
-//                    [--max-connections M]
+//                    [--max-connections M] [--log FILE]
 
 #include <atomic>
 #include <cstdio>
@@ -29,14 +30,13 @@
 
 #include "Args.h"
 #include "InProcessService.h"
+#include "LogCount.h"
 #include "SignIns.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using servertest::RawClient;
-
-std::atomic<std::size_t> logLines{0}, barLines{0};
 
 // The loopback address the attack's `i`th connection comes from.
 std::string attacker(const std::string& attack, int i) {
@@ -78,10 +78,8 @@ int main(int argc, char** argv) {
     options.dataDir = pattern;
     options.maxConnections = static_cast<std::size_t>(
         bench::arg(argc, argv, "--max-connections", double(server::limits::kConnections)));
-    options.log = [](const std::string& line) {
-        ++logLines;
-        barLines += line.find("too many failed or malformed requests: its") != std::string::npos;
-    };
+    bench::LogCount log(bench::textArg(argc, argv, "--log", ""));
+    options.log = log.writer();
     options.clientAddress = bench::fakeIpv6Source;
     const int status = bench::withService(options, "bench_slots", [&](server::Service& service) {
         const std::uint16_t port = service.port();
@@ -92,9 +90,10 @@ int main(int argc, char** argv) {
         }
         std::atomic<bool> stop{false};
         std::atomic<std::size_t> rounds{0};
+        const auto attackBegan = Clock::now();
         auto threads = holdSlots(port, attack, connections, stop, rounds);
         std::this_thread::sleep_for(std::chrono::duration<double>(warmup));
-        const std::size_t rounds0 = rounds, bars0 = barLines;
+        const std::size_t rounds0 = rounds, bars0 = log.bars;
         const double cpu0 = bench::threadCpu("xalvor-network");
         const auto begin = Clock::now();
         const auto end = begin + std::chrono::duration<double>(seconds);
@@ -129,10 +128,11 @@ int main(int argc, char** argv) {
         for (auto& t : threads) t.join();
         std::printf("bench_slots: %d silent connections reconnecting at once (%s; service of %zu connections), "
                     "%.0f s after %.0f s:\n"
-                    "  %zu connections (%.0f a second), service %.3f of a core; %zu log lines, %zu bar lines "
-                    "(%zu in all)\n",
-                    connections, attack.c_str(), options.maxConnections, span, warmup, made, double(made) / span, cpu, logLines.load(),
-                    barLines - bars0, barLines.load());
+                    "  %zu connections (%.0f a second), service %.3f of a core; %zu bar lines (%zu in all)\n"
+                    "  log: %s\n",
+                    connections, attack.c_str(), options.maxConnections, span, warmup, made, double(made) / span, cpu,
+                    log.bars - bars0, log.bars.load(),
+                    log.said(std::chrono::duration<double>(Clock::now() - attackBegan).count()).c_str());
         for (int d = 0; d < 3; ++d) {
             std::printf("  newcomers signing in %.2f s after the welcome: %s\n", delays[d] / 1000.0,
                         newcomers[d].said(2).c_str());

@@ -22,3 +22,5 @@ set(XALVOR_BENCH_LIBS_failures xalvor_server OpenSSL::SSL nlohmann_json::nlohman
 set(XALVOR_BENCH_LIBS_connects xalvor_net OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
 # The slots benchmark drives an in-process service with the tests' raw client, too.
 set(XALVOR_BENCH_LIBS_slots xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)
+# The bars benchmark drives an in-process service with the tests' raw client, too.
+set(XALVOR_BENCH_LIBS_bars xalvor_server OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads)

@@ -84,6 +84,7 @@ void Hub::logStorageError(const std::string& what, const std::string& line) {
 
 void Hub::flushLog() {
     const auto now = Clock::now();
+    sayBarred(now, Millis(0));
     sourceLog_.flush(now, write_, true);
     logBudget_.flush(now, write_, true);
 }

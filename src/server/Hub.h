@@ -48,7 +48,7 @@ public:
     void log(const std::string& line) const;
     /// Writes a log line of `kind` about `network` (Session::network), or counts it for the
     /// network's summary or when the log's budget for the minute is spent. A bar (kBarredKind)
-    /// is never summed, and a bar or an error takes the share of the budget kept for them.
+    /// is always written, however many come; an error takes the share of the budget kept for it.
     void logFrom(const std::string& network, std::string_view kind, const std::string& line);
     /// Writes what the log has counted and not yet said (the service stops).
     void flushLog();
@@ -91,7 +91,7 @@ private:
     // its first colon.
     void logOnce(Connection& c, const std::string& reason, const std::string& text, std::string_view kind = {});
     // A client closed and barred (its source or key): written whatever was logged of the
-    // connection before, and kept by the budget: its kind is kBarredKind, whatever `text` says.
+    // connection before, and past the budget: its kind is kBarredKind, whatever `text` says.
     void logBarred(Connection& c, const std::string& text);
     // A storage error, of the kind `what` ("a score could not be stored"): the first of a kind
     // in a minute is written as `line`, the others summed up.
@@ -124,6 +124,9 @@ private:
     void waitTurn();
     // Gives turns, and logs what barred sources did since they were last written.
     void sweepBars(Clock::time_point now);
+    // Writes, one line each, the failures of the barred sources not yet said whose last line
+    // is at least `interval` old.
+    void sayBarred(Clock::time_point now, Millis interval);
     // Refuses a request past the connection's rate; a strike.
     void refuseRate(Connection& c, const std::optional<std::int64_t>& rid);
     // Refuses a request that the game never sends, and counts it against the connection: the

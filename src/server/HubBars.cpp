@@ -117,14 +117,18 @@ void Hub::waitTurn() {
     });
 }
 
-void Hub::sweepBars(Clock::time_point now) {
-    giveTurns(now);
-    addressBars_.sayFailures(now, options_.logInterval, [this](const AddressBars::Unsaid& u) {
+void Hub::sayBarred(Clock::time_point now, Millis interval) {
+    addressBars_.sayFailures(now, interval, [this](const AddressBars::Unsaid& u) {
         logFrom(u.network, kBarredKind,
                 "(not signed in) " + u.source + ": " + std::string(kBarredKind) + ": " +
                     std::to_string(u.failures) + (u.subscriber ? " more from its network" : " more from its address") +
                     " in the last " + secondsText(u.over) + " s; it is barred for " + inSeconds(u.left));
     });
+}
+
+void Hub::sweepBars(Clock::time_point now) {
+    giveTurns(now);
+    sayBarred(now, options_.logInterval);
     if (now >= nextBarsPrune_) {
         nextBarsPrune_ = now + std::chrono::minutes(1);
         addressBars_.prune(now);

@@ -15,10 +15,6 @@ std::string secondsText(std::chrono::steady_clock::duration d) {
     return std::to_string(std::max<long long>(s, 1));
 }
 
-bool keptKind(std::string_view kind) {
-    return kind.starts_with(kBarredKind) || kind.starts_with(kErrorKind);
-}
-
 LogBudget::LogBudget(std::size_t lines, std::chrono::milliseconds window) : lines_(lines), window_(window) {}
 
 bool LogBudget::admit(Clock::time_point now, std::string_view kind, const std::string& network) {
@@ -27,11 +23,15 @@ bool LogBudget::admit(Clock::time_point now, std::string_view kind, const std::s
     // has been written.
     if (!started_ || (now >= end_ && leftOut_ == 0)) {
         started_ = true;
-        written_ = 0;
+        written_ = bars_ = 0;
         begin_ = now;
         end_ = now + window_;
     }
-    if (written_ < (keptKind(kind) ? lines_ : anyLines(lines_))) {
+    if (kind.starts_with(kBarredKind)) {
+        ++bars_;
+        return true;
+    }
+    if (kind.starts_with(kErrorKind) ? written_ < lines_ : written_ + bars_ < anyLines(lines_)) {
         ++written_;
         return true;
     }
@@ -53,8 +53,8 @@ void LogBudget::flush(Clock::time_point now, const std::function<void(const std:
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.second->lines > b.second->lines; });
     std::string line = std::to_string(leftOut_) + " log lines left out in the last " +
-                       secondsText(all ? now - begin_ : Clock::duration(window_)) + " s (at most " + std::to_string(lines_) +
-                       " are written in that time): ";
+                       secondsText(all ? now - begin_ : Clock::duration(window_)) + " s (at most " +
+                       std::to_string(lines_) + " besides bars are written in that time): ";
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto& [kind, out] = order[i];
         const std::size_t networks = out->networks.size();

@@ -1,10 +1,13 @@
 #pragma once
 // A cap on the lines the service writes about its clients in a minute, whatever their
 // networks: past it, lines are only counted, and when the minute ends one line says how many
-// were left out, of which kinds and from how many networks. A fifth of the cap is kept for
-// the lines an operator must see (a client barred for its strikes, a storage error): other
-// lines cannot spend it. However many networks a flood comes from, the log grows by at most
-// the cap (and that one line) a minute.
+// were left out, of which kinds and from how many networks. A bar (a client barred for its
+// strikes, and what a barred source goes on doing, summed) is always written, however many
+// come at once: an intrusion-ban tool reads them, and a source is barred again only once its
+// bar is over, so they are bounded by the sources barred. Bars take room from the other lines, so that a
+// flood of them leaves the rest summed; a fifth of the cap is kept for storage errors, which
+// bars and other lines cannot spend. However many networks a flood comes from, the log grows
+// by at most the cap, the bars and that one line a minute.
 
 #include <chrono>
 #include <cstddef>
@@ -17,12 +20,11 @@
 namespace server {
 
 /// The kind of the line that says a client was closed and barred for its strikes. A line
-/// whose kind begins with it is kept: it takes the share of the budget other lines cannot.
+/// whose kind begins with it is a bar: it is always written.
 inline constexpr std::string_view kBarredKind = "too many failed or malformed requests";
-/// The kinds of storage errors begin with this; they are kept too.
+/// The kinds of storage errors begin with this; they take the share of the budget other lines
+/// cannot.
 inline constexpr std::string_view kErrorKind = "error";
-/// True for the kinds of line the budget keeps room for.
-bool keptKind(std::string_view kind);
 /// `d` in whole seconds, rounded up and at least 1, as the log's lines say it.
 std::string secondsText(std::chrono::steady_clock::duration d);
 
@@ -32,10 +34,11 @@ public:
     using Clock = std::chrono::steady_clock;
     /// `lines` 0 writes every line.
     LogBudget(std::size_t lines, std::chrono::milliseconds window);
-    /// Of `lines` a window, how many any line may take; the rest only kept kinds.
+    /// Of `lines` a window, how many any line and the bars together may take; the rest only
+    /// storage errors.
     static std::size_t anyLines(std::size_t lines) { return lines - lines / 5; }
-    /// True when a line of `kind` about `network` may be written now; false when it is only
-    /// counted.
+    /// True when a line of `kind` about `network` may be written now (a bar always is); false
+    /// when it is only counted.
     bool admit(Clock::time_point now, std::string_view kind, const std::string& network);
     /// When the window ended by `now` (or at once when `all`, as the service stops), writes
     /// through `write` how many lines were left out in it (if any), and the next window begins.
@@ -48,7 +51,7 @@ private:
     };
     std::size_t lines_;
     std::chrono::milliseconds window_;
-    std::size_t written_ = 0, leftOut_ = 0;
+    std::size_t written_ = 0, bars_ = 0, leftOut_ = 0;  // in this window
     std::map<std::string, LeftOut, std::less<>> kinds_;
     Clock::time_point begin_{}, end_{};
     bool started_ = false;

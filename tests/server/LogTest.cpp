@@ -4,6 +4,8 @@
 // minute and says how many it left out.
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "Db.h"
 #include "ServiceFixture.h"
@@ -12,9 +14,9 @@
 
 using namespace servertest;
 
-TEST(LogBudget, WritesItsLinesAMinuteKeepsRoomForBarsAndSaysWhatItLeftOut) {
+TEST(LogBudget, WritesItsLinesAMinuteEveryBarAndRoomForErrorsAndSaysWhatItLeftOut) {
     using server::LogBudget;
-    LogBudget budget(10, 60s);  // 8 for any line, 2 more for bars and storage errors
+    LogBudget budget(10, 60s);  // 8 for any line and bars together, 2 more for storage errors
     std::vector<std::string> said;
     const auto write = [&](const std::string& line) { said.push_back(line); };
     const LogBudget::Clock::time_point t0{};
@@ -22,25 +24,37 @@ TEST(LogBudget, WritesItsLinesAMinuteKeepsRoomForBarsAndSaysWhatItLeftOut) {
     for (int i = 0; i < 12; ++i) written += budget.admit(t0 + 1s, "sign-in", "10.0." + std::to_string(i) + ".0/24");
     for (int i = 0; i < 3; ++i) written += budget.admit(t0 + 2s, "refused (bad-alias)", "10.1.0.0/24");
     EXPECT_EQ(written, 8);
-    int kept = 0;
-    for (int i = 0; i < 3; ++i) kept += budget.admit(t0 + 3s, server::kBarredKind, "10.2.0.0/24");
-    EXPECT_EQ(kept, 2);
+    // However many bars come, each is written; storage errors still have their share.
+    int bars = 0, errors = 0;
+    for (int i = 0; i < 25; ++i) {
+        bars += budget.admit(t0 + 3s, server::kBarredKind, "10.2." + std::to_string(i) + ".0/24");
+    }
+    for (int i = 0; i < 3; ++i) errors += budget.admit(t0 + 4s, "error: a score could not be stored", "storage");
+    EXPECT_EQ(bars, 25);
+    EXPECT_EQ(errors, 2);
     budget.flush(t0 + 59s, write);
     EXPECT_TRUE(said.empty());
     budget.flush(t0 + 61s, write);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "8 log lines left out in the last 60 s (at most 10 are written in that time): 4 \"sign-in\" "
-                       "from 4 networks, 3 \"refused (bad-alias)\" from 1 network, 1 \"too many failed or "
-                       "malformed requests\" from 1 network");
-    // The next minute has its own lines; one without lines left out says nothing.
-    EXPECT_TRUE(budget.admit(t0 + 100s, "sign-in", "10.0.0.0/24"));
-    budget.flush(t0 + 200s, write);
-    EXPECT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "8 log lines left out in the last 60 s (at most 10 besides bars are written in that time): "
+                       "4 \"sign-in\" from 4 networks, 3 \"refused (bad-alias)\" from 1 network, 1 \"error: a "
+                       "score could not be stored\" from 1 network");
+    // In the next minute bars come first and take the other lines' room, not the errors'.
+    written = bars = errors = 0;
+    for (int i = 0; i < 6; ++i) bars += budget.admit(t0 + 100s, server::kBarredKind, "10.3.0.0/24");
+    for (int i = 0; i < 4; ++i) written += budget.admit(t0 + 101s, "match", "10.3.0.0/24");
+    for (int i = 0; i < 10; ++i) errors += budget.admit(t0 + 102s, "error: a sign-in could not be stored", "storage");
+    EXPECT_EQ(bars, 6);
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(errors, 8);
     // At the stop, what was left out so far is said, over the time it took.
-    for (int i = 0; i < 9; ++i) budget.admit(t0 + 201s, "match", "10.3.0.0/24");
-    budget.flush(t0 + 211s, write, true);
+    budget.flush(t0 + 110s, write, true);
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_EQ(said[1].rfind("1 log lines left out in the last 10 s (at most 10", 0), 0u) << said[1];
+    EXPECT_EQ(said[1].rfind("4 log lines left out in the last 10 s (at most 10", 0), 0u) << said[1];
+    // A minute without lines left out says nothing.
+    EXPECT_TRUE(budget.admit(t0 + 200s, "sign-in", "10.0.0.0/24"));
+    budget.flush(t0 + 300s, write);
+    EXPECT_EQ(said.size(), 2u);
     EXPECT_TRUE(LogBudget(0, 60s).admit(t0, "sign-in", "10.0.0.0/24"));
 }
 
@@ -107,6 +121,58 @@ TEST_F(ServiceTest, BarsAndStorageErrorsAreWrittenBesideAFloodFromManyNetworks) 
               1u);
 }
 
+// Five hundred addresses of as many networks, each barred for its strikes within a minute, as
+// a flood at the service's defaults: every bar is named by a line of its own, while the flood's
+// other lines (its refusals) stay within the budget and are counted in the line of what was
+// left out. What a barred address did since its last line is said at the stop too.
+TEST_F(ServiceTest, EveryBarIsNamedHoweverManyComeInAMinute) {
+    options_.logInterval = server::limits::kLogInterval;
+    options_.logBudget = server::limits::kLogBudget;
+    start();
+    constexpr int kAddresses = 500, kThreads = 5;
+    const auto address = [](int i) {
+        return "127." + std::to_string(100 + i / 250) + "." + std::to_string(i % 250) + ".1";
+    };
+    std::string strikes;
+    for (int i = 0; i < server::limits::kStrikes; ++i) strikes += R"({"op":"nope"})" "\n";
+    std::vector<std::thread> threads;
+    std::atomic<int> closed{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = t; i < kAddresses; i += kThreads) {
+                RawClient c;
+                if (c.connect(port_, address(i).c_str()) && c.sendRaw(strikes) && c.closedByPeer(5s)) ++closed;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(closed, kAddresses);
+    const std::string barred = ": too many failed or malformed requests: its address is barred for 10 s";
+    EXPECT_TRUE(eventually([&] { return logged(barred) == std::size_t(kAddresses); }));
+    for (int i = 0; i < kAddresses; ++i) EXPECT_EQ(logged("(not signed in) " + address(i) + barred), 1u) << address(i);
+    const std::size_t refusals = logged("refused (unknown)");
+    EXPECT_GT(refusals, 0u);
+    // Each bar took the room of a refusal: the refusals had about half of it.
+    EXPECT_LE(refusals, server::LogBudget::anyLines(server::limits::kLogBudget) / 2 + kThreads);
+    // A barred address failing again: the stop says it, as it says what the log only counted.
+    {
+        RawClient again;
+        ASSERT_TRUE(again.connect(port_, address(0).c_str()));
+        ASSERT_TRUE(again.event("welcome"));
+        again.sendRaw(R"({"op":"nope"})" "\n");
+        EXPECT_TRUE(again.closedByPeer());
+    }
+    service_->stop();
+    EXPECT_EQ(logged(std::to_string(kAddresses - refusals) + " \"refused (unknown)\" from " +
+                     std::to_string(kAddresses - refusals) + " networks"),
+              1u);
+    const std::string more = ": " + std::string(server::kBarredKind) + ": 1 more from its address";
+    EXPECT_EQ(logged("(not signed in) " + address(0) + more), 1u);
+    EXPECT_EQ(logged("127.100.0.0/24: 1 more like \"refused (unknown)\""), 1u);
+    // Started, the refusals and bars, those two, what was left out, stopped.
+    EXPECT_EQ(logged(""), 1 + refusals + kAddresses + 2 + 1 + 1);
+}
+
 // Clients from many addresses of one network, then from many networks, each reading the
 // welcome and leaving: one line for the network, and no more than the budget for them all.
 TEST_F(ServiceTest, ManyAddressesOfOneNetworkAndManyNetworksKeepTheLogSmall) {
@@ -124,7 +190,7 @@ TEST_F(ServiceTest, ManyAddressesOfOneNetworkAndManyNetworksKeepTheLogSmall) {
     EXPECT_EQ(logged(left), 1u);
     for (int i = 1; i <= 200; ++i) visit("127.1." + std::to_string(i) + ".1");
     ASSERT_TRUE(settled());
-    // A fifth of the budget is kept for bars and storage errors.
+    // A fifth of the budget is kept for storage errors.
     EXPECT_EQ(logged(left), server::LogBudget::anyLines(40));
     EXPECT_EQ(logged(""), server::LogBudget::anyLines(40) + 1);  // and that the service started
 }
