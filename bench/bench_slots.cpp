@@ -6,25 +6,32 @@
 // again as soon as the service closes or refuses it; with --attack one48 each from a /64 of
 // its own of one IPv6 /48 (127.5.x.y, which the service takes for 2001:db8:1:xxyy::1), with
 // four24 from the addresses of four IPv4 /24s (127.0.40-43.x), with many24 each from a /24 of
-// its own (127.60-63.x.1).
+// its own (127.60-63.x.1), with many48 each from an IPv6 /48 of its own (127.7.x.y, taken for
+// 2001:db9:xxyy::1).
 //
-// After --warmup W s (3), for --seconds S (30): 17 newcomers for each of 0.05, 0.1 and 0.3 s
-// between the welcome and the sign-in, spread over the time, one attempt each; and 10 known
-// players signing in again in turn, 0.15 s after the welcome, one every 0.3 s. Prints how many
-// of each got in, the attack's connections, the CPU time of the service's event-loop thread,
-// and the log lines (bars among them).
+// After --warmup W s (3), for --seconds S (30): a class of --class C games (40) behind one
+// address, --class-from A (127.0.8.1; 127.6.0.1 is taken for 2001:db8:2:1::1), starts together,
+// each signing in a fresh key on a link of round trip --rtt LO-HI s (0-0: loopback), spread
+// evenly over the class, and trying again as the game does when it is refused or closed; 17
+// newcomers for each of 0.05, 0.1 and 0.3 s between the welcome and the sign-in, spread over
+// the time, one attempt each; and 10 known players signing in again in turn, 0.15 s after the
+// welcome, one every 0.3 s. Prints how many of each got in, what the class met, the attack's
+// connections, the CPU time of the service's event-loop thread, and the log lines (bars among
+// them).
 //
 // With --max-connections M the service takes M connections instead of its shipped 4,000 (an
 // eighth of them signing in at once), as an operator may set it (with the descriptors for it).
 //
-// usage: bench_slots [--attack one48|four24|many24] [--connections N] [--warmup W] [--seconds S]
-//                    [--max-connections M]
+// usage: bench_slots [--attack one48|four24|many24|many48] [--connections N] [--warmup W]
+//                    [--seconds S] [--class C] [--class-from A] [--rtt LO-HI] [--max-connections M]
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Args.h"
@@ -42,7 +49,15 @@ std::atomic<std::size_t> logLines{0}, barLines{0};
 std::string attacker(const std::string& attack, int i) {
     if (attack == "one48") return "127.5." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
     if (attack == "four24") return "127.0." + std::to_string(40 + i % 4) + "." + std::to_string(1 + i / 4);
+    if (attack == "many48") return "127.7." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
     return "127." + std::to_string(60 + i / 250) + "." + std::to_string(i % 250) + ".1";
+}
+
+// The class's round trips, lowest to highest: "LO-HI" in seconds.
+std::pair<double, double> roundTrips(const std::string& text) {
+    const auto dash = text.find('-');
+    const double low = std::stod(text.substr(0, dash));
+    return {low, dash == std::string::npos ? low : std::stod(text.substr(dash + 1))};
 }
 
 // `connections` threads, each keeping a silent connection open from its own address until `stop`.
@@ -72,6 +87,9 @@ int main(int argc, char** argv) {
     const std::string attack = bench::textArg(argc, argv, "--attack", "one48");
     const int connections = static_cast<int>(bench::arg(argc, argv, "--connections", 1000));
     const double warmup = bench::arg(argc, argv, "--warmup", 3), seconds = bench::arg(argc, argv, "--seconds", 30);
+    const int classSize = static_cast<int>(bench::arg(argc, argv, "--class", 40));
+    const std::string classFrom = bench::textArg(argc, argv, "--class-from", "127.0.8.1");
+    const auto [rttLow, rttHigh] = roundTrips(bench::textArg(argc, argv, "--rtt", "0-0"));
     std::string pattern = (std::filesystem::temp_directory_path() / "xalvor-slots-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::perror("bench_slots: temporary folder"), 1;
     server::Options options;
@@ -101,6 +119,17 @@ int main(int argc, char** argv) {
         const int delays[] = {50, 100, 300};
         bench::Timings newcomers[3], knownTimes;
         std::vector<std::thread> honest;
+        bench::Timings classTimes;
+        bench::Refusals met;
+        for (int k = 0; k < classSize; ++k) {
+            const double rtt = rttLow + (rttHigh - rttLow) * k / std::max(1, classSize - 1);
+            honest.emplace_back([&, k, rtt] {
+                std::this_thread::sleep_until(begin);
+                classTimes.add(bench::gameSignIn(port, classFrom, "Pupil " + std::to_string(k),
+                                                 std::chrono::duration<double>(rtt), begin,
+                                                 std::chrono::time_point_cast<Clock::duration>(end), met));
+            });
+        }
         for (int j = 0; j < 51; ++j) {
             honest.emplace_back([&, j] {
                 std::this_thread::sleep_until(begin + std::chrono::duration<double>(seconds * j / 51));
@@ -138,6 +167,12 @@ int main(int argc, char** argv) {
                         newcomers[d].said(2).c_str());
         }
         std::printf("  known players signing in 0.15 s after the welcome: %s\n", knownTimes.said(2).c_str());
+        if (classSize > 0) {
+            std::printf("  a class behind %s, round trips %.2f to %.2f s, from its start: %s;\n"
+                        "    refused %zu times busy, %zu times otherwise, closed %zu times after the welcome\n",
+                        classFrom.c_str(), rttLow, rttHigh, classTimes.said(10).c_str(), met.busy.load(),
+                        met.other.load(), met.closed.load());
+        }
         return 0;
     });
     std::error_code ec;
