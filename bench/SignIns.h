@@ -89,13 +89,16 @@ struct Timings {
 };
 
 /// Signs in `key` (a fresh one when none) from `from`, sending the sign-in `delay` after the
-/// welcome; the seconds it took from the connect, or -1 when it did not get in.
+/// welcome, over TLS trusting `caFile` when one is given; the seconds it took from the connect,
+/// or -1 when it did not get in.
 inline double timedSignIn(std::uint16_t port, const std::string& from, const std::string& alias,
                           std::optional<net::KeyPair> key = std::nullopt,
-                          std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+                          std::chrono::milliseconds delay = std::chrono::milliseconds(0),
+                          const std::string& caFile = "") {
     const auto t0 = std::chrono::steady_clock::now();
     servertest::RawClient c;
     if (!c.connect(static_cast<std::uint16_t>(port), from.c_str())) return -1;
+    if (!caFile.empty() && !c.startTls(caFile)) return -1;
     if (!key) key = net::generateKeyPair();
     const auto login = c.login(*key, alias);  // waits for the welcome
     std::this_thread::sleep_for(delay);
@@ -104,27 +107,37 @@ inline double timedSignIn(std::uint16_t port, const std::string& from, const std
 }
 
 /// What the games of a class met on their way in: refusals at connect (the service busy, or
-/// another reason) and connections closed after their welcome, before their sign-in's reply.
+/// another reason), connections closed without a word (or whose TLS handshake failed), and
+/// connections closed after their welcome, before their sign-in's reply.
 struct Refusals {
-    std::atomic<std::size_t> busy{0}, other{0}, closed{0};
+    std::atomic<std::size_t> busy{0}, other{0}, reset{0}, closed{0};
 };
 
 /// A game signing in a fresh key from `from` on a link of round trip `rtt`, played here: the
-/// connection is opened one round trip late (its TCP handshake), the sign-in goes one round trip
-/// after the welcome arrives here (the welcome's way and its own) and the reply takes half of
-/// one. Refused or closed, it tries again as the game does: after 1 s, then twice as long each
-/// time. The seconds from `t0` until it got in, or -1 when it was not in by `deadline`.
+/// connection is opened one round trip late (its TCP handshake), a TLS handshake (with `caFile`
+/// given) starts one round trip after it, the sign-in goes one round trip after the welcome
+/// arrives here (the welcome's way and its own) and the reply takes half of one. Refused or
+/// closed, it tries again as the game does: after 1 s, then twice as long each time. The
+/// seconds from `t0` until it got in, or -1 when it was not in by `deadline`.
 inline double gameSignIn(std::uint16_t port, const std::string& from, const std::string& alias,
                          std::chrono::duration<double> rtt, std::chrono::steady_clock::time_point t0,
-                         std::chrono::steady_clock::time_point deadline, Refusals& met) {
+                         std::chrono::steady_clock::time_point deadline, Refusals& met,
+                         const std::string& caFile = "") {
     using namespace std::chrono_literals;
     const auto key = *net::generateKeyPair();
     std::chrono::duration<double> wait = 1s;
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(rtt);
         servertest::RawClient c;
-        const auto first = c.connect(port, from.c_str()) ? c.next(5s) : std::nullopt;
-        if (first && first->value("ev", "") == "welcome") {
+        bool connected = c.connect(port, from.c_str());
+        if (connected && !caFile.empty()) {
+            std::this_thread::sleep_for(rtt);
+            connected = c.startTls(caFile);
+        }
+        const auto first = connected ? c.next(5s) : std::nullopt;
+        if (!first) {
+            ++met.reset;
+        } else if (first->value("ev", "") == "welcome") {
             const std::string nonce = net::fromBase64(first->value("nonce", "")).value_or("");
             const servertest::json login{{"op", "login"},
                                          {"key", net::toBase64(key.publicKey)},

@@ -19,15 +19,21 @@
 // connections, the CPU time of the service's event-loop thread, and the log lines (bars among
 // them).
 //
+// With --over tls the service speaks TLS (a certificate made with the openssl tool): the class,
+// the newcomers and the known players go through their handshakes, the attack's connections
+// stay silent in theirs.
+//
 // With --max-connections M the service takes M connections instead of its shipped 4,000 (an
 // eighth of them signing in at once), as an operator may set it (with the descriptors for it).
 //
 // usage: bench_slots [--attack one48|four24|many24|many48] [--connections N] [--warmup W]
-//                    [--seconds S] [--class C] [--class-from A] [--rtt LO-HI] [--max-connections M]
+//                    [--seconds S] [--class C] [--class-from A] [--rtt LO-HI] [--over plain|tls]
+//                    [--max-connections M]
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -94,6 +100,16 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(pattern.data())) return std::perror("bench_slots: temporary folder"), 1;
     server::Options options;
     options.dataDir = pattern;
+    const bool tls = bench::textArg(argc, argv, "--over", "plain") == "tls";
+    const std::string caFile = tls ? pattern + "/cert.pem" : "";
+    if (tls) {
+        options.tlsCert = caFile;
+        options.tlsKey = pattern + "/key.pem";
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                                 "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
+                                 options.tlsKey + " -out " + caFile + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return std::fprintf(stderr, "bench_slots: no certificate\n"), 1;
+    }
     options.maxConnections = static_cast<std::size_t>(
         bench::arg(argc, argv, "--max-connections", double(server::limits::kConnections)));
     options.log = [](const std::string& line) {
@@ -106,7 +122,8 @@ int main(int argc, char** argv) {
         std::vector<net::KeyPair> known;
         for (int i = 0; i < 10; ++i) {
             known.push_back(*net::generateKeyPair());
-            bench::timedSignIn(port, "127.0.10." + std::to_string(1 + i), "Known " + std::to_string(i), known.back());
+            bench::timedSignIn(port, "127.0.10." + std::to_string(1 + i), "Known " + std::to_string(i), known.back(), {},
+                               caFile);
         }
         std::atomic<bool> stop{false};
         std::atomic<std::size_t> rounds{0};
@@ -127,7 +144,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(begin);
                 classTimes.add(bench::gameSignIn(port, classFrom, "Pupil " + std::to_string(k),
                                                  std::chrono::duration<double>(rtt), begin,
-                                                 std::chrono::time_point_cast<Clock::duration>(end), met));
+                                                 std::chrono::time_point_cast<Clock::duration>(end), met, caFile));
             });
         }
         for (int j = 0; j < 51; ++j) {
@@ -135,7 +152,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(begin + std::chrono::duration<double>(seconds * j / 51));
                 newcomers[j % 3].add(bench::timedSignIn(port, "127.0.9." + std::to_string(1 + j),
                                                         "Newcomer " + std::to_string(j), std::nullopt,
-                                                        std::chrono::milliseconds(delays[j % 3])));
+                                                        std::chrono::milliseconds(delays[j % 3]), caFile));
             });
         }
         for (int i = 0; i < 10; ++i) {
@@ -145,7 +162,7 @@ int main(int argc, char** argv) {
                     std::this_thread::sleep_until(next);
                     knownTimes.add(bench::timedSignIn(port, "127.0.10." + std::to_string(1 + i),
                                                       "Known " + std::to_string(i), known[std::size_t(i)],
-                                                      std::chrono::milliseconds(150)));
+                                                      std::chrono::milliseconds(150), caFile));
                     next += std::chrono::seconds(3);
                 }
             });
@@ -157,10 +174,10 @@ int main(int argc, char** argv) {
         stop = true;
         for (auto& t : threads) t.join();
         std::printf("bench_slots: %d silent connections reconnecting at once (%s; service of %zu connections), "
-                    "%.0f s after %.0f s:\n"
+                    "%.0f s after %.0f s%s:\n"
                     "  %zu connections (%.0f a second), service %.3f of a core; %zu log lines, %zu bar lines "
                     "(%zu in all)\n",
-                    connections, attack.c_str(), options.maxConnections, span, warmup, made, double(made) / span, cpu, logLines.load(),
+                    connections, attack.c_str(), options.maxConnections, span, warmup, tls ? ", over TLS" : "", made, double(made) / span, cpu, logLines.load(),
                     barLines - bars0, barLines.load());
         for (int d = 0; d < 3; ++d) {
             std::printf("  newcomers signing in %.2f s after the welcome: %s\n", delays[d] / 1000.0,
@@ -169,9 +186,10 @@ int main(int argc, char** argv) {
         std::printf("  known players signing in 0.15 s after the welcome: %s\n", knownTimes.said(2).c_str());
         if (classSize > 0) {
             std::printf("  a class behind %s, round trips %.2f to %.2f s, from its start: %s;\n"
-                        "    refused %zu times busy, %zu times otherwise, closed %zu times after the welcome\n",
+                        "    refused %zu times busy, %zu times otherwise, %zu times without a word; closed %zu "
+                        "times after the welcome\n",
                         classFrom.c_str(), rttLow, rttHigh, classTimes.said(10).c_str(), met.busy.load(),
-                        met.other.load(), met.closed.load());
+                        met.other.load(), met.reset.load(), met.closed.load());
         }
         return 0;
     });
