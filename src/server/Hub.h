@@ -102,7 +102,8 @@ private:
     // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
     // source (and an IPv6 source's /48); `silent`: it held a slot and said nothing in time (closed
     // to make room, or timed out), which counts against its network whatever its kind, an IPv4
-    // /24 too. True when it closed `c` (its source or network is barred).
+    // /24 too, and holds the network back (kSilentNetworkHold), unless the network signs in
+    // (signsIn()). True when it closed `c` (its source or network is barred).
     bool failed(Connection& c, bool silent = false);
     // A line that is no request (not a JSON object, too long, or a pong before sign-in) from
     // `c`: before sign-in a failure of its source like any other strike, after it a bar of its
