@@ -212,13 +212,13 @@ TEST_F(ServiceTest, ConnectionsThatTimeOutHoldingASlotCountAsFailuresOfTheirNetw
 TEST_F(ServiceTest, AClassSigningInTogetherTakesThePlacesOfSilentConnectionsOfManyNetworks) {
     options_.maxConnections = 64;
     options_.guestShare = 0.125;  // eight connections signing in at once
-    options_.roomAfter = 300ms;
+    options_.roomAfter = 500ms;
     start();
     // Eight networks hold one silent slot each, past their grace.
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 0; i < 8; ++i) silent.push_back(connect(("127.0.5" + std::to_string(i) + ".1").c_str()));
     for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(600ms);
     // Six games behind one address start together and sign in a while after their welcomes:
     // each takes a silent connection's place, and none of them gives way to another network's
     // newcomer meanwhile.
@@ -239,7 +239,7 @@ TEST_F(ServiceTest, AClassSigningInTogetherTakesThePlacesOfSilentConnectionsOfMa
 TEST_F(ServiceTest, ANetworkWhoseConnectionsSignInIsNotHeldBackForASlotClosedInSilence) {
     options_.maxConnections = 32;
     options_.guestShare = 0.125;  // four connections signing in at once
-    options_.roomAfter = 300ms;
+    options_.roomAfter = 500ms;
     options_.failures.networkFailureBurst = 0.5;  // a /24's first slot held in silence would bar it
     options_.failures.networkFailures = 0.01;
     start();
@@ -248,7 +248,7 @@ TEST_F(ServiceTest, ANetworkWhoseConnectionsSignInIsNotHeldBackForASlotClosedInS
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(player("Pupil" + std::to_string(i), "", "127.0.40.1"));
     auto slow = connect("127.0.40.2");
     ASSERT_TRUE(slow->event("welcome"));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(600ms);
     std::vector<std::unique_ptr<RawClient>> silent;
     for (int i = 1; i <= 3; ++i) silent.push_back(connect(("127.0.4" + std::to_string(i) + ".1").c_str()));
     for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
@@ -260,7 +260,7 @@ TEST_F(ServiceTest, ANetworkWhoseConnectionsSignInIsNotHeldBackForASlotClosedInS
     // connections of other networks again, its next game takes the place of one.
     silent.push_back(connect("127.0.44.1"));
     ASSERT_TRUE(silent.back()->event("welcome"));
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(600ms);
     EXPECT_TRUE(connect("127.0.40.3")->signIn("Pupil2").value("ok", false));
     // The network of the silent one closed for it is barred; the school's is not.
     EXPECT_EQ(logged("closed to make room for another connection"), 2u);
