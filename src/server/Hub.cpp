@@ -24,6 +24,8 @@ constexpr std::string_view kReasons[] = {
 
 // The kind of the line that says a network's new players are held back by the reserve.
 constexpr std::string_view kHeldBackKind = "new players held back";
+// How long what a network's connections did with their slots weighs: half as much after this.
+constexpr double kSlotMemory = std::chrono::duration<double>(limits::kSilentNetworkHold).count();
 // Why a new alias with white space at either end is refused.
 constexpr const char* kEndSpaceRefusal = net::kEndSpaceText;
 
@@ -51,6 +53,7 @@ std::string heldBack(SourceBuckets& registrations, const std::string& network, d
 
 Hub::Hub(asio::io_context& io, const Options& options, StorageWorker& storage)
     : io_(io), options_(options), storage_(storage),
+      signIns_(kSlotMemory, limits::kFailingSources), silentCloses_(kSlotMemory, limits::kFailingSources),
       registrations_(options.registrations, limits::kRegistrationSources, Clock::now()),
       photos_(options.photos, limits::kRegistrationSources, Clock::now()),
       barredKeys_(options.strikeOutPause, options.maxStrikeOutPause, limits::kStrikeOutMemory),
@@ -129,6 +132,8 @@ void Hub::accept(asio::ip::tcp::socket socket, asio::ssl::context* tls) {
 
 void Hub::opened(Connection& c) {
     if (!c.session.refusal.empty()) return c.close("limit", c.session.refusal);
+    // A game signs in one round trip after its welcome, which a TLS one gets after its handshake.
+    restartGrace(c);
     c.session.nonce = net::randomBytes(net::kNonceSize);
     send(c, {{"ev", "welcome"}, {"proto", net::kProtocol}, {"nonce", net::toBase64(c.session.nonce)}});
 }
@@ -416,6 +421,7 @@ void Hub::login(Connection& c, const Request& r) {
         return refuseStrike(c, r.rid, "bad-signature", "the sign-in signature does not match the key");
     }
     s.keyId = keyId;
+    signIns_.add(s.network, Clock::now());
     // The rules judge a new alias or a change, and the game applies them before sending one. An
     // alias they refuse is taken only as the key's stored alias, unchanged: a player stored under
     // older rules signs in under its alias as before. What no release stored is refused at once.

@@ -102,7 +102,8 @@ private:
     // Barred sources (HubBars.cpp). A strike of `c`, which never signed in, counted against its
     // source (and an IPv6 source's /48); `silent`: it held a slot and said nothing in time (closed
     // to make room, or timed out), which counts against its network whatever its kind, an IPv4
-    // /24 too. True when it closed `c` (its source or network is barred).
+    // /24 too, and holds the network back (kSilentNetworkHold), unless the network signs in
+    // (signsIn()). True when it closed `c` (its source or network is barred).
     bool failed(Connection& c, bool silent = false);
     // A line that is no request (not a JSON object, too long, or a pong before sign-in) from
     // `c`: before sign-in a failure of its source like any other strike, after it a bar of its
@@ -158,11 +159,19 @@ private:
     // Empty when a connection from `source` of `network` may take a slot now (making room if
     // need be).
     std::string slotFor(const std::string& source, const std::string& network);
-    // The connection signing in that gives way to one from `source` of `network` when the slots
-    // are full: the oldest of a network holding more (of its own network, of a source holding
-    // more) that has had the time a sign-in takes; none else, and none of another network when
-    // a connection of `network` held a slot in silence lately.
+    // The connection that gives way to one from `source` of `network` when the slots are full:
+    // one holding its slot in silence (past its grace, no sign-in under way) of its own network
+    // from a source holding more, else the oldest of another network holding more such than
+    // `network` does; none else, and none of another network while `network` is held.
     Connection* roomFrom(const std::string& source, const std::string& network);
+    // True when `network` takes no slot from another: one of its connections held a slot in
+    // silence lately, and it does not sign in more than that.
+    bool networkHeld(const std::string& network, Clock::time_point now) const;
+    // True when the connections of `network` signed in lately more often than its connections
+    // were closed holding a slot in silence: it is no network that holds slots it never uses.
+    bool signsIn(const std::string& network, Clock::time_point now) const;
+    // The grace of `c`, which is not signed in, runs from now (its welcome goes out).
+    void restartGrace(Connection& c);
     // Empty when a connection held by the bar of `key` may wait for its turn, else why not.
     std::string admitParked(const std::string& key);
     // The connection of `source` that has gone longest since its start without a sign-in in
@@ -258,6 +267,9 @@ private:
     std::unordered_map<std::string, std::set<std::pair<Clock::time_point, Connection*>>> guestsOf_;
     std::set<std::pair<std::size_t, std::string>> networksByGuests_;
     Cooldowns silentNetworks_;  // networks whose connections held slots in silence lately
+    // Sign-ins (a signature that checked out) and closings of slots held in silence, per network,
+    // lately (counts halving each kSilentNetworkHold).
+    RecentCounts signIns_, silentCloses_;
     SourceBuckets registrations_, photos_;
     Clock::time_point nextExpiry_{}, nextPrune_{};
     std::unordered_map<std::string, Connection*> players_;

@@ -25,8 +25,16 @@ AddressBars::Origin origin(const Session& s, bool silent = false) {
 bool Hub::failed(Connection& c, bool silent) {
     Session& s = c.session;
     const auto now = Clock::now();
-    if (silent && silentNetworks_.size() < limits::kFailingSources) {
-        silentNetworks_.hold(s.network, now + limits::kSilentNetworkHold);
+    if (silent) {
+        // A network whose connections sign in is no network holding slots it never uses: its
+        // slot closed in silence (a game on a link slower than the grace, say) is its source's
+        // failure alone, and holds it back from no slot.
+        const bool signing = signsIn(s.network, now);
+        silentCloses_.add(s.network, now);
+        if (!signing && silentNetworks_.size() < limits::kFailingSources) {
+            silentNetworks_.hold(s.network, now + limits::kSilentNetworkHold);
+        }
+        silent = !signing;
     }
     const auto f = addressBars_.fail(origin(s, silent), now, ++s.strikes >= limits::kStrikes);
     if (f.bar.count() == 0) return false;
@@ -133,6 +141,8 @@ void Hub::sweepBars(Clock::time_point now) {
         nextBarsPrune_ = now + std::chrono::minutes(1);
         addressBars_.prune(now);
         silentNetworks_.prune(now);
+        signIns_.prune(now);
+        silentCloses_.prune(now);
     }
 }
 

@@ -1,13 +1,14 @@
 // Connection slots and what earns a player its place: connections that have not signed in
-// take a small share, shared between networks (an IPv4 /24, an IPv6 /48): when it is full, a
-// connection of the network holding the most gives way to one of a network holding fewer (within
-// one network, of a source holding more), once it has had the time a sign-in takes since its
-// start, and its closing counts as a failure of its source and network (whose connections then
-// make room in no other network for a while); within a source's own
-// slots, the one that has gone longest since its start with no sign-in under way makes room for
-// a new one; players who never finished a match against another network take what the share
-// kept for those who have leaves, and none in a match is dropped for them; a match played to
-// its end marks both players; registrations that never got there expire.
+// take a small share, shared between networks (an IPv4 /24, an IPv6 /48) by what each holds in
+// silence. When it is full, a connection past its grace (the round trip a sign-in takes after
+// the welcome) with no sign-in under way gives way: one of the newcomer's own network from a
+// source holding more, else one of a network holding more such than the newcomer's; its
+// closing counts as a failure of its source and network (whose connections then make room in
+// no other network for a while, unless they sign in more often than that). Within a source's
+// own slots, the one that has gone longest since its welcome with no sign-in under way makes
+// room for a new one; players who never finished a match against another network take what
+// the share kept for those who have leaves, and none in a match is dropped for them; a match
+// played to its end marks both players; registrations that never got there expire.
 
 #include <algorithm>
 #include <ctime>
@@ -29,6 +30,21 @@ void lower(std::unordered_map<std::string, std::size_t>& map, const std::string&
 
 std::size_t share(std::size_t total, double part) {
     return static_cast<std::size_t>(double(total) * part);
+}
+
+// Calls `each` on the connections of `guests` that hold their slot in silence (past their grace
+// at `before`, no sign-in under way), oldest first, until it returns true; returns that one, or
+// none when the connections run out or `looked` (counting every connection looked at) passes
+// the bound.
+template <class Each>
+Connection* silentOnes(const std::set<std::pair<Clock::time_point, Connection*>>& guests,
+                       Clock::time_point before, std::size_t& looked, Each each) {
+    for (const auto& [started, c] : guests) {
+        if (++looked > limits::kRoomLooks || started > before) break;
+        if (c->session.signingIn || !c->open()) continue;
+        if (each(*c)) return c;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -77,28 +93,50 @@ std::string Hub::slotFor(const std::string& source, const std::string& network) 
 
 Connection* Hub::roomFrom(const std::string& source, const std::string& network) {
     const auto now = Clock::now();
-    const bool held = silentNetworks_.left(network, now).count() > 0;
     const auto before = now - options_.roomAfter;
-    const auto mine = guestsOf_.find(network);
-    const std::size_t myNetwork = mine == guestsOf_.end() ? 0 : mine->second.size();
     const std::size_t mySource = countOf(guestsFrom_, source);
     // Bounded, so that a refusal costs little however many networks hold the slots.
     std::size_t looked = 0;
-    for (auto it = networksByGuests_.rbegin(); it != networksByGuests_.rend(); ++it) {
+    // What a network claims is what it holds in silence: a connection within its grace, or
+    // signing in, claims nothing, so a class signing in together counts as none.
+    std::size_t mine = 0;
+    if (const auto own = guestsOf_.find(network); own != guestsOf_.end()) {
+        // Within its own network, a silent connection of a source holding more gives way first.
+        Connection* c = silentOnes(own->second, before, looked, [&](Connection& other) {
+            ++mine;
+            return countOf(guestsFrom_, other.session.source) > mySource;
+        });
+        if (c) return c;
+    }
+    if (networkHeld(network, now)) return nullptr;
+    // Else the oldest silent connection of a network holding more in silence, busiest first.
+    for (auto it = networksByGuests_.rbegin(); it != networksByGuests_.rend() && looked <= limits::kRoomLooks; ++it) {
         const auto& [count, net] = *it;
-        if (count < myNetwork) break;
-        const bool own = net == network;
-        if (!own && (count == myNetwork || held)) continue;
-        for (const auto& [started, c] : guestsOf_.at(net)) {
-            if (started > before || ++looked > limits::kRoomLooks) break;
-            const Session& s = c->session;
-            if (s.signingIn || !c->open()) continue;
-            if (own && countOf(guestsFrom_, s.source) <= mySource) continue;
-            return c;
-        }
-        if (looked > limits::kRoomLooks) break;
+        if (count <= mine) break;
+        if (net == network) continue;
+        std::size_t theirs = 0;
+        Connection* oldest = nullptr;
+        const bool more = silentOnes(guestsOf_.at(net), before, looked, [&](Connection& c) {
+            if (!oldest) oldest = &c;
+            return ++theirs > mine;
+        });
+        if (more) return oldest;
     }
     return nullptr;
+}
+
+bool Hub::networkHeld(const std::string& network, Clock::time_point now) const {
+    return silentNetworks_.left(network, now).count() > 0 && !signsIn(network, now);
+}
+
+bool Hub::signsIn(const std::string& network, Clock::time_point now) const {
+    return signIns_.count(network, now) > silentCloses_.count(network, now);
+}
+
+void Hub::restartGrace(Connection& c) {
+    countGuest(c, false);
+    c.session.started = Clock::now();
+    countGuest(c, true);
 }
 
 std::string Hub::admitParked(const std::string& key) {

@@ -195,23 +195,30 @@ inline constexpr double kBarredTurnBurst = 60;
 inline constexpr double kNetworkFailures = 4 * kSourceFailures;
 inline constexpr double kNetworkFailureBurst = 4 * kSourceFailureBurst;
 /// When the slots of a source (kPerAddress, kGuestsPerAddress) are full, a new connection of
-/// it takes the place of the one that has gone longest since its start (its welcome, or its
-/// TLS handshake) with no sign-in under way, once that is longer than this: a game signs in
-/// one round trip after its welcome. When the slots of all connections signing in
-/// (kGuestShare) are full, they are shared between networks (an IPv4 /24, an IPv6 /48): a new
-/// connection takes the place of the oldest of a network holding more than its own (within
-/// its own network, of a source holding more than its own), again only once that one has had
-/// this long. The connection closed counts as a failure of its source and of its network
-/// (an IPv4 /24 too, see kNetworkFailures), as does one that times out (kHandshake) holding a
-/// slot; so a client that holds slots with silent connections is soon barred, and then its
-/// connections wait for their turns in line.
-inline constexpr Millis kRoomAfter{1'000};
+/// it takes the place of the one that has gone longest since its welcome (a TLS one's comes
+/// after its handshake) with no sign-in under way, once that is longer than this grace: a game
+/// signs in one round trip after its welcome, and 2 s covers the slowest links games play on
+/// (a satellite link, a crowded mobile cell: up to 1.5 s). When the slots of all connections
+/// signing in (kGuestShare) are full, they are shared between networks (an IPv4 /24, an IPv6
+/// /48) by what each holds in silence, past its grace with no sign-in under way: a new
+/// connection takes the place of such a connection of its own network from a source holding
+/// more than its own, else of the oldest such connection of a network holding more such than
+/// its own. A connection within its grace or signing in claims nothing, so the games of a class
+/// starting together behind one address take the places of silent connections, however many
+/// networks hold them. The connection closed counts as a failure of its source and of its
+/// network (an IPv4 /24 too, see kNetworkFailures), as does one that times out (kHandshake)
+/// holding a slot; so a client that holds slots with silent connections is soon barred, and
+/// then its connections wait for their turns in line.
+inline constexpr Millis kRoomAfter{2'000};
 /// A network (an IPv4 /24, an IPv6 /48) one of whose connections held a slot in silence (closed
 /// to make room, or timed out) has no connection of another network closed to make room for
 /// its own for this long after: they take free slots, or its own network's. So a client
 /// holding slots from many networks, each of which fails now and then, cannot close its own
 /// connections for fresh ones as fast as they come of age, and the players of other networks
-/// find slots to take.
+/// find slots to take. A network whose connections signed in lately more often than its slots
+/// were held in silence (counts halving in this time) is not held, and its slot held in
+/// silence is its source's failure alone: a school whose game on a slow link was closed is no
+/// attacker.
 inline constexpr Millis kSilentNetworkHold{60'000};
 /// Connections signing in looked at, at most, for one to make room: a refusal costs little
 /// however many networks hold the slots.

@@ -50,8 +50,10 @@ public:
     }
 
     /// Connects with TLS, trusting only the certificate in `caFile` (made for "localhost").
-    bool connectTls(std::uint16_t port, const std::string& caFile) {
-        if (!connect(port)) return false;
+    bool connectTls(std::uint16_t port, const std::string& caFile) { return connect(port) && startTls(caFile); }
+
+    /// Takes the connection through its TLS handshake, trusting only the certificate in `caFile`.
+    bool startTls(const std::string& caFile) {
         ctx_ = SSL_CTX_new(TLS_client_method());
         if (!ctx_ || SSL_CTX_load_verify_locations(ctx_, caFile.c_str(), nullptr) != 1) return false;
         SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);

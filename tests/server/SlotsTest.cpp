@@ -208,3 +208,62 @@ TEST_F(ServiceTest, ConnectionsThatTimeOutHoldingASlotCountAsFailuresOfTheirNetw
     EXPECT_TRUE(eventually([&] { return logged("its network 127.0.24.0/24 is barred for 10 s") == 1; }));
     EXPECT_EQ(logged("is barred"), 1u);
 }
+
+TEST_F(ServiceTest, AClassSigningInTogetherTakesThePlacesOfSilentConnectionsOfManyNetworks) {
+    options_.maxConnections = 64;
+    options_.guestShare = 0.125;  // eight connections signing in at once
+    options_.roomAfter = 500ms;
+    start();
+    // Eight networks hold one silent slot each, past their grace.
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 8; ++i) silent.push_back(connect(("127.0.5" + std::to_string(i) + ".1").c_str()));
+    for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
+    std::this_thread::sleep_for(600ms);
+    // Six games behind one address start together and sign in a while after their welcomes:
+    // each takes a silent connection's place, and none of them gives way to another network's
+    // newcomer meanwhile.
+    std::vector<std::unique_ptr<RawClient>> pupils;
+    std::vector<json> logins;
+    for (int i = 0; i < 6; ++i) {
+        pupils.push_back(connect("127.0.8.1"));
+        logins.push_back(pupils.back()->login(*net::generateKeyPair(), "Pupil" + std::to_string(i)));
+    }
+    auto late = connect("127.0.60.1");
+    const json lateLogin = late->login(*net::generateKeyPair(), "Late");
+    std::this_thread::sleep_for(150ms);
+    for (std::size_t i = 0; i < pupils.size(); ++i) EXPECT_TRUE(pupils[i]->ask(logins[i]).value("ok", false)) << i;
+    EXPECT_TRUE(late->ask(lateLogin).value("ok", false));
+    EXPECT_EQ(logged("closed to make room for another connection"), 7u);
+}
+
+TEST_F(ServiceTest, ANetworkWhoseConnectionsSignInIsNotHeldBackForASlotClosedInSilence) {
+    options_.maxConnections = 32;
+    options_.guestShare = 0.125;  // four connections signing in at once
+    options_.roomAfter = 500ms;
+    options_.failures.networkFailureBurst = 0.5;  // a /24's first slot held in silence would bar it
+    options_.failures.networkFailures = 0.01;
+    start();
+    // A school's games sign in; then one of its connections misses its grace (a game on a
+    // link slower than it, say) and is closed for another network's newcomer.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(player("Pupil" + std::to_string(i), "", "127.0.40.1"));
+    auto slow = connect("127.0.40.2");
+    ASSERT_TRUE(slow->event("welcome"));
+    std::this_thread::sleep_for(600ms);
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 1; i <= 3; ++i) silent.push_back(connect(("127.0.4" + std::to_string(i) + ".1").c_str()));
+    for (auto& c : silent) ASSERT_TRUE(c->event("welcome"));
+    json bye;
+    EXPECT_TRUE(connect("127.0.45.1")->signIn("Newcomer").value("ok", false));
+    EXPECT_TRUE(slow->closedByPeer(2s, &bye));
+    EXPECT_EQ(bye.value("reason", ""), "limit");
+    // Its network is neither barred nor held back: once the slots are full of silent
+    // connections of other networks again, its next game takes the place of one.
+    silent.push_back(connect("127.0.44.1"));
+    ASSERT_TRUE(silent.back()->event("welcome"));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(connect("127.0.40.3")->signIn("Pupil2").value("ok", false));
+    // The network of the silent one closed for it is barred; the school's is not.
+    EXPECT_EQ(logged("closed to make room for another connection"), 2u);
+    EXPECT_EQ(logged("/24 is barred"), 1u);
+    EXPECT_EQ(logged("127.0.40.0/24 is barred"), 0u);
+}
