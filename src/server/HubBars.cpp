@@ -40,7 +40,11 @@ bool Hub::failed(Connection& c, bool silent) {
     if (f.bar.count() == 0) return false;
     // The bar is written when it begins; its further failures are summed up (sweepBars).
     if (f.fresh) {
-        const std::string what = f.network ? "its network " + s.network : std::string("its address");
+        // An IPv6 source is its /64, which the line names, so that a ban takes all of it.
+        const bool slash64 = s.source.find('/') != std::string::npos;
+        const std::string what = f.network ? "its network " + s.network
+                                 : slash64 ? "its network " + s.source
+                                           : std::string("its address");
         logBarred(c, std::string(kBarredKind) + ": " + what + " is barred for " + inSeconds(f.bar));
     }
     c.close("limit", "too many failed or malformed requests");
