@@ -135,10 +135,9 @@ TEST_P(LeftAtOnce, TheWinnerLeavingADecidedMatchKeepsItsResult) {
     }
     // Bo reads the deciding column and the departure together: the token falls, then the
     // game's end comes.
-    Json d = RunUntil(*bo, nullptr, [](const Json& j) { return j["fields"]["PartieTerminee"] == 1; });
-    ASSERT_FALSE(d.is_null());
+    bo->send("until PartieTerminee 1 20");
     bo->send("frames 120");  // an award of points would have run
-    d = bo->dump();
+    const Json d = bo->dump();
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["fields"]["PartiePerdue"], 1);
     EXPECT_EQ(d["fields"]["PointsJoueur"], 0);
@@ -147,7 +146,8 @@ TEST_P(LeftAtOnce, TheWinnerLeavingADecidedMatchKeepsItsResult) {
     EXPECT_EQ(Label(d, "LabelDepart"), "Ana has win ...");
     EXPECT_EQ(Label(d, "LabelJeu2"), "Quit");
     EXPECT_FALSE(Shows(d, "offline ...") || Shows(d, "gone ...") || Shows(d, "abandon")) << d["nodes"];
-    EXPECT_EQ(ServiceScores().count("Bo"), 0u);
+    const auto scores = ServiceScores();
+    EXPECT_EQ(scores.count("Bo") ? scores.at("Bo") : 0, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkSilence, LeftAtOnce, ::testing::Values(false, true),

@@ -266,18 +266,20 @@ TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
 TEST_F(ServiceTest, ProgramClosesASilentConnectionAfterItsSilenceWhateverItsPings) {
     {
         Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--ping", "0.05"});
-        ASSERT_NE(service.port(), 0);
+        const std::uint16_t port = service.port();
+        ASSERT_NE(port, 0);
         RawClient quiet;
-        ASSERT_TRUE(quiet.connect(service.port()));
+        ASSERT_TRUE(quiet.connect(port));
         ASSERT_TRUE(quiet.signIn("Quiet").value("ok", false));
         std::this_thread::sleep_for(1500ms);  // thirty pings unanswered
         EXPECT_TRUE(quiet.ask({{"op", "cancel"}}).value("ok", false));
     }
     Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--ping", "0.05", "--silence", "0.5"});
-    ASSERT_NE(service.port(), 0);
+    const std::uint16_t port = service.port();
+    ASSERT_NE(port, 0);
     RawClient quiet;
-    ASSERT_TRUE(quiet.connect(service.port()));
-    ASSERT_TRUE(quiet.signIn("Quiet").value("ok", false));
+    ASSERT_TRUE(quiet.connect(port));
+    ASSERT_TRUE(quiet.signIn("Hush").value("ok", false));  // "Quiet" is another key's now
     json bye;
     EXPECT_TRUE(quiet.closedByPeer(5s, &bye));
     EXPECT_EQ(bye.value("reason", ""), "idle");
