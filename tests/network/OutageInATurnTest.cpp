@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,11 +32,13 @@ struct Placement {
     bool waitingCut; // the link of the game waiting for that move
 };
 
+void PrintTo(const Placement& p, std::ostream* o) { *o << p.name; }
+
 class OutageInATurn : public LinkSilence, public ::testing::WithParamInterface<Placement> {};
 
-// Nobody moves: the side to move runs out of time during or after the outage. An outage
-// shorter than 30 s, late in the turn, lets the match go on with the same rounds and points on
-// both sides, nobody taken as gone. A link cut for good gives the departure point to the other
+// Nobody moves: the side to move runs out of time during or after the outage, in the first
+// round and in the next. An outage shorter than 30 s, late in the turn, lets the match go on
+// with the same rounds and points on both sides, nobody taken as gone. A link cut for good gives the departure point to the other
 // side only, once, and the service has the same.
 TEST_P(OutageInATurn, LetsTheMatchGoOnOrCreditsTheOtherSideOnce) {
     if (HasFatalFailure()) return;
@@ -73,7 +76,10 @@ TEST_P(OutageInATurn, LetsTheMatchGoOnOrCreditsTheOtherSideOnce) {
 
     RunScaled({mover, waiting}, p.outage);
     for (auto* relay : cut) relay->cut(false);
-    RunScaled({mover, waiting}, 8);  // what the outage held back arrives; the match goes on
+    // What the outage held back arrives, and the next round runs out of time too: it began
+    // late on one side by the outage's length, and the other side's watch must not take that
+    // for a departure.
+    RunScaled({mover, waiting}, 80 - p.into - p.outage);
     // The clocks stand: what is still on its way arrives.
     for (int i = 0; i < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -88,19 +94,20 @@ TEST_P(OutageInATurn, LetsTheMatchGoOnOrCreditsTheOtherSideOnce) {
         EXPECT_EQ((*d)["alert"], nullptr);
         EXPECT_FALSE(Shows(*d, "offline ...") || Shows(*d, "gone ...")) << (*d)["nodes"];
     }
-    // The mover's time-out reached the other side: the same rounds and points on both.
-    EXPECT_GE(w["fields"]["ScoreJoueur"].get<int>(), 1);
+    // Each side's time-out reached the other: a round each, the same on both boards.
+    EXPECT_EQ(w["fields"]["ScoreJoueur"], 1);
+    EXPECT_EQ(w["fields"]["ScoreAdversaire"], 1);
     EXPECT_EQ(m["fields"]["ScoreJoueur"], w["fields"]["ScoreAdversaire"]);
     EXPECT_EQ(m["fields"]["ScoreAdversaire"], w["fields"]["ScoreJoueur"]);
     EXPECT_EQ(m["fields"]["PointsJoueur"], w["fields"]["PointsAdversaire"]);
     EXPECT_EQ(m["fields"]["PointsAdversaire"], w["fields"]["PointsJoueur"]);
-    EXPECT_EQ(m["fields"]["PointsJoueur"], 0);
+    EXPECT_EQ(m["fields"]["PointsJoueur"], 1);  // one point for the round won on time
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkSilence, OutageInATurn,
                          ::testing::Values(Placement{"TheMoverLateInItsTurn", 18, 28, true, false},
                                            Placement{"TheWaitingGameLateInTheTurn", 18, 27, false, true},
-                                           Placement{"BothLinksAtOnce", 15, 29, true, true},
+                                           Placement{"BothLinksAtOnce", 17, 29, true, true},
                                            Placement{"TheMoverForGood", 18, 0, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
