@@ -349,6 +349,7 @@ void NetworkGameNetwork::playersLoaded(
     }
     if (players.empty()) {
         ended_ = true;
+        matchmakingPanel(false);
         if (delegate_) delegate_->matchEnded();
         post(request::Online);  // a menu waiting for this match releases its button
         return;
