@@ -28,6 +28,13 @@ void JoueColonneAdversaire(GameScene& s, int32_t colonne);
 /// ready. A column kept while the opponent's token falls is let go if the round goes on.
 bool AvantPremierCoupAdversaire(const GameScene& s);
 
+/// True while the opponent's token falls in a round under way: its move may decide the game.
+bool ChuteAdverse(const GameScene& s);
+/// The opponent's departure held while its token fell (DepartRetenu), once the token has
+/// landed and the game goes on: the game ends by that abandon or disconnection, as it would
+/// have on its arrival. Nothing while the game is decided (its end then takes the departure).
+void DepartApresChute(GameScene& s);
+
 /// The local player (MAJPoint1) or the opponent (MAJPoint2) takes the round: one point per
 /// direction of the winning move, one for a round won on time, and the round win.
 void MAJPoint1(GameScene& s);
@@ -42,7 +49,8 @@ void VerificationGameCenter(GameScene& s);
 void AttributionScore(GameScene& s);
 
 /// The game won (own name, text 61) or lost (opponent's name, text 64), 2 s after the
-/// deciding round: points into the scores, stored and reported, the award in 1 s, Replay.
+/// deciding round: points into the scores, stored and reported, the award in 1 s, Replay; a
+/// departure held meanwhile then ends the game as a departure after a result (no points).
 void FinPartieGagne(GameScene& s);
 void FinPartiePerdu(GameScene& s);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
@@ -120,6 +121,14 @@ void FinPartieJouee(GameScene& s, const std::string& nom, int texte) {
     s.DisplayRejouer();
 }
 
+// The opponent left once the game was decided: with the result shown, its departure is told
+// as after any result, and moves no points.
+void DepartApresResultat(GameScene& s) {
+    if (std::exchange(s.DepartRetenu, 0) == 0) return;
+    s.AttenteAdversaire = 3;
+    FinPartieDepart(s);
+}
+
 }  // namespace
 
 std::string Plus(int32_t n) {
@@ -162,6 +171,20 @@ bool AvantPremierCoupAdversaire(const GameScene& s) {
     // that round goes to a side, the starting side flips to the opponent.
     const bool decisive = s.EtapeJeu == 20 || (s.EtapeJeu == 99 && s.TourAdversaire == 1);
     return enJeu && decisive && s.Debut == 0;
+}
+
+bool ChuteAdverse(const GameScene& s) {
+    return s.PartieTerminee == 0 && s.EtatManche == 0 && s.EtapeJeu == 99 && s.TourAdversaire == 1;
+}
+
+void DepartApresChute(GameScene& s) {
+    if (s.DepartRetenu == 0 || SerieDecidee(s)) return;
+    const int32_t code = std::exchange(s.DepartRetenu, 0);
+    s.AttenteAdversaire = 3;
+    if (code == 14)
+        FinPartieAbandon(s);
+    else
+        FinPartieDeconnection(s);
 }
 
 void MAJPoint1(GameScene& s) {
@@ -245,6 +268,7 @@ void FinPartieGagne(GameScene& s) {
     s.JoueSon(s.SonGagne2);
     ++s.PartieGagnee;
     FinPartieJouee(s, s.Nom1, 61);
+    DepartApresResultat(s);
 }
 
 void FinPartiePerdu(GameScene& s) {
@@ -257,6 +281,7 @@ void FinPartiePerdu(GameScene& s) {
     }
     ++s.PartiePerdue;
     FinPartieJouee(s, s.Nom2, 64);
+    DepartApresResultat(s);
 }
 
 }  // namespace flow::online

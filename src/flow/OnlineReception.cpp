@@ -31,14 +31,20 @@ void GameScene::ReceptionColonne() {
         return;
     }
 
-    // Codes 14 (abandon) and 15 (disconnection) end the game; after a result it is a departure.
+    // Codes 14 (abandon) and 15 (disconnection) end the game; after a result it is a departure,
+    // and so it is once the deciding move is seen: the departure waits for the end it brings.
     auto finit = [&](bool annuleFin) {
         if (code != 14 && code != store::kColonneDeconnexion) return;
-        AttenteAdversaire = 3;
         if (PartieGagnee == 1 || PartiePerdue == 1) {
+            AttenteAdversaire = 3;
             FinPartieDepart(*this);
             return;
         }
+        if (PartieTerminee == 0 && (SerieDecidee(*this) || ChuteAdverse(*this))) {
+            DepartRetenu = code;
+            return;
+        }
+        AttenteAdversaire = 3;
         if (code == 14)
             FinPartieAbandon(*this);
         else
@@ -66,7 +72,8 @@ void GameScene::ReceptionColonne() {
     // The opponent begins the coming round and its device runs ahead of this one (by the time
     // the last round's final move took to arrive, which may bring both at once): its first
     // column waits, one at most, for the end of the countdown here.
-    if (colonne && AvantPremierCoupAdversaire(*this)) {
+    // Its time-out for that round (its link held both back) waits the same way.
+    if ((colonne || code == 11) && AvantPremierCoupAdversaire(*this)) {
         if (ColonneRetenue == 0) ColonneRetenue = code;
         return;
     }

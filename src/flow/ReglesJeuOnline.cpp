@@ -2,11 +2,14 @@
 // online start of a round, both move time-outs, the online referee and the game endings.
 // Each device judges every move on its own board; only move codes travel (flow/Online.h).
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/network/LinkWatch.h"
 #include "scene/Photo.h"
 
 namespace flow {
@@ -15,22 +18,45 @@ namespace {
 
 using namespace online;
 
-constexpr double kSilence = 45;        // seconds without news of the opponent in a round
+using Secondes = std::chrono::duration<double>;
+
 constexpr double kAttenteRejouer = 25;  // seconds for an answer to a rematch request
+// Beyond the move time and the link's dead time, for the fall of the token that ends a turn,
+// pings a little late and a busy device.
+constexpr double kMargeSilence = 5;
+// Seconds a watch keeps after this game's own link is heard again: what the outage held back
+// (the opponent's move, its time-out) is still on its way.
+const double kRetourLiaison = Secondes(platform::network::kServicePing).count();
+
+// The opponent's longest silence in a round while its game is still in the match: its whole
+// move time, then an outage of its link that its game rides out (shorter than the link's dead
+// time, counted from before the outage began), which holds back its move or its time-out. A
+// watch longer than this cannot fire for an outage that the opponent's game survives; a link
+// dead for good is ended sooner by the service, which sees the connection silent.
+double SilenceAdversaire(const GameScene& s) {
+    return s.DureeTimer + Secondes(platform::network::LinkWatch{}.dead).count() + kMargeSilence;
+}
 
 int32_t AutreCouleur(int32_t c) { return c == 1 ? 2 : 1; }
 
 // A watch on the opponent: state `arme` starts its clock (state arme + 1); after `delai`
 // seconds without news the state becomes 3 and `fin` ends the game. While this game's own link
-// is silent the opponent's silence proves nothing: the watch waits until the link is heard
-// again (then it ends the game if the opponent is still silent) or is declared lost.
+// is silent the opponent's silence proves nothing: the watch stands still short of its end,
+// and once the link is heard again it has kRetourLiaison more seconds for what the outage
+// held back (or ends with the link, declared lost).
 void Surveille(GameScene& s, double now, int32_t arme, double delai, void (*fin)(GameScene&)) {
     if (s.AttenteAdversaire == arme) {
         s.TimeRebourd = now;
         s.lastRebourd = 0;
         s.AttenteAdversaire = arme + 1;
     }
-    if (s.AttenteAdversaire == arme + 1 && s.lastRebourd > delai && s.LiaisonMuette == 0) {
+    if (s.AttenteAdversaire != arme + 1) return;
+    const double arret = std::max(0.0, delai - kRetourLiaison);
+    if (s.LiaisonMuette != 0 && s.lastRebourd > arret) {
+        s.TimeRebourd = now - arret;
+        s.lastRebourd = arret;
+    }
+    if (s.lastRebourd > delai && s.LiaisonMuette == 0) {
         s.AttenteAdversaire = 3;
         fin(s);
     }
@@ -55,7 +81,7 @@ public:
 
     // The opponent watches, then the rematch once both players asked for one.
     void AvantEtapes(GameScene& s, double now) const override {
-        Surveille(s, now, 1, kSilence, FinPartieDeconnection);
+        Surveille(s, now, 1, SilenceAdversaire(s), FinPartieDeconnection);
         Surveille(s, now, 5, kAttenteRejouer, FinPartieDepart);
         if (s.RejouerJoueur == 1 && s.RejouerAdversaire == 1) {
             s.CodeEnvoi = 10;
@@ -107,7 +133,12 @@ public:
             s.EtapeJeu = 11;
             Ecrit(s.LabelJeu, scene::CoupeNom(s.Nom2));
             Ecrit(s.LabelJeu2, s.TexteColonne(63));
-            if (retenue != 0) JoueColonneAdversaire(s, retenue);  // came during the countdown
+            if (retenue == 11) {  // its time-out came during the countdown
+                s.AttenteAdversaire = 1;
+                s.EtapeJeu = 20;
+            } else if (retenue != 0) {  // its column came during the countdown
+                JoueColonneAdversaire(s, retenue);
+            }
         } else {
             s.grille.CouleurJeu = s.CouleurJoueur == 1 ? 1 : 2;
             s.JoueurActif = 1;
@@ -166,6 +197,7 @@ public:
             Ecrit(s.LabelJeu2, s.TexteColonne(51));
             Ecrit(s.LabelJeu, " ");
             s.EtapeJeu = 9;
+            DepartApresChute(s);
             return;
         }
         s.JoueurActif = 0;
@@ -193,6 +225,7 @@ public:
         Regles::Nulle(s);
         Ecrit(s.LabelJeu2, s.TexteColonne(28));
         Ecrit(s.LabelJeu, " ");
+        DepartApresChute(s);
     }
 
     void MancheGagnee(GameScene& s) const override {
@@ -212,6 +245,7 @@ public:
         }
         if (adversaire) s.CodeEnvoi = 8;
         SuiteSerie(s, true);
+        DepartApresChute(s);
     }
 
     // The next round, unless the game has ended meanwhile (its connection lost, say).

@@ -113,6 +113,7 @@ void GameScene::dumpFields(platform::FieldWriter& w) const {
         w.field("ColonneJouee", ColonneJouee);
         w.field("ColonneRetenue", ColonneRetenue);
         w.field("EchoAttendu", EchoAttendu);
+        w.field("DepartRetenu", DepartRetenu);
         w.field("Flag1", Flag1);
         w.field("Rank1", Rank1);
         w.field("Score1", Score1);

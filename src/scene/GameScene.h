@@ -317,6 +317,10 @@ public:
     /// JeuOnline: the column of the 42nd token played here, until the opponent's device sends
     /// it back after the full board (0 none).
     int32_t EchoAttendu = 0;
+    /// JeuOnline: the opponent's departure (abandon code 14 or disconnection code 15) come once
+    /// its deciding move was seen (its token still falling, or the game's end due): it waits
+    /// for that token and that end, and then moves no points (0 none).
+    int32_t DepartRetenu = 0;
     std::array<int32_t, 3> BipTimer{};  ///< BipTimer1..3
     float TempsRestant = 0;
 

@@ -109,6 +109,7 @@ void JeuOnline::ValeursDepart() {
     PartieTerminee = 0;
     ColonneRetenue = 0;
     EchoAttendu = 0;
+    DepartRetenu = 0;
 }
 
 void GameScene::ClasseJoueurs() {

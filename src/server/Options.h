@@ -26,9 +26,10 @@ namespace limits {
 inline constexpr Millis kHandshake{10'000};
 /// Interval of the `ping` event to signed-in connections (games judge their link by it).
 inline constexpr Millis kPing = net::kPingInterval;
-/// A connection from which nothing arrives for this long (ten pings) is closed: longer than a
-/// 30 s outage a game rides out, and than the 40 s after which the game takes such a silent
-/// link as lost (platform/network/LinkWatch.h) however the pings and pongs fell.
+/// A connection from which nothing arrives for this long is closed (`--silence`; a shorter
+/// `--ping` leaves it): longer than a 30 s outage a game rides out, and than the 40 s after
+/// which the game takes such a silent link as lost (platform/network/LinkWatch.h) however the
+/// pings and pongs fell.
 inline constexpr Millis kIdle{50'000};
 /// A connection whose output makes no progress for this long is dropped.
 inline constexpr Millis kStalledWrite{20'000};

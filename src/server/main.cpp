@@ -30,11 +30,15 @@ constexpr const char* kUsage = R"(usage: xalvor-network [options]
                          beyond loopback needs --tls-cert and --tls-key.
   --idle-exit SECONDS    stop after this long with no client connected
   --ping SECONDS         interval of the pings to signed-in players (default 5, at most 15,
-                         a fraction allowed); a connection silent for ten of them (50 s at
-                         most) is closed. Games take a link silent for 40 s as lost: at the
+                         a fraction allowed). Games take a link silent for 40 s as lost: at the
                          default they ride out an outage shorter than 30 s, at longer
                          intervals shorter ones. A game given the same XALVOR_NETWORK_PING
                          judges its link by it (tests)
+  --silence SECONDS      close a connection from which nothing has come for this long
+                         (default 50, whatever --ping says: longer than the 40 s a game waits
+                         before it takes a silent link as lost, so that an outage the game
+                         rides out never loses its match; 0.1 to 3600, at least twice --ping).
+                         Shorter only for tests run at a fraction of the real times
   --max-connections N    connections in total (default 4000)
   --max-per-address N    connections from one address or IPv6 /64 (default 64)
   --rate N               requests per second per connection (default 20)
@@ -124,7 +128,8 @@ int main(int argc, char** argv) {
             continue;
         }
         static const std::string kWithValue[] = {"--listen", "--data", "--tls-cert", "--tls-key",
-                                                 "--idle-exit", "--ping", "--max-connections",
+                                                 "--idle-exit", "--ping", "--silence",
+                                                 "--max-connections",
                                                  "--max-per-address", "--rate",
                                                  "--registrations", "--address-registrations",
                                                  "--network-registrations", "--registration-reserve",
@@ -151,9 +156,9 @@ int main(int argc, char** argv) {
             // short enough to ride out would end matches.
             if (!number(value, rate, 0.05, 15.0)) return usage("bad --ping " + value + " (0.05 to 15 seconds)");
             options.ping = server::Millis(static_cast<long long>(rate * 1000));
-            // Shorter pings shorten the idle time-out with them (tests); longer ones keep it.
-            options.idle = std::min(server::limits::kIdle,
-                                    options.ping * (server::limits::kIdle / server::limits::kPing));
+        } else if (arg == "--silence") {
+            if (!number(value, rate, 0.1, 3600.0)) return usage("bad --silence " + value + " (0.1 to 3600 seconds)");
+            options.idle = server::Millis(static_cast<long long>(rate * 1000));
         } else if (arg == "--max-connections") {
             if (!number(value, n, 1ul, 1000000ul)) return usage("bad --max-connections " + value);
             options.maxConnections = n;
@@ -187,6 +192,10 @@ int main(int argc, char** argv) {
             options.expireDays = static_cast<int>(n);
         }
         ++i;
+    }
+    // A client that answers every ping must never look silent.
+    if (options.idle < options.ping * 2) {
+        return usage("--silence must be at least twice --ping (a client answers each ping)");
     }
     const auto log = server::stderrLog();
     if (options.dataDir.empty()) options.dataDir = platform::dataFolderPath();

@@ -76,3 +76,32 @@ TEST_F(PartieEnLigne, AnEarlyColumnWaitsOnlyWhereTheOpponentBeginsAndOnlyOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bo wins round 1, so he begins round 2, and runs out of time in it. An outage holds his
+// winning move back from Ana's device for 30 s, and his time-out behind it: both arrive
+// together, while Ana's round 2 has not started. His time-out waits for her countdown, as his
+// column would, and gives her round 2 on both boards.
+TEST_F(PartieEnLigne, ATimeOutComeBeforeTheRoundRunsHereCountsWhenItDoes) {
+    Appareil& premier = A.scene->Debut == 0 ? A : B;
+    Appareil& second = &premier == &A ? B : A;
+    for (int i = 0, coups = 0; i < 8 && B.scene->combinaisons.CombinaisonVerticale == 0; ++i) {
+        Appareil& d = i % 2 == 0 ? premier : second;
+        const bool gagnant = &d == &B && ++coups == 4;
+        if (gagnant) retard_[&A] = 30 * 60;
+        Joue(d, &d == &B ? 1 : 6 + (i / 2) % 2, !gagnant);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    retard_[&A] = 0;  // what Bo sends next waits behind his winning move all the same
+    ASSERT_TRUE(JusquA([&] { return B.scene->ScoreAdversaire == 1; }, 35)) << "Bo's time-out";
+    ASSERT_TRUE(JusquA([&] { return A.scene->ScoreJoueur == 1; }, 20)) << "Ana never took round 2";
+    EXPECT_EQ(A.scene->ColonneRetenue, 0);
+    for (Appareil* d : {&A, &B}) {
+        EXPECT_EQ(d->scene->PartieTerminee, 0) << d->nom;
+        EXPECT_EQ(d->scene->ScoreJoueur, 1) << d->nom;
+        EXPECT_EQ(d->scene->ScoreAdversaire, 1) << d->nom;
+    }
+}
+
+}  // namespace

@@ -119,6 +119,11 @@ protected:
         }, done);
     }
 
+    // Whether `d` has heard its opponent's starting-side draw (the menu's start of the game).
+    static bool drawn(const Device& d) {
+        return d.saw(app::request::DebutMulti) || d.saw(app::request::DebutMulti2);
+    }
+
     // Waits until the service has handled every request `d` sent so far, polling `d` alone: a
     // leaderboard read sent after them is answered only once they have been.
     void served(Device& d) {
@@ -459,13 +464,16 @@ TEST_F(GameNetworkTest, SearchAndInvitationPanelsAnswerForThePlayer) {
     as(a, [&] { viewA.answerAlert(0); });
     EXPECT_TRUE(a.saw(app::request::Online));
 
-    // A match found closes the panel by itself, without releasing anything. (The cancel is
-    // let reach the service first: a match made from the cancelled search would be taken.)
+    // A match found says that the game waits for the opponent's game, and the panel closes by
+    // itself once that game answers (its starting-side draw), without releasing anything. (The
+    // cancel is let reach the service first: a match made from the cancelled search would be
+    // taken.)
     served(a);
     a.posted.clear();
     as(a, [&] { a.host->playerAuthenticated(); });
     as(b, [&] { b.host->playerAuthenticated(); });
     ASSERT_TRUE(pump([&] { return a.saw(app::request::DebutMulti3) && b.saw(app::request::DebutMulti3); }));
+    ASSERT_TRUE(pump([&] { return drawn(a) && drawn(b); }));
     EXPECT_EQ(viewA.alert(), nullptr);
     EXPECT_EQ(viewB.alert(), nullptr);
     EXPECT_FALSE(a.saw(app::request::Online));
@@ -745,8 +753,8 @@ TEST_F(GameNetworkTest, EveryNetworkPanelSpeaksTheGamesLanguage) {
         as(b, [&] { b.host->playerAuthenticated(); });
         ASSERT_TRUE(viewB.alert());
         shown.push_back(viewB.alert()->message);
-        ASSERT_TRUE(pump([&] { return a.saw(app::request::DebutMulti3) && b.saw(app::request::DebutMulti3); }));
-        EXPECT_EQ(viewA.alert(), nullptr);  // the found match closes both panels
+        ASSERT_TRUE(pump([&] { return drawn(a) && drawn(b); }));
+        EXPECT_EQ(viewA.alert(), nullptr);  // the opponent's game answered: both panels close
         EXPECT_EQ(viewB.alert(), nullptr);
 
         for (std::string& s : shown) s = platform::withoutIsolates(s);  // as a reader reads them

@@ -123,7 +123,7 @@ TEST_F(HostileOpponent, ForgedAndBurstColumnsAndAnInvitationFloodLeaveTheHonestG
 }  // namespace
 
 // A column into a full column in Mallory's turn is refused and leaves the silence watch as
-// it was: the game ends as a disconnection 45 s after Ana's last move, not after the junk.
+// it was: the game ends as a disconnection 65 s after Ana's last move, not after the junk.
 TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
     Pair();
     if (HasFatalFailure() || IsSkipped()) return;
@@ -152,7 +152,7 @@ TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
     ASSERT_FALSE(d.is_null());
     EXPECT_EQ(d["fields"]["NombreJetons"], 8);
     std::ostringstream wait;
-    wait << "wait " << 44.9 - (d["t"].get<double>() - lastMove);
+    wait << "wait " << 64.9 - (d["t"].get<double>() - lastMove);
     ana->send(wait.str());
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
@@ -160,7 +160,7 @@ TEST_F(HostileOpponent, ARefusedColumnDoesNotHoldOffTheSilenceWatch) {
     ana->send("until PartieTerminee 1 5");
     d = ana->dump();
     ASSERT_FALSE(d.is_null());
-    EXPECT_LT(d["t"].get<double>() - lastMove, 45.1);
+    EXPECT_LT(d["t"].get<double>() - lastMove, 65.1);
     EXPECT_EQ(d["fields"]["AttenteAdversaire"], 3);
 }
 

@@ -1,114 +1,30 @@
 // A game whose own link to the service goes silent (a pulled cable: nothing passes, both
-// sockets stay open), between real processes: the service, headless games with their own data
-// folders, and a relay that cuts one game's link. Everything runs at a tenth of the real times:
-// the service pings every 0.5 s here (5 s by default), and the games are told so
-// (XALVOR_NETWORK_PING), so a link is in doubt after 1.5 s of silence and dead after 4 s, the
-// service closes a connection silent for 5 s, and an outage shorter than 3 s must pass.
+// sockets stay open), between real processes, at a tenth of the real times (LinkSilence.h).
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <thread>
 
-#include "Processes.h"
-#include "Relay.h"
-#include "TwoGames.h"
+#include "LinkSilence.h"
 #include "app/words/NetworkWords.h"
 #include "app/words/SignInWords.h"
-#include "server/RawClient.h"
 
 namespace {
 
+using linksilence::LinkSilence;
 using twogames::Game;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
-
-constexpr const char* kPing = "0.5";
 using namespace std::chrono_literals;
 
-class LinkSilence : public twogames::Fixture {
-protected:
-    void SetUp() override {
-        Fixture::SetUp();
-        StartService({"--ping", kPing});
-    }
-
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
-    std::unique_ptr<Game> Start(const std::string& name, const relaytest::Relay& relay) {
-        return StartGame(name, "127.0.0.1:" + std::to_string(relay.port()),
-                         {std::string("XALVOR_NETWORK_PING=") + kPing, "XALVOR_VERBOSE=1"});
-    }
-
-    // Runs frames of `g` (and of `other`, so that it answers the service's pings), the wall
-    // clock passing between them, until `done` holds of g's dump (30 s at most, a hang guard).
-    static Json RunUntil(Game& g, Game* other, const std::function<bool(const Json&)>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        Json d;
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (other) other->send("frames 2");
-            g.send("frames 2");
-            d = g.dump();
-        } while (!d.is_null() && !done(d) && std::chrono::steady_clock::now() < end);
-        return d;
-    }
-
-    // Times `g` says it signed in (XALVOR_VERBOSE).
-    static long SignIns(Game& g) {
-        std::istringstream lines(g.process->errors());
-        long n = 0;
-        for (std::string l; std::getline(lines, l);) n += l.find("signed in to the game network") != std::string::npos;
-        return n;
-    }
-
-    // Two games, each through a relay of its own, signed in and in a match with a round
-    // running: `waiting` is the one whose opponent moves first, `cut` its relay, `mover` the other.
-    struct Round {
-        relaytest::Relay relayA, relayB;
-        std::unique_ptr<Game> ana, bo;
-        Game *waiting = nullptr, *mover = nullptr;
-        relaytest::Relay* cut = nullptr;
-        explicit Round(int port) : relayA(port), relayB(port) {}
-        relaytest::Relay& relayOf(const Game* g) { return g == ana.get() ? relayA : relayB; }
-        Game* otherThan(const Game* g) { return g == ana.get() ? bo.get() : ana.get(); }
-    };
-    void StartARound(Round& r) {
-        r.ana = Start("Ana", r.relayA);
-        r.bo = Start("Bo", r.relayB);
-        StartAMatch(*r.ana, *r.bo);
-        for (Game* g : {r.ana.get(), r.bo.get()}) g->send("until EtapeJeu 10|11 20");
-        const Json a = r.ana->dump();
-        ASSERT_FALSE(a.is_null() || r.bo->dump().is_null());
-        const bool anaWaits = a["fields"]["EtapeJeu"] == 11;
-        r.waiting = anaWaits ? r.ana.get() : r.bo.get();
-        r.mover = anaWaits ? r.bo.get() : r.ana.get();
-        r.cut = anaWaits ? &r.relayA : &r.relayB;
-    }
-
-    // The text of the node `name`, "" when none.
-    static std::string Label(const Json& d, const std::string& name) {
-        for (const auto& n : d["nodes"])
-            if (n.value("name", "") == name) return n.value("text", "");
-        return "";
-    }
-
-    static bool Shows(const Json& d, const std::string& text) {
-        for (const auto& n : d["nodes"])
-            if (n.value("text", "").find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
 // The link of the game waiting for its opponent's move goes silent for good, a moment after a
-// ping (its answer still reaches the service). Its opponent watch comes due (45 s of scripted
+// ping (its answer still reaches the service). Its opponent watch comes due (65 s of scripted
 // time) while the link is in doubt and waits; the link is then taken as lost: the match ends
 // there without points, with the alert at once, nothing held, the opponent not called gone.
 // Only later does the service close that connection and the opponent win by departure. Once
@@ -125,7 +41,7 @@ TEST_F(LinkSilence, AGameCutOffEndsItsMatchAsLostBeforeAnyoneIsCreditedAndSignsI
 
     cut.cutAfter("\"ev\":\"ping\"", 100ms);
     waiting->send("await LiaisonMuette 1 10");
-    waiting->send("wait 50");  // the opponent watch is due, in scripted time
+    waiting->send("wait 70");  // the opponent watch is due, in scripted time
     Json w = waiting->dump();
     ASSERT_FALSE(w.is_null());
     // Waiting on the link, or already ended as lost (on a slow machine): never won.

@@ -17,6 +17,7 @@
 #include "Processes.h"
 #include "TwoGames.h"
 #include "app/words/NetworkWords.h"
+#include "server/RawClient.h"
 
 namespace {
 
@@ -83,6 +84,52 @@ TEST_F(OnlineAlerts, TheInviterHearsThatTheInvitedPlayerDeclinedOrIsGone) {
         const Json a = ana->dump();
         ASSERT_FALSE(a.is_null());
         EXPECT_EQ(a["alert"]["message"], k.said);
+    }
+}
+
+// An invitation accepted from a player whose link is silent (a raw client that never sends
+// its game's draw): the service pairs them, and the invited player's panel goes on saying
+// whom the game waits for, until that player is taken as gone; Cancel meanwhile leaves the
+// match.
+TEST_F(OnlineAlerts, AnAcceptedInvitationFromASilentInviterShowsTheWait) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    auto bo = StartGame("Bo", Address());
+    SignIn(*bo);
+    ASSERT_FALSE(bo->dump().is_null());
+    servertest::RawClient ana;
+    ASSERT_TRUE(ana.connect(static_cast<std::uint16_t>(port_)));
+    ASSERT_EQ(ana.signIn("Ana").value("ok", false), true);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "waited out");
+        ASSERT_EQ(ana.ask({{"op", "find"}, {"to", PlayerId("Bo")}}).value("ok", false), true);
+        bo->send("await alert Invitation 30");
+        bo->send("alert 1");  // Accept
+        ASSERT_TRUE(ana.event("match", std::chrono::seconds(10)));
+        bo->send("await JoueursCharges 1 10");  // paired, the players known: no draw comes
+        bo->send("frames 30");
+        Json b = bo->dump();
+        ASSERT_FALSE(b.is_null());
+        ASSERT_TRUE(b["alert"].is_object()) << "nothing shown while the game waits";
+        EXPECT_EQ(b["alert"]["message"], "Waiting for Ana ...");
+        if (cancel) {
+            bo->send("alert 0");
+            const auto left = ana.event("state", std::chrono::seconds(5));
+            ASSERT_TRUE(left);
+            EXPECT_EQ(left->value("state", 0), 2);
+            bo->send("frames 5");
+            b = bo->dump();
+            ASSERT_FALSE(b.is_null());
+            EXPECT_EQ(b["alert"], nullptr);
+            EXPECT_EQ(b["scene"], "Menu");
+        } else {
+            bo->send("wait 16");  // the draw's 15 s run out
+            b = bo->dump();
+            ASSERT_FALSE(b.is_null());
+            EXPECT_EQ(b["alert"]["message"], "Ana is gone ...");
+            bo->send("alert 0");
+            ASSERT_TRUE(ana.event("state", std::chrono::seconds(5)));  // Bo's game left
+        }
     }
 }
 

@@ -159,12 +159,15 @@ TEST_F(PartieEnLigne, ADepartureAfterAResultKeepsItAndGivesNoPoints) {
     EXPECT_FALSE(A.scene->BoutonRejouer && A.scene->BoutonRejouer->inScene());
 }
 
-TEST_F(PartieEnLigne, FortyFiveSecondsOfSilenceEndAsADisconnection) {
+// An opponent silent for longer than its move time and an outage its game would ride out (20 s
+// and 40 s, and 5 s for the fall and late pings) is taken as gone; not a moment sooner.
+TEST_F(PartieEnLigne, SixtyFiveSecondsOfSilenceEndAsADisconnection) {
     relie_ = false;  // Bo's device falls silent
     ASSERT_TRUE(JusquA([&] { return ATourDe(A); }));
     Joue(A, 3, false);
     EXPECT_EQ(A.scene->EtapeJeu, 11);
-    ASSERT_TRUE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 46));
+    EXPECT_FALSE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 64));
+    ASSERT_TRUE(JusquA([&] { return A.scene->PartieTerminee == 1; }, 2));
     EXPECT_EQ(TexteDe(A.scene->LabelDepart), "Bo " + A.scene->TexteColonne(67));
 }
 

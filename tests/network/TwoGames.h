@@ -170,8 +170,10 @@ protected:
     }
 
     /// Plays the round that starts now until Ana takes it (she took `roundsWon` before); `a`
-    /// and `b` end with both games' dumps at the moment the round is won on each.
-    void WinARound(Game& ana, Game& bo, nlohmann::json& a, nlohmann::json& b, int roundsWon, int& moves) {
+    /// and `b` end with both games' dumps at the moment the round is won on each. Unless
+    /// `boSeesIt`: then Bo is left before Ana's winning move reaches it (`b` as it was).
+    void WinARound(Game& ana, Game& bo, nlohmann::json& a, nlohmann::json& b, int roundsWon, int& moves,
+                   bool boSeesIt = true) {
         Settle(ana, bo, a, b, "until EtapeJeu 10|11 20");
         ASSERT_FALSE(a.is_null() || b.is_null()) << "round " << roundsWon + 1;
         ASSERT_NE(a["fields"]["EtapeJeu"], b["fields"]["EtapeJeu"]) << "one side starts";
@@ -188,6 +190,10 @@ protected:
                   a["fields"]["HauteurColonne1"].get<int>() == 3;
             const std::string r = std::to_string(roundsWon + 1);
             mover->send(won ? "until ScoreJoueur " + r + " 10" : "until EtapeJeu 11 10");
+            if (won && !boSeesIt) {
+                a = ana.dump();
+                return;
+            }
             Receive(*other, tokens, won ? "until ScoreAdversaire " + r + " 10" : "until EtapeJeu 10 10");
             (mover == &ana ? a : b) = mover->dump();
             (mover == &ana ? b : a) = other->dump();

@@ -260,3 +260,36 @@ TEST_F(ServiceTest, ProgramTakesItsBucketsFromItsOptions) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
+
+// Short pings do not shorten the silence the service allows (games ride out an outage of up to
+// 40 s whatever the pings): only --silence does, at least twice the ping interval.
+TEST_F(ServiceTest, ProgramClosesASilentConnectionAfterItsSilenceWhateverItsPings) {
+    {
+        Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--ping", "0.05"});
+        const std::uint16_t port = service.port();
+        ASSERT_NE(port, 0);
+        RawClient quiet;
+        ASSERT_TRUE(quiet.connect(port));
+        ASSERT_TRUE(quiet.signIn("Quiet").value("ok", false));
+        std::this_thread::sleep_for(1500ms);  // thirty pings unanswered
+        EXPECT_TRUE(quiet.ask({{"op", "cancel"}}).value("ok", false));
+    }
+    Program service({"--listen", "127.0.0.1:0", "--data", dir_.path, "--ping", "0.05", "--silence", "0.5"});
+    const std::uint16_t port = service.port();
+    ASSERT_NE(port, 0);
+    RawClient quiet;
+    ASSERT_TRUE(quiet.connect(port));
+    ASSERT_TRUE(quiet.signIn("Hush").value("ok", false));  // "Quiet" is another key's now
+    json bye;
+    EXPECT_TRUE(quiet.closedByPeer(5s, &bye));
+    EXPECT_EQ(bye.value("reason", ""), "idle");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--silence", "0"}, {"--silence", "x"}, {"--silence", "4000"}, {"--ping", "1", "--silence", "1.5"},
+        {"--silence", "0.5"}};  // at the default 5 s pings
+    for (const auto& args : bad) {
+        Program wrong(args);
+        EXPECT_EQ(wrong.exitCode(), 2) << args.back();
+    }
+    Program help({"--help"});
+    EXPECT_NE(help.output().find("--silence SECONDS"), std::string::npos);
+}

@@ -178,6 +178,9 @@ private:
     // which, naming the invited player.
     void invitationEnded(const std::string& reason);
     void searchFailed();
+    // Cancel on the panel once the players are paired and the opponent's game has not
+    // answered yet: this game leaves the match.
+    void cancelWaitingMatch();
     void matchEvent(const platform::network::Event& e);
     void writeOpponentEntry();
     void deliver(const std::vector<std::uint8_t>& data);
@@ -231,6 +234,7 @@ private:
     std::weak_ptr<int> inviteAlert_;  // alive while an invitation alert is open
     std::string inviteShown_;         // the invitation that alert asks about
     std::uint64_t panelShown_ = 0;    // the matchmaking panel shown, 0 when none
+    std::string panelText_;           // its message
     std::vector<std::string> panelButtons_;   // its buttons, in the language it was shown in
     std::vector<std::string> inviteButtons_;  // those of the invitation alert
     std::string invited_;             // the player the running search invites, or ""

@@ -198,6 +198,7 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
     }
     const std::uint64_t id = ++shown;
     panelShown_ = id;
+    panelText_ = message;
     platform::Alert alert;
     alert.title = kPanelTitle;
     alert.message = message;
@@ -206,12 +207,24 @@ void NetworkGameNetwork::matchmakingPanel(bool show, const std::string& message)
     alert.onAnswer = [this, id](int) {
         if (panelShown_ != id) return;
         panelShown_ = 0;
-        if (!searching_) return;
+        if (!searching_) return cancelWaitingMatch();
         searching_ = false;
         client_->cancelFind();
         post(request::Online);
     };
     view_->presentAlert(std::move(alert));
+}
+
+// Cancel pressed once the service has paired the players, before the opponent's game has
+// answered: the match is left, as the player leaves a search.
+void NetworkGameNetwork::cancelWaitingMatch() {
+    const bool answered = matchStarted_ && !tirage_.attend();
+    if (match_.empty() || ended_ || answered) return;
+    client_->leaveMatch(match_);
+    endMatch();
+    match_.clear();
+    players_.clear();
+    post(request::Online);
 }
 
 // The player names the invited player by id; the panel shows the alias once the service has
@@ -336,6 +349,7 @@ void NetworkGameNetwork::playersLoaded(
     }
     if (players.empty()) {
         ended_ = true;
+        matchmakingPanel(false);
         if (delegate_) delegate_->matchEnded();
         post(request::Online);  // a menu waiting for this match releases its button
         return;
@@ -403,6 +417,7 @@ void NetworkGameNetwork::retrieveMyScore() {
 // ---- match events ---------------------------------------------------------------------
 
 void NetworkGameNetwork::endMatch() {
+    matchmakingPanel(false);  // a panel still waiting for the opponent's game
     tirage_.arrete();
     ended_ = true;
     matchStarted_ = false;
@@ -484,8 +499,13 @@ void NetworkGameNetwork::onEvent(const Event& e) {
             if (searching_) searchFailed();  // a malformed match ends the search
             return;
         }
+        // The panel stays until the opponent's game answers: its link may be silent a while
+        // (then the match ends when its draw does not come), and the player sees the wait.
         searching_ = false;
-        matchmakingPanel(false);
+        if (panelShown_ != 0 && panelText_ == words().looking) {
+            matchmakingPanel(false);
+            matchmakingPanel(true, words().waitingOpponent);
+        }
         match_ = e.match;
         players_ = e.players;
         if (e.expected == 0) lookupPlayers();
@@ -529,6 +549,7 @@ void NetworkGameNetwork::deliver(const std::vector<std::uint8_t>& data) {
     // and the other waits.
     const auto m = NumberMessage::decode(data);
     if (m) tirage_.recoit(*m);
+    if (!tirage_.attend()) matchmakingPanel(false);  // the opponent's game answered
     if (m && myDraw_ && *myDraw_ >= 100 && m->number == *myDraw_ && myId_ > IdAdversaire_) {
         return delegate_->matchDidReceiveData(NumberMessage{0, 0}.encode());
     }
