@@ -61,14 +61,6 @@ TEST_F(ServiceTest, FailuresSpreadOverConnectionsBarTheirAddressAtOnceAndGrowIts
     auto other = connect("127.0.4.2");
     EXPECT_EQ(other->ask(json::parse(badLogins(*other, 1))).value("reason", ""), "bad-signature");
     EXPECT_TRUE(other->signIn("Other").value("ok", false));
-    // A /64 barred for its own failures is named whole, as the ban it asks for.
-    RawClient striker;
-    ASSERT_TRUE(striker.connect(port_, "127.0.6.7"));
-    striker.sendRaw(badLogins(striker, server::limits::kStrikes));
-    EXPECT_TRUE(eventually([&] {
-        return logged("(not signed in) 2001:db8:2:7::1: too many failed or malformed requests: its network "
-                      "2001:db8:2:7::/64 is barred for 10 s") == 1;
-    }));
 }
 
 TEST_F(ServiceTest, KnownKeysAndNewcomersSignInFromABarredAddressWhileItGoesOnFailing) {
@@ -375,4 +367,12 @@ TEST_F(ServiceTest, ClientsTakingAFreshSlash64ForEachConnectionBarTheirSlash48An
     auto other = connect("127.0.6.1");
     EXPECT_EQ(other->ask(json::parse(badLogins(*other, 1))).value("reason", ""), "bad-signature");
     EXPECT_TRUE(other->signIn("Other").value("ok", false));
+    // A /64 barred for its own failures is named whole, as the ban it asks for.
+    RawClient striker;
+    ASSERT_TRUE(striker.connect(port_, "127.0.6.7"));
+    striker.sendRaw(badLogins(striker, server::limits::kStrikes));
+    EXPECT_TRUE(eventually([&] {
+        return logged("(not signed in) 2001:db8:2:7::1: too many failed or malformed requests: its network "
+                      "2001:db8:2:7::/64 is barred for 10 s") == 1;
+    }));
 }
