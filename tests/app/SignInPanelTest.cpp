@@ -14,6 +14,8 @@
 #include "net/Wire.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
+#include "platform/core/NameRun.h"
+#include "platform/core/TextLayout.h"
 #include "platform/core/ShapeNode.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
@@ -455,6 +457,26 @@ TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel
     NarrowPanel german(4);
     german.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::MixedScripts));
     EXPECT_GE(german.lines("SignInMessage").size(), 2u);
+}
+
+// What a long paste left out at the limit is said whole under the field of the narrow panel,
+// in every language: the limit, then the first characters left out.
+TEST(SignInPanelReasons, WhatWasLeftOutIsSaidInsideANarrowPanelInEveryLanguage) {
+    for (int row = 0; row < 11; ++row) {
+        SCOPED_TRACE(row);
+        NarrowPanel p(row);
+        p.panel->textInput({TextInput::Kind::Text, std::string(60, 'x')});
+        p.panel->textInput({TextInput::Kind::Text, "Abcd \U0001F468\u200D\U0001F469\u200D\U0001F467 Efghijklmnopqrstuvwxyz"});
+        const std::string said = p.text("SignInDetail");
+        EXPECT_EQ(said.rfind(app::signInWords(row).atLimit, 0), 0u) << said;
+        EXPECT_NE(said.find(" \U0001F468\u200D\U0001F469\u200D\U0001F467 Efg"), std::string::npos) << said;
+        EXPECT_NE(said.find("…"), std::string::npos) << said;
+        for (const auto& line : p.lines("SignInDetail")) {  // characters as drawn: a family is one
+            const std::string drawn = platform::withoutIsolates(line->text());
+            const auto characters = platform::measurerOrEstimate().characterBreaks(drawn).size();
+            EXPECT_LE(static_cast<double>(characters) * line->fontSize() * app::kAverageGlyphWidth, 216 - 2 * 12) << drawn;
+        }
+    }
 }
 
 // A known refusal in the game's language; an unknown one says "not accepted" in it and keeps
