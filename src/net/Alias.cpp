@@ -76,6 +76,27 @@ constexpr CharacterRule kCharacterRules[] = {
     {format, AliasProblem::Format},         {unassigned, AliasProblem::Unassigned},
 };
 
+// Why no alias may hold `c`, invalid UTF-8 (negative) included. A joiner is judged where it
+// stands (joinersInPlace), as is a character that stands in an emoji sequence (`inEmoji`).
+std::optional<AliasProblem> characterProblem(UChar32 c, bool inEmoji) {
+    if (c < 0) return AliasProblem::NotUtf8;
+    if (inEmoji || detail::joiner(c)) return std::nullopt;
+    for (const auto& rule : kCharacterRules) {
+        if (rule.matches(c)) return rule.why;
+    }
+    return std::nullopt;
+}
+
+// `points` as UTF-8, without those marked in `left`.
+std::string without(const std::vector<UChar32>& points, const std::vector<bool>& left) {
+    icu::UnicodeString kept;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!left[i]) kept.append(points[i]);
+    }
+    std::string out;
+    return kept.toUTF8String(out);
+}
+
 // What the spoof checker finds, and why each is refused.
 struct SpoofRule {
     int32_t check;
@@ -240,13 +261,30 @@ std::optional<AliasProblem> aliasProblemOf(std::string_view text) {
 
 std::optional<AliasProblem> aliasCharactersProblem(std::string_view text) {
     if (!validUtf8(text)) return AliasProblem::NotUtf8;
-    return forEachCodePoint(text, [](UChar32 c) -> std::optional<AliasProblem> {
-        if (detail::joiner(c)) return std::nullopt;  // judged where it stands (joinersInPlace)
-        for (const auto& rule : kCharacterRules) {
-            if (rule.matches(c)) return rule.why;
+    const auto points = detail::codePointsOf(text);
+    const auto emoji = detail::emojiSequenceParts(points, false);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (auto why = characterProblem(points[i], emoji[i])) return why;
+    }
+    return std::nullopt;
+}
+
+std::vector<RefusedCharacter> typedCharactersRefused(std::string_view text, std::size_t from) {
+    const auto points = detail::codePointsOf(text);
+    const auto emoji = detail::emojiSequenceParts(points, true);
+    std::vector<RefusedCharacter> refused;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::size_t k = 0;
+    for (int32_t i = 0; i < length; ++k) {
+        const auto at = static_cast<std::size_t>(i);
+        U8_FWD_1(s, i, length);
+        if (at < from) continue;
+        if (auto why = characterProblem(points[k], emoji[k])) {
+            refused.push_back({at, static_cast<std::size_t>(i) - at, *why});
         }
-        return std::nullopt;
-    });
+    }
+    return refused;
 }
 
 std::optional<AliasProblem> aliasProblem(std::string_view alias) {
@@ -257,13 +295,18 @@ std::optional<AliasProblem> aliasProblem(std::string_view alias) {
     const auto text = composed(alias);
     if (!text) return AliasProblem::Unchecked;
     if (auto why = aliasCharactersProblem(*text)) return why;
-    if (!detail::joinersInPlace(*text)) return AliasProblem::Invisible;
-    if (auto why = shapeProblem(*text)) return why;
-    const auto spoof = spoofProblem(*text);
+    const auto points = detail::codePointsOf(*text);
+    const auto emoji = detail::emojiSequenceParts(points, false);
+    if (!detail::joinersInPlace(points, emoji)) return AliasProblem::Invisible;
+    // What holds an emoji sequence together is judged: the other rules read the name without it
+    // (a keycap is its digit, a region's flag its black flag).
+    const std::string bare = without(points, emoji);
+    if (auto why = shapeProblem(bare)) return why;
+    const auto spoof = spoofProblem(bare);
     if (spoof && spoof != AliasProblem::LatinWithOther) return spoof;
     // A loose mark or a rare letter says more than the script it comes with.
-    if (auto why = foreignMark(*text)) return why;
-    if (auto why = rareLetter(*text)) return why;
+    if (auto why = foreignMark(bare)) return why;
+    if (auto why = rareLetter(bare)) return why;
     return spoof;
 }
 

@@ -3,6 +3,7 @@
 // characters and names a player may take (none that hide, reorder or imitate other text), and
 // the keys under which two aliases count as one ("Ana", "ANA", "Ａｎａ" and Cyrillic "Аna").
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,20 +55,38 @@ std::optional<AliasProblem> aliasProblemOf(std::string_view text);
 /// line break, an invisible or formatting character, an unassigned, private-use or
 /// noncharacter code point); nothing when every character of it may stand in an alias. The
 /// zero-width joiner and non-joiner pass here: aliasProblem judges them in their place.
+/// U+FE0F and the tag characters pass only inside an emoji sequence of `text` as Unicode
+/// defines them: an emoji with U+FE0F ("❤️"), a keycap ("1️⃣"), a region's flag (the black
+/// flag, tags, the cancel tag), pictographs joined by joiners ("👩‍💻").
 std::optional<AliasProblem> aliasCharactersProblem(std::string_view text);
+
+/// A character of typed text that no alias may hold: its bytes in the text, and why.
+struct RefusedCharacter {
+    std::size_t at;      ///< where it begins
+    std::size_t length;  ///< how many bytes it takes
+    AliasProblem why;
+};
+
+/// The characters of `text` from byte `from` on that no alias may hold, as
+/// aliasCharactersProblem judges them in all of `text`, save that `text` is still being typed:
+/// an emoji sequence at its end may be unfinished (a flag's tags before their cancel tag).
+/// Bytes that are not UTF-8 are refused as such.
+std::vector<RefusedCharacter> typedCharactersRefused(std::string_view text, std::size_t from);
 
 /// Why `alias` may not be taken: empty, more than kMaxName bytes as it stands, or invalid
 /// UTF-8; else, judged in its composed form (NFC) so that a letter typed with separate marks is
-/// the letter they make: the characters above, a joiner where its script does not need one,
-/// nothing visible, stray, piled-up or foreign marks, letters Unicode does not recommend for
-/// identifiers, scripts mixed the way look-alikes are made, Latin mixed with a script other
-/// than Chinese, Japanese or Korean. Nothing when it may.
+/// the letter they make: the characters above, a joiner where neither its script nor an emoji
+/// sequence needs one, a keycap mark outside a keycap, nothing visible, stray, piled-up or
+/// foreign marks, letters Unicode does not recommend for identifiers, scripts mixed the way
+/// look-alikes are made, Latin mixed with a script other than Chinese, Japanese or Korean.
+/// Nothing when it may.
 std::optional<AliasProblem> aliasProblem(std::string_view alias);
 
 /// The uniqueness keys of an alias, sorted, each once: its NFKC case fold, and the confusable
 /// skeletons (Unicode TS #39) of its NFKC form as written and set in capitals; each without
-/// joiners and marks under a letter, with runs of white space made one and the ends trimmed,
-/// and marked with its kind (a case fold meets only case folds, a skeleton only skeletons).
+/// joiners, U+FE0F, tags and marks under a letter, with runs of white space made one and the
+/// ends trimmed, and marked with its kind (a case fold meets only case folds, a skeleton only
+/// skeletons).
 /// Two aliases are one when any key of one is a key of the other: they differ only in case,
 /// width, normal form, spacing or by look-alike letters of any script ("ALICE", "Alice",
 /// "AIice", "ⒶⓁⒾⒸⒺ"; "москва", "Москва"; "раураӏ", "paypal"; Greek "ΚΑΤΕ", "Kate"), while

@@ -1,10 +1,10 @@
 // Where an alias may hold the zero-width non-joiner and joiner: only where its script needs
 // one to be spelled right (Unicode Standard Annex #31, section 2.3). Persian and Kurdish break
 // the join of two letters inside a word ("نیک‌نام"), Indic scripts choose the form of a
-// conjunct after a virama. Anywhere else a joiner only hides in the name.
+// conjunct after a virama; emoji joined by a joiner make one picture (AliasEmoji.cpp).
+// Anywhere else a joiner only hides in the name.
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <vector>
 
@@ -47,16 +47,9 @@ bool betweenJoiningLetters(const std::vector<UChar32>& text, std::size_t at) {
 
 bool joiner(UChar32 c) { return c == kNonJoiner || c == kJoiner; }
 
-bool joinersInPlace(std::string_view text) {
-    std::vector<UChar32> points;
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        points.push_back(c);
-    }
+bool joinersInPlace(const std::vector<UChar32>& points, const std::vector<bool>& emoji) {
     for (std::size_t i = 0; i < points.size(); ++i) {
+        if (emoji[i]) continue;
         if (points[i] == kJoiner && !afterVirama(points, i)) return false;
         if (points[i] == kNonJoiner && !afterVirama(points, i) && !betweenJoiningLetters(points, i)) return false;
     }

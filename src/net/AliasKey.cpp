@@ -31,13 +31,17 @@ constexpr std::pair<UChar32, char16_t> kLookAlikes[] = {
 constexpr const char* kCaseKey = "case:";
 constexpr const char* kLookKey = "look:";
 
+// Drawn or not, U+FE0F and the tags of a region's flag make no other name: a player without
+// the picture sees the emoji, or the black flag, alone.
+bool pictureOnly(UChar32 c) { return c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F); }
+
 // The look-alikes above read as their letters, and the joiners go: they change how letters
-// join, not which letters a name holds.
+// join, not which letters a name holds; so do the characters that only ask for a picture.
 icu::UnicodeString lookAlikesReplaced(const icu::UnicodeString& text) {
     icu::UnicodeString out;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
         const UChar32 c = text.char32At(i);
-        if (detail::joiner(c)) continue;
+        if (detail::joiner(c) || pictureOnly(c)) continue;
         UChar32 replaced = c;
         for (const auto& [from, to] : kLookAlikes) {
             if (c == from) replaced = to;
@@ -124,7 +128,7 @@ std::string aliasKeyVersion() {
     u_getUnicodeVersion(unicodeData);
     u_versionToString(icu, icuText);
     u_versionToString(unicodeData, unicodeText);
-    return std::string("case: fold; look: skeleton as written, skeleton in capitals; joiners and marks below dropped, spaces collapsed; ICU ") + icuText + "; Unicode " +
+    return std::string("case: fold; look: skeleton as written, skeleton in capitals; joiners, emoji selectors and tags, marks below dropped, spaces collapsed; ICU ") + icuText + "; Unicode " +
            unicodeText;
 }
 

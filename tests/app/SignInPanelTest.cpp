@@ -14,10 +14,13 @@
 #include "net/Wire.h"
 #include "platform/core/LabelFit.h"
 #include "platform/core/LabelNode.h"
+#include "platform/core/NameRun.h"
+#include "platform/core/TextLayout.h"
 #include "platform/core/ShapeNode.h"
 #include "platform/core/View.h"
 #include "platform/sdl/Backend.h"
 #include "platform/sdl/FontMeasurer.h"
+#include "support/EmojiAliases.h"
 
 namespace {
 
@@ -65,17 +68,19 @@ protected:
         return l ? l->text() : "?";
     }
     std::string field() const { return label("SignInField"); }
-    // The message's lines, joined.
-    std::string message() const {
-        std::string text = label("SignInMessage");
-        for (const char* more : {"SignInMessage2", "SignInMessage3", "SignInMessage4"}) {
-            const std::string line = label(more);
+    // The lines of `name` (its first line's name), joined.
+    std::string joined(const std::string& name, int count) const {
+        std::string text = label(name);
+        for (int i = 2; i <= count; ++i) {
+            const std::string line = label(name + std::to_string(i));
             if (line.empty()) continue;
             text += ' ';
             text += line;
         }
         return text;
     }
+    std::string message() const { return joined("SignInMessage", 4); }
+    std::string detail() const { return joined("SignInDetail", 2); }
     void clear() {
         while (!panel_->alias().empty()) type(TextInput::Kind::Backspace);
     }
@@ -93,9 +98,11 @@ TEST_F(SignInPanelTest, TypingEditsTheAliasByWholeCharactersAndEnterConfirmsIt) 
     type(TextInput::Kind::Text, "日");
     type(TextInput::Kind::Backspace);  // removes the three bytes of 日
     type(TextInput::Kind::Text, "\x01");  // control characters are refused
-    type(TextInput::Kind::Text, std::string(70, 'x'));  // past a name's length: refused
     EXPECT_EQ(panel_->alias(), "ané");
     EXPECT_EQ(field(), "ané|");
+    type(TextInput::Kind::Text, std::string(70, 'x'));  // taken up to a name's length
+    EXPECT_EQ(panel_->alias(), "ané" + std::string(60, 'x'));
+    for (int i = 0; i < 60; ++i) type(TextInput::Kind::Backspace);
     EXPECT_EQ(scene_->texts, 0);
 
     type(TextInput::Kind::Enter);
@@ -148,14 +155,15 @@ TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
     clear();
     type(TextInput::Kind::Text, std::string(62, 'W'));
     type(TextInput::Kind::Text, "\U0001F600");  // four bytes: past a name's length
-    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+    EXPECT_EQ(detail().rfind(panel_->words().atLimit, 0), 0u) << detail();
+    EXPECT_NE(detail().find("\U0001F600"), std::string::npos) << detail();
     type(TextInput::Kind::Text, "a");
     EXPECT_EQ(label("SignInDetail"), "");
     type(TextInput::Kind::Text, "b");
     EXPECT_EQ(panel_->alias(), std::string(62, 'W') + "ab");
     EXPECT_EQ(label("SignInDetail"), "");
     type(TextInput::Kind::Text, "c");
-    EXPECT_EQ(label("SignInDetail"), panel_->words().atLimit);
+    EXPECT_EQ(detail(), std::string(panel_->words().atLimit) + ". Left out: “\u2068c\u2069”");
 
     clear();
     EXPECT_EQ(label("SignInDetail"), "");
@@ -180,6 +188,151 @@ TEST_F(SignInPanelTest, AWordAboutTheLastKeyGoesOnceAnotherKeyIsTaken) {
     EXPECT_NE(message(), taken);
     type(TextInput::Kind::Backspace);
     EXPECT_EQ(message(), taken);
+}
+
+// How a text may reach the field: whole (an emoji picker, a paste), code point by code point
+// (some keyboards), or cut the way SDL cuts a long text: pieces of at most 31 bytes, each
+// ending at a code point, whatever character it splits.
+std::vector<std::string> whole(const std::string& text) { return {text}; }
+std::vector<std::string> pieces(const std::string& text, std::size_t most) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.size(), at + most);
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (end == at) {  // a code point longer than `most`: alone
+            end = at + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        }
+        out.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}
+std::vector<std::string> byCodePoint(const std::string& text) { return pieces(text, 1); }
+std::vector<std::string> sdlPieces(const std::string& text) { return pieces(text, 31); }
+
+// The panel with the game's fonts measuring its text (grapheme clusters as ICU finds them), or
+// with the estimate the game uses without them.
+class SignInPanelTyping : public SignInPanelTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) platform::setTextMeasurer(std::make_shared<platform::sdl::FontMeasurer>());
+        SignInPanelTest::SetUp();
+        prompt_ = message();
+        clear();
+    }
+    void TearDown() override { platform::setTextMeasurer(nullptr); }
+    void typeAll(const std::vector<std::string>& parts) {
+        for (const std::string& part : parts) type(TextInput::Kind::Text, part);
+    }
+    std::string prompt_;
+};
+INSTANTIATE_TEST_SUITE_P(Measurers, SignInPanelTyping, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Fonts" : "Estimate"; });
+
+// Emoji that need U+FE0F, a joiner or tags are taken however they arrive, said nothing of, and
+// sent as typed.
+TEST_P(SignInPanelTyping, EmojiSequencesAreTakenWholeHoweverTheyArrive) {
+    for (auto arrive : {whole, byCodePoint, sdlPieces}) {
+        for (const auto& emoji : testsupport::kEmojiAliases) {
+            SCOPED_TRACE(emoji.what);
+            clear();
+            typeAll(arrive(emoji.alias));
+            EXPECT_EQ(panel_->alias(), emoji.alias);
+            EXPECT_EQ(message(), prompt_);
+            EXPECT_EQ(detail(), "");
+            type(TextInput::Kind::Enter);
+            ASSERT_FALSE(confirmed_.empty());
+            EXPECT_EQ(confirmed_.back(), emoji.alias);
+            panel_->setMessage(prompt_, false);
+        }
+    }
+    // A long paste, cut inside its emoji.
+    const std::string paste = "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F469\u200D\U0001F4BB \U0001F3F3\uFE0F\u200D\U0001F308";
+    clear();
+    typeAll(sdlPieces(paste));
+    EXPECT_EQ(panel_->alias(), paste);
+    EXPECT_EQ(message(), prompt_);
+}
+
+// U+FE0F, a joiner or tags outside an emoji sequence are refused, with the reason, when typed
+// or when confirmed; nothing is sent.
+TEST_P(SignInPanelTyping, EmojiPartsOutsideASequenceAreRefusedWithTheReason) {
+    for (const auto& stray : testsupport::kStrayEmojiParts) {
+        SCOPED_TRACE(stray.alias);
+        clear();
+        type(TextInput::Kind::Text, stray.alias);
+        if (panel_->alias() == stray.alias) type(TextInput::Kind::Enter);
+        EXPECT_NE(message().find(stray.what), std::string::npos) << message();
+        panel_->setMessage(prompt_, false);
+    }
+    EXPECT_TRUE(confirmed_.empty());
+    // Typed one by one, a selector after a letter is refused as it comes.
+    clear();
+    typeAll({"A", "\uFE0F"});
+    EXPECT_EQ(panel_->alias(), "A");
+    EXPECT_NE(message().find("invisible"), std::string::npos) << message();
+}
+
+// Text that arrives in one piece is taken by whole characters: what the rules refuse, or what
+// would pass a name's length, is left out and said; the rest is kept.
+TEST_P(SignInPanelTyping, WhatThePieceCannotHoldIsLeftOutAndSaid) {
+    const struct {
+        std::string field, typed, kept, message, leftOut;  // message: a word of it, "" the prompt
+    } cases[] = {
+        {"", "Ana\u2764\uFE0F", "Ana\u2764\uFE0F", "", ""},                // as an emoji picker sends it
+        {"Ana", "\u200bBo", "AnaBo", "invisible", ""},                     // nothing visible left out
+        {"Ana", "\u2764\uFE0EBo", "AnaBo", "invisible", "\u2764"},         // a heart asked for as text
+        {std::string(60, 'x'), "Hello", std::string(60, 'x') + "Hell", "", "o"},
+        {std::string(60, 'x'), "\U0001F1EB\U0001F1F7", std::string(60, 'x'), "", "\U0001F1EB\U0001F1F7"},
+        {std::string(61, 'x'), "\u2764\uFE0F", std::string(61, 'x'), "", "\u2764\uFE0F"},
+        {std::string(58, 'x'), "\u200b\u05E9\u05DC\u05D5\u05DD", std::string(58, 'x') + "\u05E9\u05DC\u05D5", "invisible", "\u05DD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clear();
+        if (!c.field.empty()) type(TextInput::Kind::Text, c.field);
+        type(TextInput::Kind::Text, c.typed);
+        EXPECT_EQ(panel_->alias(), c.kept);
+        if (c.message.empty()) {
+            EXPECT_EQ(message(), prompt_);
+        }
+        EXPECT_NE(message().find(c.message), std::string::npos) << message();
+        if (c.leftOut.empty()) {
+            EXPECT_EQ(detail(), "");
+        } else {
+            EXPECT_NE(detail().find("Left out: “\u2068" + c.leftOut + "\u2069”"), std::string::npos) << detail();
+        }
+        const bool long_ = c.kept.size() + c.leftOut.size() > net::kMaxName;
+        EXPECT_EQ(detail().rfind(panel_->words().atLimit, 0) == 0, long_) << detail();
+    }
+}
+
+// A character finished by a later key that would pass the limit goes whole, the part of it
+// already typed with it: no flag's lone letter, no heart without the selector typed after it.
+TEST_P(SignInPanelTyping, AtTheLimitNoCharacterIsKeptInHalves) {
+    const struct {
+        std::size_t before;
+        std::vector<std::string> keys;
+        const char* leftOut;
+    } cases[] = {
+        {60, {"\U0001F1EB", "\U0001F1F7"}, "\U0001F1EB\U0001F1F7"},   // a flag's two letters
+        {61, {"\u2764", "\uFE0F"}, "\u2764\uFE0F"},                 // a heart, then its selector
+        {56, byCodePoint("\U0001F469\u200D\U0001F4BB"), "\U0001F469\u200D\U0001F4BB"},
+        {40, byCodePoint("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+         "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leftOut);
+        clear();
+        type(TextInput::Kind::Text, std::string(c.before, 'x'));
+        typeAll(c.keys);
+        EXPECT_EQ(panel_->alias(), std::string(c.before, 'x'));
+        EXPECT_EQ(detail().rfind(panel_->words().atLimit, 0), 0u) << detail();
+        EXPECT_NE(detail().find(c.leftOut), std::string::npos) << detail();
+        type(TextInput::Kind::Text, "y");
+        EXPECT_EQ(detail(), "");
+    }
 }
 
 TEST_F(SignInPanelTest, SpacesAroundTheAliasAreNotSent) {
@@ -228,9 +381,12 @@ TEST(SignInWords, EachLanguageOfTheGameHasItsOwnWords) {
     for (int row = 0; row < 11; ++row) {
         SCOPED_TRACE(row);
         const app::SignInWords& w = app::signInWords(row);
-        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.refused, w.atLimit}) {
+        for (const char* word : {w.prompt, w.later, w.ok, w.signingIn, w.unreachable, w.refused, w.atLimit, w.leftOut}) {
             EXPECT_NE(std::string(word), "");
         }
+        const std::string leftOut = w.leftOut;  // what was left out stands in its one slot
+        EXPECT_NE(leftOut.find("{}"), std::string::npos);
+        EXPECT_EQ(leftOut.find("{}"), leftOut.rfind("{}"));
         const bool isEnglish = row == 1 || row == 6;
         EXPECT_EQ(std::string(w.prompt) == english.prompt, isEnglish);
         EXPECT_EQ(std::string(w.later) == english.later, isEnglish);
@@ -301,6 +457,26 @@ TEST(SignInPanelReasons, EveryReasonInEveryLanguageIsSaidWholeInsideANarrowPanel
     NarrowPanel german(4);
     german.panel->showRefusal("bad-alias", net::aliasProblemText(net::AliasProblem::MixedScripts));
     EXPECT_GE(german.lines("SignInMessage").size(), 2u);
+}
+
+// What a long paste left out at the limit is said whole under the field of the narrow panel,
+// in every language: the limit, then the first characters left out.
+TEST(SignInPanelReasons, WhatWasLeftOutIsSaidInsideANarrowPanelInEveryLanguage) {
+    for (int row = 0; row < 11; ++row) {
+        SCOPED_TRACE(row);
+        NarrowPanel p(row);
+        p.panel->textInput({TextInput::Kind::Text, std::string(60, 'x')});
+        p.panel->textInput({TextInput::Kind::Text, "Abcd \U0001F468\u200D\U0001F469\u200D\U0001F467 Efghijklmnopqrstuvwxyz"});
+        const std::string said = p.text("SignInDetail");
+        EXPECT_EQ(said.rfind(app::signInWords(row).atLimit, 0), 0u) << said;
+        EXPECT_NE(said.find(" \U0001F468\u200D\U0001F469\u200D\U0001F467 Efg"), std::string::npos) << said;
+        EXPECT_NE(said.find("…"), std::string::npos) << said;
+        for (const auto& line : p.lines("SignInDetail")) {  // characters as drawn: a family is one
+            const std::string drawn = platform::withoutIsolates(line->text());
+            const auto characters = platform::measurerOrEstimate().characterBreaks(drawn).size();
+            EXPECT_LE(static_cast<double>(characters) * line->fontSize() * app::kAverageGlyphWidth, 216 - 2 * 12) << drawn;
+        }
+    }
 }
 
 // A known refusal in the game's language; an unknown one says "not accepted" in it and keeps
@@ -425,7 +601,7 @@ TEST_F(LongAlias, StaysInsideItsFieldAtItsSizeWithItsEndInView) {
         EXPECT_EQ(detail(), "");
         type(name.letter);
         EXPECT_EQ(panel->alias().size(), net::kMaxName) << "refused past the limit";
-        EXPECT_EQ(detail(), panel->words().atLimit);
+        EXPECT_EQ(detail().rfind(panel->words().atLimit, 0), 0u) << detail();
 
         const platform::LabelNodePtr field = label("SignInField");
         const platform::LabelInView shown = platform::labelInView(view, *field);

@@ -47,9 +47,11 @@ public:
     }
 };
 
-// Runs the window with the sign-in panel on `display`, types `keys` into it, then
-// Enter and Escape; "status\nconfirmed alias\npanel's message\n" as the window's process saw them.
-std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>& keys) {
+// Runs the window with the sign-in panel on `display`, types `keys` into it, then the code
+// points `after` one key each, then Enter and Escape; "status\nconfirmed alias\npanel's
+// message\n" as the window's process saw them.
+std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>& keys,
+                           const std::u32string& after = {}) {
     // The compose table's cache (made where X keeps one: not for root) goes with the test.
     char cache[] = "/tmp/xalvor-typing-XXXXXX";
     if (!mkdtemp(cache)) return "no temporary folder";
@@ -90,6 +92,8 @@ std::string typeIntoSignIn(const std::string& display, const std::vector<KeySym>
     driver.focus(window);
     for (KeySym k : keys)
         if (!driver.typeKey(k)) return "no key types keysym " + std::to_string(k);
+    for (char32_t cp : after)
+        if (!driver.typeCodePoint(cp)) return "no key could type U+" + std::to_string(cp);
     driver.typeKey(XK_Return);
     driver.typeKey(XK_Escape);  // closes a panel that refused the alias
     return child.text();
@@ -111,6 +115,18 @@ TEST(DisplayTyping, DeadKeysAndComposeMakeAccentedLettersInTheAliasField) {
                                                          XK_o, XK_s, XK_dead_acute, XK_e});
     // The status and the alias confirmed; the panel's message after them says why when none was.
     EXPECT_EQ(out.rfind("0\nMæve José\n", 0), 0u) << out;
+}
+
+// Emoji typed one code point a key: the selector that asks for a heart's picture and the parts
+// of a keycap reach the field in pieces of their own, and the alias is confirmed whole.
+TEST(DisplayTyping, AnEmojiTypedOneCodePointAKeyIsTakenWhole) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay x;
+    if (x.display().empty()) GTEST_SKIP() << "no virtual display could be started";
+    XDriver keeper(x.display());
+    ASSERT_TRUE(keeper.ok());
+    const std::string out = typeIntoSignIn(x.display(), {XK_A, XK_n, XK_a}, U"\u2764\uFE0F1\uFE0F\u20E3");
+    EXPECT_EQ(out.rfind("0\nAna\u2764\uFE0F1\uFE0F\u20E3\n", 0), 0u) << out;
 }
 
 }  // namespace

@@ -164,6 +164,27 @@ public:
         XSync(display_, False);
         return true;
     }
+    /// Presses and releases a key that types the Unicode character `cp` alone, as an input
+    /// method or an on-screen keyboard sends one code point: a key the layout leaves without
+    /// symbols, given that character's keysym (a key of its own for each call, as the window
+    /// reads a key's symbols when it handles the press, maybe after a later call); false when
+    /// no such key is left.
+    bool typeCodePoint(char32_t cp) {
+        int lowest = 0, highest = 0;
+        XDisplayKeycodes(display_, &lowest, &highest);
+        if (spare_ == 0) spare_ = highest;
+        while (spare_ >= lowest && XkbKeycodeToKeysym(display_, static_cast<KeyCode>(spare_), 0, 0) != NoSymbol) --spare_;
+        if (spare_ < lowest) return false;
+        const auto code = static_cast<KeyCode>(spare_--);
+        KeySym sym = 0x1000000 + cp;
+        XChangeKeyboardMapping(display_, code, 1, &sym, 1);
+        XSync(display_, False);
+        if (XkbKeycodeToKeysym(display_, code, 0, 0) != sym) return false;
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        XSync(display_, False);
+        return true;
+    }
     /// Gives the window the keyboard focus.
     void focus(::Window w) {
         XSetInputFocus(display_, w, RevertToParent, CurrentTime);
@@ -171,6 +192,7 @@ public:
     }
 
 private:
+    int spare_ = 0;  // the next key typeCodePoint may give a character
     ::Window find(const std::string& title) {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;

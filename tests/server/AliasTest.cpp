@@ -10,6 +10,7 @@
 
 #include "Db.h"
 #include "ServiceFixture.h"
+#include "support/EmojiAliases.h"
 #include "net/Alias.h"
 #include "platform/system/WhiteSpace.h"
 
@@ -231,6 +232,25 @@ TEST_F(ServiceTest, JoinersStandOnlyWhereTheirScriptNeedsThem) {
     // Written with or without the non-joiner, a name is one name.
     EXPECT_EQ(connect()->signIn("\u0646\u06cc\u06a9\u0646\u0627\u0645")["reason"], "alias-taken");
     EXPECT_EQ(connect()->signIn("\u0626\u0627\u0631\u0647\u0632\u0648\u0648")["reason"], "alias-taken");
+}
+
+// Emoji that need U+FE0F, a joiner or tags sign in as sent; those characters anywhere else are
+// hidden ones. What only asks for a picture makes no other name.
+TEST_F(ServiceTest, EmojiSequencesSignInAndTheirPartsStandNowhereElse) {
+    start();
+    for (const auto& emoji : testsupport::kEmojiAliases) {
+        const json reply = connect()->signIn(emoji.alias);
+        EXPECT_TRUE(reply.value("ok", false)) << emoji.what << ": " << reply.dump();
+        EXPECT_EQ(reply.value("alias", ""), emoji.alias) << emoji.what;
+    }
+    for (const auto& stray : testsupport::kStrayEmojiParts) expectSignIn(connect()->signIn(stray.alias), stray.alias, stray.what);
+    // Without its selector, joiners or tags, or in another case, a held alias is taken; so is
+    // another region's flag beside the same name (it shows as the black flag where not drawn).
+    for (const char* same : {"Ana\u2764", "ANA\u2764\uFE0F", "Sco \U0001F3F4", "\U0001F468\U0001F469\U0001F467",
+                             "Mia\u2764\U0001F525",
+                             "Sco \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F"}) {
+        EXPECT_EQ(connect()->signIn(same)["reason"], "alias-taken") << same;
+    }
 }
 
 TEST_F(ServiceTest, StoredAliasKeysMadeByOlderRulesAreRemadeOnOpenFirstHolderFirst) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/words/RefusalReasons.h"
+#include "app/menu/SignInPanelField.h"
 #include "app/menu/TextLines.h"
 #include "net/Alias.h"
 #include "net/Wire.h"
@@ -165,9 +166,17 @@ void SignInPanel::keyRefused(const std::string& why, bool asDetail) {
     }
 }
 
-void SignInPanel::keyTaken() {
-    if (coveredMessage_) showMessage(*std::exchange(coveredMessage_, std::nullopt));
-    if (coveredDetail_) showDetail(*std::exchange(coveredDetail_, std::nullopt));
+void SignInPanel::keySaid(const std::optional<std::string>& why, const std::optional<std::string>& leftOut) {
+    if (why) {
+        keyRefused(*why, false);
+    } else if (coveredMessage_) {
+        showMessage(*std::exchange(coveredMessage_, std::nullopt));
+    }
+    if (leftOut) {
+        keyRefused(*leftOut, true);
+    } else if (coveredDetail_) {
+        showDetail(*std::exchange(coveredDetail_, std::nullopt));
+    }
 }
 
 void SignInPanel::showRefusal(const std::string& reason, const std::string& error) {
@@ -207,18 +216,19 @@ void SignInPanel::textInput(const platform::TextInput& input) {
     if (busy_) return;
     using Kind = platform::TextInput::Kind;
     switch (input.kind) {
-    case Kind::Text:
-        // Only characters the service would accept, and at most a name's length.
-        if (auto why = net::aliasCharactersProblem(input.text)) {
-            return keyRefused(aliasReason(words_, *why), false);
-        }
-        if (alias_.size() + input.text.size() > net::kMaxName) return keyRefused(words_.atLimit, true);
-        alias_ += input.text;
-        keyTaken();
+    case Kind::Text: {
+        // What the service would take, whole characters up to a name's length; what is left
+        // out is said.
+        const FieldTyping typed = typeIntoAliasField(alias_, input.text);
+        alias_ = typed.field;
+        const std::string leftOut = leftOutSaid(words_, typed);
+        keySaid(typed.refused ? std::optional<std::string>(aliasReason(words_, *typed.refused)) : std::nullopt,
+                leftOut.empty() ? std::nullopt : std::optional(leftOut));
         break;
+    }
     case Kind::Backspace:
         platform::eraseLastCharacter(alias_);
-        keyTaken();
+        keySaid(std::nullopt, std::nullopt);
         break;
     case Kind::Enter: return confirm();
     case Kind::Escape:

@@ -20,8 +20,8 @@ namespace app {
 /// The sign-in panel. Its node names (for the headless dump): "SignInTitle",
 /// "SignInMessage" (then "SignInMessage2" to "SignInMessage4" for its further lines),
 /// "SignInField" (the alias being typed, kept inside its field and scrolled to its end when
-/// long), "SignInDetail" and "SignInDetail2" (why the last attempt failed, when known, or that
-/// the alias is as long as it can be), "SignInOK", "SignInLater". Long texts wrap inside the
+/// long), "SignInDetail" and "SignInDetail2" (why the last attempt failed, when known, or what
+/// of the last typed text was left out, and that the alias is as long as it can be), "SignInOK", "SignInLater". Long texts wrap inside the
 /// panel.
 class SignInPanel : public platform::Panel {
 public:
@@ -66,10 +66,12 @@ private:
     void showMessage(const std::string& message);
     void showDetail(const std::string& detail);
     /// A key was refused: says why as the message (a character no alias may hold, an alias
-    /// the service would refuse) or as the detail (the alias is as long as it can be); what it
-    /// covers comes back once a key is taken (keyTaken).
+    /// the service would refuse) or as the detail (what was left out); what it covers comes
+    /// back once a key is taken (keySaid).
     void keyRefused(const std::string& why, bool asDetail);
-    void keyTaken();
+    /// Says what became of the last key: `why` the rules refused part of it, as the message;
+    /// what was left out, as the detail. What each covered comes back when it is nothing.
+    void keySaid(const std::optional<std::string>& why, const std::optional<std::string>& leftOut);
     void showAlias();
     platform::LabelNodePtr label(const std::string& name, platform::Point at, double size,
                                  const std::string& text);

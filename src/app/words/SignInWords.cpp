@@ -187,40 +187,40 @@ constexpr AliasReasons kDutchReasons{
 constexpr SignInWords kFrench{"Le nom que verront les autres joueurs", "Plus tard", "OK",
                               "Connexion ...", "Le réseau de jeu est injoignable",
                               "Le réseau de jeu a refusé la connexion",
-                              "Un nom ne peut pas être plus long", &kFrenchReasons};
+                              "Un nom ne peut pas être plus long", "Laissé de côté\u00a0: «\u00a0{}\u00a0»", &kFrenchReasons};
 // English speaks the service's own sentences.
 constexpr SignInWords kEnglish{"Choose the name other players see", "Not now", "OK",
                                "Signing in ...", "The game network cannot be reached",
                                "The game network refused the sign-in",
-                               "A name cannot be any longer", nullptr};
+                               "A name cannot be any longer", "Left out: “{}”", nullptr};
 constexpr SignInWords kPortuguese{"Escolha o nome que os outros veem", "Agora não", "OK",
                                   "A iniciar sessão ...", "Sem ligação à rede de jogo",
                                   "A rede de jogo recusou o início de sessão",
-                                  "Um nome não pode ser mais comprido", &kPortugueseReasons};
+                                  "Um nome não pode ser mais comprido", "Ficou de fora: «{}»", &kPortugueseReasons};
 constexpr SignInWords kBrazilian{"Escolha o nome que os outros vão ver", "Agora não", "OK",
                                  "Entrando ...", "Sem conexão com a rede de jogo",
                                  "A rede de jogo recusou a entrada",
-                                 "Um nome não pode ser mais longo", &kBrazilianReasons};
+                                 "Um nome não pode ser mais longo", "Ficou de fora: “{}”", &kBrazilianReasons};
 constexpr SignInWords kSpanish{"Elige el nombre que verán los demás", "Ahora no", "OK",
                                "Iniciando sesión ...", "No se puede conectar a la red de juego",
                                "La red de juego ha rechazado el inicio de sesión",
-                               "Un nombre no puede ser más largo", &kSpanishReasons};
+                               "Un nombre no puede ser más largo", "Quedó fuera: «{}»", &kSpanishReasons};
 constexpr SignInWords kGerman{"Wähle den Namen, den andere sehen", "Nicht jetzt", "OK",
                               "Anmeldung ...", "Das Spielnetzwerk ist nicht erreichbar",
                               "Das Spielnetzwerk hat die Anmeldung abgelehnt",
-                              "Ein Name kann nicht länger sein", &kGermanReasons};
+                              "Ein Name kann nicht länger sein", "Weggelassen: „{}“", &kGermanReasons};
 constexpr SignInWords kItalian{"Scegli il nome che vedranno gli altri", "Non ora", "OK",
                                "Accesso in corso ...", "La rete di gioco non è raggiungibile",
                                "La rete di gioco ha rifiutato l'accesso",
-                               "Un nome non può essere più lungo", &kItalianReasons};
+                               "Un nome non può essere più lungo", "Non inserito: «{}»", &kItalianReasons};
 constexpr SignInWords kSwedish{"Välj namnet som andra spelare ser", "Inte nu", "OK",
                                "Loggar in ...", "Spelnätverket går inte att nå",
                                "Spelnätverket nekade inloggningen",
-                               "Ett namn kan inte vara längre", &kSwedishReasons};
+                               "Ett namn kan inte vara längre", "Utelämnat: ”{}”", &kSwedishReasons};
 constexpr SignInWords kDutch{"Kies de naam die andere spelers zien", "Niet nu", "OK",
                              "Inloggen ...", "Het spelnetwerk is niet bereikbaar",
                              "Het spelnetwerk heeft de inlog geweigerd",
-                             "Een naam kan niet langer zijn", &kDutchReasons};
+                             "Een naam kan niet langer zijn", "Weggelaten: ‘{}’", &kDutchReasons};
 
 // Row of the text table -> words: French, English, Portuguese, Spanish, German, Italian,
 // British English, Brazilian Portuguese, Mexican Spanish, Swedish, Dutch.

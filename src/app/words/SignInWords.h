@@ -20,6 +20,7 @@ struct SignInWords {
     const char* unreachable;       ///< the service did not answer
     const char* refused;           ///< the service refused the connection or the sign-in for now
     const char* atLimit;           ///< typing stopped: the alias is as long as one can be
+    const char* leftOut;           ///< what of the typed text was not taken, in place of "{}"
     const AliasReasons* reasons;   ///< why an alias is refused; null: the service's English
 };
 
