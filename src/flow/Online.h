@@ -30,10 +30,19 @@ bool AvantPremierCoupAdversaire(const GameScene& s);
 
 /// True while the opponent's token falls in a round under way: its move may decide the game.
 bool ChuteAdverse(const GameScene& s);
-/// The opponent's departure held while its token fell (DepartRetenu), once the token has
-/// landed and the game goes on: the game ends by that abandon or disconnection, as it would
-/// have on its arrival. Nothing while the game is decided (its end then takes the departure).
+/// A departure (code 14, 15, or 16 for this game's own link) that comes while the opponent's
+/// token falls or once the game is decided on the board, before its result: held in
+/// DepartRetenu for the end that move brings, and true. False (nothing held) otherwise.
+bool RetientDepart(GameScene& s, int32_t code);
+/// The game ends by departure `code` before a result: an abandon (14), this game's own lost
+/// link (16) or a disconnection.
+void FinDepart(GameScene& s, int32_t code);
+/// The departure held while the opponent's token fell (DepartRetenu), once the token has
+/// landed and the game goes on: the game ends by it, as it would have on its arrival.
+/// Nothing while the game is decided (its end then takes the departure).
 void DepartApresChute(GameScene& s);
+/// The opponent's rematch request is shown: its sound and the button that accepts it.
+void MontreDemandeAdversaire(GameScene& s);
 
 /// The local player (MAJPoint1) or the opponent (MAJPoint2) takes the round: one point per
 /// direction of the winning move, one for a round won on time, and the round win.
@@ -49,14 +58,16 @@ void VerificationGameCenter(GameScene& s);
 void AttributionScore(GameScene& s);
 
 /// The game won (own name, text 61) or lost (opponent's name, text 64), 2 s after the
-/// deciding round: points into the scores, stored and reported, the award in 1 s, Replay; a
-/// departure held meanwhile then ends the game as a departure after a result (no points).
+/// deciding round: points into the scores, stored and reported, the award in 1 s, Replay (or
+/// the opponent's rematch request, when it came meanwhile); a departure held meanwhile then
+/// ends the game as a departure after a result (no points).
 void FinPartieGagne(GameScene& s);
 void FinPartiePerdu(GameScene& s);
 
 /// Endings of a game that was not played out: the opponent gone after a result or silent
 /// after a rematch request (text 71), an abandon (66), a disconnection (67). A result already
-/// shown stays. Each does nothing once the game has been ended this way.
+/// shown stays, and a game decided on the board gains no point. Each does nothing once the
+/// game has been ended this way.
 void FinPartieDepart(GameScene& s);
 void FinPartieAbandon(GameScene& s);
 void FinPartieDeconnection(GameScene& s);

@@ -8,6 +8,7 @@
 #include "flow/Online.h"
 #include "platform/core/NotificationCenter.h"
 #include "scene/Photo.h"
+#include "store/MoveCodes.h"
 #include "store/Phrases.h"
 #include "store/Records.h"
 
@@ -53,6 +54,8 @@ void FinInterrompue(GameScene& s, int texte, bool points) {
     const bool decidee = s.PartieGagnee == 1 || s.PartiePerdue == 1;
     const std::string affiche = decidee && s.LabelDepart ? s.LabelDepart->text() : " ";
     const bool resultat = affiche.find_first_not_of(' ') != std::string::npos;
+    // A game played out has its result and its points: a departure after it adds none.
+    if (decidee || SerieDecidee(s)) points = false;
     s.JoueSon(s.SonOnline);
     s.EnleveRejouer();
     s.PartieTerminee = 1;
@@ -118,15 +121,22 @@ void FinPartieJouee(GameScene& s, const std::string& nom, int texte) {
     s.ScoreJoueur = 0;
     s.NumeroManche = 1;
     s.EtatManche = 1;
-    s.DisplayRejouer();
+    if (s.RejouerAdversaire == 1)
+        MontreDemandeAdversaire(s);
+    else
+        s.DisplayRejouer();
 }
 
 // The opponent left once the game was decided: with the result shown, its departure is told
 // as after any result, and moves no points.
 void DepartApresResultat(GameScene& s) {
-    if (std::exchange(s.DepartRetenu, 0) == 0) return;
+    const int32_t code = std::exchange(s.DepartRetenu, 0);
+    if (code == 0) return;
     s.AttenteAdversaire = 3;
-    FinPartieDepart(s);
+    if (code == store::kColonneQuittee)
+        FinPartieQuittee(s);
+    else
+        FinPartieDepart(s);
 }
 
 }  // namespace
@@ -177,14 +187,31 @@ bool ChuteAdverse(const GameScene& s) {
     return s.PartieTerminee == 0 && s.EtatManche == 0 && s.EtapeJeu == 99 && s.TourAdversaire == 1;
 }
 
-void DepartApresChute(GameScene& s) {
-    if (s.DepartRetenu == 0 || SerieDecidee(s)) return;
-    const int32_t code = std::exchange(s.DepartRetenu, 0);
-    s.AttenteAdversaire = 3;
+bool RetientDepart(GameScene& s, int32_t code) {
+    if (s.PartieTerminee != 0 || !(SerieDecidee(s) || ChuteAdverse(s))) return false;
+    s.DepartRetenu = code;
+    return true;
+}
+
+void FinDepart(GameScene& s, int32_t code) {
     if (code == 14)
         FinPartieAbandon(s);
+    else if (code == store::kColonneQuittee)
+        FinPartieQuittee(s);
     else
         FinPartieDeconnection(s);
+}
+
+void DepartApresChute(GameScene& s) {
+    if (s.DepartRetenu == 0 || SerieDecidee(s)) return;
+    s.AttenteAdversaire = 3;
+    FinDepart(s, std::exchange(s.DepartRetenu, 0));
+}
+
+void MontreDemandeAdversaire(GameScene& s) {
+    s.JoueSon(s.SonEncore);
+    s.EnleveRejouer();
+    s.DisplayRejouer2();
 }
 
 void MAJPoint1(GameScene& s) {

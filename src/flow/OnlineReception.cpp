@@ -14,17 +14,20 @@ void GameScene::ReceptionColonne() {
     const int32_t code = CodeEnvoi;
     // This game left the match itself (its connection to the network lost, or its sign-in
     // gone to another game): the match ends here without points, the opponent not named (a
-    // game already decided keeps its result, as when the opponent leaves after it, and the
-    // game network hears so, to say only that the connection was lost).
+    // game decided on the board keeps its result, shown and reported when due, as when the
+    // opponent leaves after it, and the game network hears so, to say only that the
+    // connection was lost).
     if (code == store::kColonneQuittee) {
-        AttenteAdversaire = 3;
+        const bool resultat = PartieGagnee == 1 || PartiePerdue == 1;
+        if (resultat || PartieTerminee == 1 || SerieDecidee(*this))
+            platform::NotificationCenter::defaultCenter().post("ResultatAcquis");
         EnleveRejouer();
         EnleveContinuer();
-        const bool decidee = PartieGagnee == 1 || PartiePerdue == 1;
-        if (decidee || PartieTerminee == 1)
-            platform::NotificationCenter::defaultCenter().post("ResultatAcquis");
+        // A match decided on the board keeps its result: the end waits for it.
+        if (!resultat && RetientDepart(*this, code)) return;
+        AttenteAdversaire = 3;
         FinPartieQuittee(*this);
-        if (!decidee && Fin != 0) {
+        if (!resultat && Fin != 0) {
             cancelTimer(Fin);
             Fin = 0;
         }
@@ -40,15 +43,9 @@ void GameScene::ReceptionColonne() {
             FinPartieDepart(*this);
             return;
         }
-        if (PartieTerminee == 0 && (SerieDecidee(*this) || ChuteAdverse(*this))) {
-            DepartRetenu = code;
-            return;
-        }
+        if (RetientDepart(*this, code)) return;
         AttenteAdversaire = 3;
-        if (code == 14)
-            FinPartieAbandon(*this);
-        else
-            FinPartieDeconnection(*this);
+        FinDepart(*this, code);
         if (annuleFin && Fin != 0) {
             cancelTimer(Fin);
             Fin = 0;
@@ -80,11 +77,15 @@ void GameScene::ReceptionColonne() {
     if (EtatManche != 0) {  // between rounds or games
         if ((EtatManche == 1 || EtatManche == 98) && code == 10) {
             RejouerAdversaire = 1;
-            JoueSon(SonEncore);
-            EnleveRejouer();
-            DisplayRejouer2();
+            MontreDemandeAdversaire(*this);
         }
         finit(false);
+        return;
+    }
+    // The opponent asks for a rematch in the seconds between the match's deciding move and its
+    // result: the request is kept and shown with the result.
+    if (code == 10 && PartieTerminee == 0 && SerieDecidee(*this)) {
+        RejouerAdversaire = 1;
         return;
     }
     // A column or a time-out counts only in the opponent's turn, before its token falls:
@@ -101,7 +102,7 @@ void GameScene::ReceptionColonne() {
         AttenteAdversaire = 1;
         EtapeJeu = 20;
     } else {
-        AttenteAdversaire = 1;
+        // 8 and 10 are no move: they leave the silence watch as it is.
         finit(true);
     }
 }

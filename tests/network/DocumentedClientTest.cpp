@@ -3,8 +3,9 @@
 // match messages as the document says (its link and sign-in are the tests' raw client). Through
 // the real service it plays the real headless game, with its own data folder: a whole match (the
 // draw, a round won on a line, a drawn round and its echo, a round lost, a round won on the
-// game's time-out), its rematch and a second match given up; and a match after "no draw" whose
-// rematch the game asks for, left by the peer. The game agrees at every step.
+// game's time-out), its rematch and a second match given up; a match after "no draw" whose
+// rematch the game asks for, left by the peer; a first column sent with the draw; and two "no
+// draw"s, on an invitation. The game agrees at every step.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "TwoGames.h"
+#include "app/words/NetworkWords.h"
 #include "net/Wire.h"
 #include "server/RawClient.h"
 
@@ -194,8 +197,9 @@ protected:
     }
 
 
-    // The service, Ana's game and the peer, paired at random; Ana's game waits for the draw.
-    void Pair() {
+    // The service, Ana's game and the peer, paired at random; Ana's game waits for the draw
+    // (when `attend`; otherwise it stops once it has sent its own).
+    void Pair(bool attend = true) {
         StartService({});
         if (HasFatalFailure() || IsSkipped()) return;
         ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
@@ -205,7 +209,7 @@ protected:
         ana->send(TapOnline());
         ana->send("frames 10");
         ASSERT_TRUE(doc.Find()) << ana->process->errors();
-        ana->send("await scene JeuOnline 30");
+        ana->send(attend ? "await scene JeuOnline 30" : "await JoueursCharges 1 30");
     }
     // Taps the button under Ana's board (Restart, or its answer to a rematch request).
     void AnaTapsRestart() {
@@ -366,6 +370,63 @@ TEST_F(DocumentedClient, DrawsNothingAcceptsTheGamesRematchAndLeaves) {
     const json d = Dump();
     EXPECT_EQ(d["fields"]["AttenteAdversaire"], 3);
     EXPECT_EQ(d["fields"]["PointsJoueur"], 1);  // the point for the opponent gone
+}
+
+// The peer begins and sends its first column right behind its draw, which reach the game while
+// it is busy: it reads both in one go, before it opens its board. The column waits for the
+// board and is played when the countdown ends.
+TEST_F(DocumentedClient, AFirstColumnSentWithTheDrawIsPlayedOnceTheBoardIsOpen) {
+    Pair(false);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const auto theirs = doc.Receive();
+    ASSERT_TRUE(theirs && *theirs >= 100) << ana->process->errors();
+    ASSERT_FALSE(Dump().is_null());  // Ana's game has stopped, its draw sent
+    doc.Send(0xffffffffu);
+    doc.Send(7);
+    std::this_thread::sleep_for(300ms);  // both wait for Ana's game to read them
+    ana->send("await scene JeuOnline 30");
+    ana->send("until EtapeJeu 10 20");  // Ana's turn: the peer's column has been played
+    const auto d = Dump();
+    EXPECT_EQ(d["fields"]["Debut"], 1);
+    EXPECT_EQ(d["fields"]["HauteurColonne7"], 1);
+    EXPECT_EQ(d["fields"]["NombreJetons"], 1);
+}
+
+// Both sides send "no draw": the peer invites Ana, whose game accepts without its player having
+// touched Online, so it has no draw either. Equal draws go to the greater player id on both
+// sides; the peer here is the one with the greater id, which the game once took for its own
+// turn too.
+TEST_F(DocumentedClient, TwoNoDrawsGoToTheGreaterPlayerId) {
+    StartService({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    ana = StartGame("Ana", "127.0.0.1:" + std::to_string(port_));
+    SignIn(*ana);
+    ASSERT_FALSE(ana->dump().is_null());  // signed in
+    const std::string anaId = PlayerId("Ana");
+    // A peer whose id is greater than Ana's: a new key is a new player, with an id of its own.
+    std::optional<std::pair<net::KeyPair, std::string>> greater;
+    for (int i = 0; i < 20 && !greater; ++i) {
+        RawClient c;
+        ASSERT_TRUE(c.connect(static_cast<std::uint16_t>(port_)));
+        ASSERT_EQ(c.signIn("Doc" + std::to_string(i)).value("ok", false), true);
+        if (c.id > anaId) greater = {c.key(), "Doc" + std::to_string(i)};
+    }
+    ASSERT_TRUE(greater);
+    ASSERT_TRUE(doc.link.connect(static_cast<std::uint16_t>(port_)));
+    ASSERT_EQ(doc.link.signIn(greater->second, greater->first).value("ok", false), true);
+    ASSERT_GT(doc.link.id, anaId);
+    const json found = doc.link.ask({{"op", "find"}, {"to", anaId}});
+    ASSERT_EQ(found.value("ok", false), true) << found;
+    ana->send("await alert " + std::string(app::networkWords(1).invitation) + " 30");
+    ana->send("alert 1");  // Accept
+    ana->send("await scene JeuOnline 30");
+    const auto m = doc.link.event("match", 30s);
+    ASSERT_TRUE(m) << ana->process->errors();
+    doc.match = (*m)["match"];
+    doc.opponent = (*m)["players"][0];
+    ASSERT_EQ(doc.opponent, anaId);
+    ASSERT_EQ(doc.Draw(0), true);  // Ana's game sent 0 too
+    EXPECT_EQ(Dump()["fields"]["Debut"], 1);  // the peer begins on Ana's board as well
 }
 
 }  // namespace

@@ -460,6 +460,9 @@ void NetworkGameNetwork::leaveFinishedMatch() {
     if (match_.empty() || !view_ || !view_->scene()) return;
     const std::string scene = view_->scene()->className();
     if (scene == "JeuOnline") sawGame_ = true;
+    if (scene == "JeuOnline" && matchStarted_ && !ended_) {
+        for (const auto& data : std::exchange(early_, {})) deliver(data);  // the board is open now
+    }
     if (scene != "Menu" || !sawGame_) return;
     sawGame_ = false;
     if (!ended_) endMatch();
@@ -544,14 +547,22 @@ bool NetworkGameNetwork::sendDataToAllPlayers(const std::vector<std::uint8_t>& d
 
 void NetworkGameNetwork::deliver(const std::vector<std::uint8_t>& data) {
     if (!delegate_) return;
-    // Both devices drew the same number: each would wait for the other to move first. The
-    // device of the greater player id takes the opponent's number as "no draw", so it starts
-    // and the other waits.
     const auto m = NumberMessage::decode(data);
-    if (m) tirage_.recoit(*m);
+    if (!m) return;
+    // A move that comes before the board is open (the menu opens it in the frame after the
+    // draws) waits for it, as what comes before the players are known does.
+    const platform::Scene* scene = view_ ? view_->scene() : nullptr;
+    if (!m->isDraw() && view_ && (!scene || scene->className() != "JeuOnline")) {
+        if (early_.size() < 16) early_.push_back(data);
+        return;
+    }
+    tirage_.recoit(*m);
     if (!tirage_.attend()) matchmakingPanel(false);  // the opponent's game answered
-    if (m && myDraw_ && *myDraw_ >= 100 && m->number == *myDraw_ && myId_ > IdAdversaire_) {
-        return delegate_->matchDidReceiveData(NumberMessage{0, 0}.encode());
+    // The starting side, from both draws as both devices judge it (commenceLaPartie): the
+    // scene hears "no draw" when this device begins, the greatest draw when the opponent does.
+    if (m->isDraw() && myDraw_) {
+        const bool moi = commenceLaPartie(*myDraw_, m->number, myId_, IdAdversaire_);
+        return delegate_->matchDidReceiveData(NumberMessage{0, moi ? 0u : 0xffffffffu}.encode());
     }
     delegate_->matchDidReceiveData(data);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -19,6 +20,14 @@ struct NumberMessage {
     /// Whether the number is a starting-side draw or "no draw" rather than a move code.
     bool isDraw() const { return number == 0 || number >= 100; }
 };
+
+/// Whether this device begins the first round, from both starting-side draws: the greater
+/// number begins, "no draw" (0) being the least of all; between equal numbers (two "no draw"
+/// included), the side whose player id is the greater as text. Both devices agree.
+inline bool commenceLaPartie(std::uint32_t mien, std::uint32_t sien, const std::string& monId,
+                             const std::string& sonId) {
+    return mien != sien ? mien > sien : monId > sonId;
+}
 
 /// Seconds the opponent's starting-side draw may take to arrive after the match start.
 inline constexpr double kDelaiTirage = 15;
