@@ -392,6 +392,28 @@ TEST_F(DocumentedClient, AFirstColumnSentWithTheDrawIsPlayedOnceTheBoardIsOpen) 
     EXPECT_EQ(d["fields"]["NombreJetons"], 1);
 }
 
+// The peer draws and leaves as the doors open on the board: the departure reaches the game
+// before its board is open, and the board still ends the match at once, without waiting out
+// its silence watch.
+TEST_F(DocumentedClient, ADepartureRightAfterTheDrawEndsTheMatchOnceTheBoardIsOpen) {
+    Pair(false);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const auto theirs = doc.Receive();
+    ASSERT_TRUE(theirs && *theirs >= 100) << ana->process->errors();
+    ASSERT_FALSE(Dump().is_null());  // Ana's game has stopped, its draw sent
+    doc.Send(0xffffffffu);
+    std::this_thread::sleep_for(300ms);
+    ana->send("frames 30");  // the doors start to open on the board
+    doc.link.send({{"op", "leave"}, {"match", doc.match}});
+    std::this_thread::sleep_for(300ms);
+    ana->send("frames 2");
+    ana->send("await scene JeuOnline 30");
+    ana->send("until PartieTerminee 1 20");
+    const json d = Dump();
+    EXPECT_EQ(d["fields"]["PartieTerminee"], 1);
+    EXPECT_EQ(d["fields"]["AttenteAdversaire"], 3);
+}
+
 // Both sides send "no draw": the peer invites Ana, whose game accepts without its player having
 // touched Online, so it has no draw either. Equal draws go to the greater player id on both
 // sides; the peer here is the one with the greater id, which the game once took for its own
