@@ -18,6 +18,7 @@
 
 #include "TwoGames.h"
 #include "app/words/NetworkWords.h"
+#include "net/Crypto.h"
 #include "net/Wire.h"
 #include "server/RawClient.h"
 
@@ -425,17 +426,17 @@ TEST_F(DocumentedClient, TwoNoDrawsGoToTheGreaterPlayerId) {
     SignIn(*ana);
     ASSERT_FALSE(ana->dump().is_null());  // signed in
     const std::string anaId = PlayerId("Ana");
-    // A peer whose id is greater than Ana's: a new key is a new player, with an id of its own.
-    std::optional<std::pair<net::KeyPair, std::string>> greater;
-    for (int i = 0; i < 20 && !greater; ++i) {
-        RawClient c;
-        ASSERT_TRUE(c.connect(static_cast<std::uint16_t>(port_)));
-        ASSERT_EQ(c.signIn("Doc" + std::to_string(i)).value("ok", false), true);
-        if (c.id > anaId) greater = {c.key(), "Doc" + std::to_string(i)};
+    // A peer whose id is greater than Ana's: a key's id is its hash's, so fresh keys are drawn
+    // here until one's is (a few tries, unless Ana's is among the very greatest).
+    std::optional<net::KeyPair> greater;
+    for (int i = 0; i < 100'000 && !greater; ++i) {
+        auto key = net::generateKeyPair();
+        ASSERT_TRUE(key);
+        if (net::playerId(key->publicKey) > anaId) greater = *key;
     }
-    ASSERT_TRUE(greater);
+    ASSERT_TRUE(greater) << anaId;
     ASSERT_TRUE(doc.link.connect(static_cast<std::uint16_t>(port_)));
-    ASSERT_EQ(doc.link.signIn(greater->second, greater->first).value("ok", false), true);
+    ASSERT_EQ(doc.link.signIn("Doc", *greater).value("ok", false), true);
     ASSERT_GT(doc.link.id, anaId);
     const json found = doc.link.ask({{"op", "find"}, {"to", anaId}});
     ASSERT_EQ(found.value("ok", false), true) << found;
