@@ -250,6 +250,9 @@ public:
 
     // The next round, unless the game has ended meanwhile (its connection lost, say).
     void MancheSuivante(GameScene& s) const override {
+        // A departure that came in the second between the round's end and this one was held
+        // as if a token still fell: it ends the game now.
+        DepartApresChute(s);
         if (s.PartieTerminee == 1) return;
         Ecrit(s.LabelJeu2, s.TexteColonne(36));
         Ecrit(s.LabelJeu, " ");
