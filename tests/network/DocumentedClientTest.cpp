@@ -212,6 +212,16 @@ protected:
         ASSERT_TRUE(doc.Find()) << ana->process->errors();
         ana->send(attend ? "await scene JeuOnline 30" : "await JoueursCharges 1 30");
     }
+    // Pairs the players with Ana's game stopped once it has sent its draw, and sends the
+    // greatest draw there is, so that the peer begins; Ana's game has not read it yet.
+    void PairAndOutdraw() {
+        Pair(false);
+        if (HasFatalFailure() || IsSkipped()) return;
+        const auto theirs = doc.Receive();
+        ASSERT_TRUE(theirs && *theirs >= 100) << ana->process->errors();
+        ASSERT_FALSE(Dump().is_null());  // Ana's game has stopped, its draw sent
+        doc.Send(0xffffffffu);
+    }
     // Taps the button under Ana's board (Restart, or its answer to a rematch request).
     void AnaTapsRestart() {
         const json d = Dump();
@@ -377,12 +387,8 @@ TEST_F(DocumentedClient, DrawsNothingAcceptsTheGamesRematchAndLeaves) {
 // it is busy: it reads both in one go, before it opens its board. The column waits for the
 // board and is played when the countdown ends.
 TEST_F(DocumentedClient, AFirstColumnSentWithTheDrawIsPlayedOnceTheBoardIsOpen) {
-    Pair(false);
+    PairAndOutdraw();
     if (HasFatalFailure() || IsSkipped()) return;
-    const auto theirs = doc.Receive();
-    ASSERT_TRUE(theirs && *theirs >= 100) << ana->process->errors();
-    ASSERT_FALSE(Dump().is_null());  // Ana's game has stopped, its draw sent
-    doc.Send(0xffffffffu);
     doc.Send(7);
     std::this_thread::sleep_for(300ms);  // both wait for Ana's game to read them
     ana->send("await scene JeuOnline 30");
@@ -397,12 +403,8 @@ TEST_F(DocumentedClient, AFirstColumnSentWithTheDrawIsPlayedOnceTheBoardIsOpen) 
 // before its board is open, and the board still ends the match at once, without waiting out
 // its silence watch.
 TEST_F(DocumentedClient, ADepartureRightAfterTheDrawEndsTheMatchOnceTheBoardIsOpen) {
-    Pair(false);
+    PairAndOutdraw();
     if (HasFatalFailure() || IsSkipped()) return;
-    const auto theirs = doc.Receive();
-    ASSERT_TRUE(theirs && *theirs >= 100) << ana->process->errors();
-    ASSERT_FALSE(Dump().is_null());  // Ana's game has stopped, its draw sent
-    doc.Send(0xffffffffu);
     std::this_thread::sleep_for(300ms);
     ana->send("frames 30");  // the doors start to open on the board
     doc.link.send({{"op", "leave"}, {"match", doc.match}});
